@@ -1,0 +1,23 @@
+// Text functions shared by the programs; no state.
+#pragma once
+#include <cstdint>
+
+#include "conkit/text255.h"
+
+namespace conkit {
+
+/// The four lower-case hexadecimal digits of a 16-bit word (171 gives "00ab").
+Text255 hexWord(int32_t value);
+
+/// The first n characters of the text (all of it when shorter; empty for n <= 0).
+Text255 leftPart(const Text255& text, int16_t n);
+
+/// Equal length and equal characters after turning a-z into A-Z (nothing else
+/// is folded).
+bool sameTextNoCase(const Text255& a, const Text255& b);
+
+/// The value in decimal with a "." between thousands (65535 gives "65.535"),
+/// blanks in front up to width (0: none); a longer result is not cut.
+Text255 groupThousands(int32_t value, int16_t width);
+
+}  // namespace conkit

@@ -1,0 +1,24 @@
+// Code page 437, the character set of every text the programs handle, and its
+// mapping to Unicode for the host (file names, terminal, headless screens).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// The Unicode character shown for a code page 437 byte (0 is shown as a blank,
+/// 1..31 and 127 as their PC glyphs).
+char32_t cp437ToUnicode(unsigned char c);
+
+/// The code page 437 byte for a Unicode character, or -1 when the code page
+/// lacks it. Plain ASCII maps to itself.
+int unicodeToCp437(char32_t u);
+
+/// A code page 437 text as UTF-8.
+std::string cp437ToUtf8(std::string_view text);
+
+/// A UTF-8 text as code page 437; false when it is not valid UTF-8 or holds a
+/// character that code page 437 lacks (out is then unspecified).
+bool utf8ToCp437(std::string_view utf8, std::string& out);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// Directory search and file attributes with DOS rules.
+//
+// Attributes: directory as the host says; read-only exactly when the owner
+// lacks write permission; hidden, system and archive in the extended attribute
+// user.DOSATTRIB ("0x" + hex, as Samba and Wine keep it) with a stamp of the
+// file (size, mtime in ns, inode) in user.DOSATTRIB.stamp, so that a change by
+// any program sets the archive bit again. A dot name reads as hidden. Without
+// extended attributes hidden and system read clear and archive reads set.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+constexpr uint8_t attrReadOnly = 0x01;
+constexpr uint8_t attrHidden = 0x02;
+constexpr uint8_t attrSystem = 0x04;
+constexpr uint8_t attrVolumeLabel = 0x08;
+constexpr uint8_t attrDirectory = 0x10;
+constexpr uint8_t attrArchive = 0x20;
+constexpr uint8_t attrAnyEntry = 0x3F;
+
+/// One entry found by a search, and the state of that search.
+struct SearchRecord {
+  uint8_t attribute = 0;
+  uint32_t size = 0;  ///< 4294967295 for files of 4 GiB and more
+  std::string name;   ///< code page 437, as the host spells it
+  // Search state: the entries still to come, in order.
+  struct Entry {
+    std::string name;
+    uint8_t attribute;
+    uint32_t size;
+  };
+  std::vector<Entry> pending;
+  std::size_t next = 0;
+};
+
+/// The code of the last search or attribute call: 0 found/done, 2 file not
+/// found, 3 path not found, 18 no more files, 152 drive not ready.
+extern uint16_t lastDosError;
+
+/// DOS wildcard match of a name against a pattern (split at the last dot; "*"
+/// takes the rest of its part, "?" one character or none at a part's end,
+/// "*.*" matches every name), ignoring letter case.
+bool matchesPattern(std::string_view name, std::string_view pattern);
+
+/// Starts a search: pattern with wildcards in its last component (at most 79
+/// characters used), attribute mask (hidden, system and directory entries only
+/// when their bit is in it). Order: "." and ".." first (not in a drive's root,
+/// and only when directories are asked for), then by upper-case name byte by
+/// byte. Fills the record with the first entry; returns and sets lastDosError.
+uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record);
+
+/// The next entry of the search; leaves the record unchanged and returns 18 at
+/// the end.
+uint16_t findNextFile(SearchRecord& record);
+
+/// Reads the attribute byte of a file or directory; returns and sets lastDosError.
+uint16_t getFileAttributes(std::string_view path, uint8_t& attribute);
+
+/// Writes the attribute byte (read-only, hidden, system, archive; the directory
+/// and volume bits are ignored); returns and sets lastDosError.
+uint16_t setFileAttributes(std::string_view path, uint8_t attribute);
+
+}  // namespace platform

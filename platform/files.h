@@ -1,0 +1,100 @@
+// DOS file services: handle input/output, text files, delete, rename and make
+// directory, with DOS error codes.
+//
+// Read-only files are enforced by the platform itself: opening one for writing
+// or deleting it fails with 5 even for root. Critical errors (drive not ready,
+// write-protected) come back as 150 + the critical-error number while the
+// program's own handlers are in force, and are put to the user as DOS does
+// ("Abort, Retry, Fail?") while the system's are (swapInterruptVectors).
+#pragma once
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ---- Handles (int 21h services 3Ch, 3Dh, 3Eh, 3Fh, 40h) ----
+
+constexpr uint8_t openForReading = 0;
+constexpr uint8_t openForWriting = 1;
+constexpr uint8_t openForReadWrite = 2;
+
+/// Opens an existing file; returns 0 and the handle, or the DOS error code.
+uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle);
+
+/// Creates (or truncates) a file with the given attributes; 0 or the error code.
+uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle);
+
+/// Reads up to count bytes; done is the number read (0 at the end of the file).
+uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+
+/// Writes count bytes; done may be smaller (a full disk), which is no error here.
+uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+
+/// Closes a handle; with the verify flag on, the file is flushed to its disk
+/// first and a failed flush is reported.
+uint16_t dosClose(uint16_t handle);
+
+/// DOS write verification (service 2Eh).
+void setVerifyFlag(bool on);
+bool verifyFlag();
+
+// ---- Delete, rename, make directory: under the I/O status rules ----
+
+/// Deletes a file; a read-only file fails with 5.
+void deleteFile(std::string_view path,
+                std::source_location where = std::source_location::current());
+
+/// Renames a file; fails with 5 when the target exists, 17 across drives.
+void renameFile(std::string_view from, std::string_view to,
+                std::source_location where = std::source_location::current());
+
+/// Creates a directory.
+void makeDirectory(std::string_view path,
+                   std::source_location where = std::source_location::current());
+
+// ---- Text files: under the I/O status rules ----
+//
+// Lines end at CR LF, a lone CR or a lone LF; Ctrl-Z ends the file; every line
+// written ends with CR LF. A line longer than its buffer is cut and its rest
+// skipped; reading at the end gives an empty line.
+
+struct TextFile {
+  int fd = -1;
+  bool writing = false;
+  std::string buffer;     ///< read-ahead or pending output bytes
+  std::size_t position = 0;
+  bool hostEnd = false;   ///< the host file has no more bytes
+  bool ctrlZ = false;     ///< a Ctrl-Z was met
+};
+
+void openTextRead(TextFile& file, std::string_view path,
+                  std::source_location where = std::source_location::current());
+void createText(TextFile& file, std::string_view path,
+                std::source_location where = std::source_location::current());
+void appendText(TextFile& file, std::string_view path,
+                std::source_location where = std::source_location::current());
+
+/// Reads one line of at most maxLength characters.
+std::string readLine(TextFile& file, std::size_t maxLength = 255,
+                     std::source_location where = std::source_location::current());
+
+/// Reads one character (CR and LF included); 26 (Ctrl-Z) at the end.
+char readChar(TextFile& file,
+              std::source_location where = std::source_location::current());
+
+/// True at the end of the file (or a Ctrl-Z, or while a status is pending).
+bool atEnd(TextFile& file,
+           std::source_location where = std::source_location::current());
+
+void writeFileText(TextFile& file, std::string_view text,
+                   std::source_location where = std::source_location::current());
+/// Writes the text and CR LF.
+void writeFileLine(TextFile& file, std::string_view text,
+                   std::source_location where = std::source_location::current());
+
+void closeText(TextFile& file,
+               std::source_location where = std::source_location::current());
+
+}  // namespace platform

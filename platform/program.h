@@ -1,0 +1,74 @@
+// Program start and end: the program's own path and arguments, the
+// environment, the built-in command interpreter, the exit handler, Ctrl-Break
+// and the interrupt vectors the program takes over.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/io_status.h"
+
+namespace platform {
+
+/// First call of every program: reads the drive map, chooses the console
+/// (terminal when standard input and output are both terminals, else
+/// headless), sets up the screen and BIOS data, Ctrl-Break and the arguments.
+void startProgram(int argc, char** argv);
+
+/// The program's own path: the real path of the executable through the
+/// reverse drive map ("C:\VELTRANE\VELTRANE").
+std::string programPath();
+
+/// Number of words of the command tail (the host arguments joined by blanks).
+int argumentCount();
+
+/// The n-th word of the command tail (1-based); 0 gives programPath(); empty
+/// beyond the last.
+std::string commandArgument(int n);
+
+/// The host environment; COMSPEC reads C:\COMMAND.COM when the host has none.
+std::string envValue(std::string_view name);
+
+/// Runs a child program and waits for it, sharing the console. The built-in
+/// command interpreter (any program named COMMAND.COM) takes "/C program
+/// arguments". Returns 0, or the DOS error (2 when the program is not found).
+uint16_t runProgram(std::string_view program, std::string_view commandTail);
+
+/// The length-stamp check of the program's own file: true when the trailer
+/// that the build appended matches the file's length now.
+bool ownFileIntact();
+
+/// Exchanges the program's interrupt handlers with the system's: while the
+/// system's are in force, critical errors are put to the user.
+void swapInterruptVectors();
+bool systemHandlersInForce();
+
+// ---- Ending ----
+
+using ExitHandler = void (*)();
+
+/// Installs the handler that runs exactly once when the program ends.
+void installExitHandler(ExitHandler handler);
+/// Unhooks it (the handler's own first step, so that its end does not run it again).
+void unhookExitHandler();
+/// True while the exit handler runs.
+bool inExitHandler();
+
+/// The exit code the handler sees: 0 normal end, 255 Ctrl-Break or a stop by
+/// the program, otherwise the run-time error number; it may change it.
+uint16_t exitCode();
+void setExitCode(uint16_t code);
+/// The error location (0000:0000 when the program stopped itself).
+CodePlace errorPlace();
+
+/// Ends the program with the code: runs the exit handler if one is hooked,
+/// then ends the process with the exit code the handler leaves.
+[[noreturn]] void haltProgram(uint16_t code);
+
+/// Ends the program with a run-time error at a place.
+[[noreturn]] void runError(uint16_t code, CodePlace place);
+
+/// True when Ctrl-Break was pressed and not yet acted on.
+bool breakPending();
+
+}  // namespace platform

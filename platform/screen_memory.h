@@ -1,0 +1,36 @@
+// The PC's text screen memory and BIOS data area, as the programs reach them
+// directly: page 0 of the colour text screen at segment B800h (two bytes a
+// cell: character, attribute), and the BIOS data area at segment 0040h.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+constexpr int screenColumns = 80;
+constexpr int maxScreenRows = 50;
+
+// Offsets in the BIOS data area (segment 0040h).
+constexpr uint16_t biosKeyboardHead = 0x1A;    ///< word: offset of the next key
+constexpr uint16_t biosKeyboardTail = 0x1C;    ///< word: offset after the last key
+constexpr uint16_t biosKeyboardBuffer = 0x1E;  ///< 16 slots of (character, scan code)
+constexpr uint16_t biosScreenColumns = 0x4A;   ///< word: 80
+constexpr uint16_t biosPageSize = 0x4C;        ///< word: 4000 for 80x25
+constexpr uint16_t biosKeyboardStart = 0x80;   ///< word: offset of the buffer start
+constexpr uint16_t biosKeyboardEnd = 0x82;     ///< word: offset after the buffer end
+constexpr uint16_t biosRowsMinusOne = 0x84;    ///< byte: 24 for 25 rows
+
+/// Segment B800h: 80 x 50 cells of (character, attribute), row after row.
+uint8_t* videoMemory();
+
+/// Segment 0040h: 256 bytes.
+uint8_t* biosDataArea();
+
+uint8_t peekBiosByte(uint16_t offset);
+uint16_t peekBiosWord(uint16_t offset);
+void pokeBiosByte(uint16_t offset, uint8_t value);
+void pokeBiosWord(uint16_t offset, uint16_t value);
+
+/// Tells the renderer that video memory was written directly.
+void videoMemoryChanged();
+
+}  // namespace platform
