@@ -1,0 +1,44 @@
+// UNINSTAL.INI, the one configuration file of the suite, in the program
+// directory: its section reader (each program knows its own sections and its
+// own header matching rule), the remover's check of the savings directory and
+// the tracker's section writer.
+#pragma once
+#include "conkit/text255.h"
+
+namespace common {
+
+using conkit::Text255;
+
+inline constexpr const char* sectionSaveDir = "[SaveDir]";
+inline constexpr const char* sectionLanguage = "[Lingua]";
+inline constexpr const char* sectionWinDir = "[WinDir]";
+inline constexpr const char* sectionNameAsked = "[RichiestaNome]";
+inline constexpr const char* sectionFileNames = "[NomiFile]";
+
+/// programDir + "\UNINSTAL.INI".
+Text255 configFilePath();
+
+/// Sets programDir and programFileName from the program's own path.
+void findProgramDir();
+
+/// True when a line is the header by the running program's rule: the tracker
+/// and the remover ignore a-z case, the consolidator compares exactly.
+bool headerMatches(const Text255& line, const Text255& header);
+
+/// Reads one section into `config`. Clears stopRequested first; a missing
+/// section (or one this program does not know) writes the report in red and sets
+/// stopRequested, leaving the field as it was. A [NomiFile] count that is not a
+/// number or exceeds 10 is reported the same way, naming the section.
+void readSection(const Text255& header);
+
+/// Remover: asks until `config.saveDir` names an existing directory (for this
+/// run only; the file is not changed).
+void confirmSaveDir();
+
+/// Tracker: replaces the value line after the header (matched as the tracker's
+/// reader matches it) and rewrites the file, every other line kept as it was.
+/// The new content is written beside the file and put in its place only when
+/// complete. A header on the file's last line gets its value line added.
+void writeSectionValue(const Text255& header, const Text255& value);
+
+}  // namespace common

@@ -1,0 +1,22 @@
+// The exit handler of each program: the closing text, or a report of the
+// run-time error with its text from programDir\<language>.err; then a key wait,
+// and the process ends with exit code 0.
+#pragma once
+#include <cstdint>
+
+namespace common {
+
+/// The handler of the running program; never returns. The tracker also calls
+/// it directly to end a run.
+[[noreturn]] void exitReport();
+
+/// Installs exitReport as the program's exit handler.
+void installExitReport();
+
+/// Remover: writes the text of error n (label and line n of the error file).
+void showErrorText(uint16_t n);
+
+/// Tracker: writes the text of error n with its code and location.
+void reportError(uint16_t n);
+
+}  // namespace common

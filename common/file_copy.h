@@ -1,0 +1,39 @@
+// File copy and move in 16 KiB blocks on DOS handles, with a header line,
+// bilingual reports of every failing step and (in the remover) a progress bar.
+// Statuses: 255 success, 254 destination exists, 152 drive not ready, 101 a
+// write failed, otherwise the DOS error code of the failing step.
+#pragma once
+#include <cstdint>
+
+#include "conkit/text255.h"
+
+namespace common {
+
+using conkit::Text255;
+
+constexpr uint16_t copyDone = 255;
+constexpr uint16_t copyDestinationExists = 254;
+
+/// The status left by the last copy step or operation (0 before any).
+extern uint16_t copyStatus;
+
+/// Remover form: copies (or moves) one file; with report false the failure
+/// reports of open, create, read and write and the success line are left out.
+/// A source not found leaves copyStatus as it was. Returns copyStatus.
+uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
+                  const Text255& language, bool report);
+
+/// Tracker form: always reports, no progress bar; result is 0 on entry and
+/// becomes 255 only when the copy completed. A failed write deletes the partial
+/// destination.
+void copyFile(const Text255& source, const Text255& destination, bool move,
+              const Text255& language, uint16_t& result);
+
+/// Consolidator form: copies every file matching sourcePattern (a directory,
+/// "\" and a pattern) into the directory of `destination`, each under its name
+/// with the last three characters replaced by the last three of `destination`
+/// (the new suffix). The first failure ends the group.
+void copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
+                   const Text255& language, bool report);
+
+}  // namespace common

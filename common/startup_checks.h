@@ -1,0 +1,25 @@
+// The checks every program makes before it touches its data, and the command
+// lines of the tracker and the remover.
+#pragma once
+#include "conkit/text255.h"
+
+namespace common {
+
+/// Remover: the command line named the savings directory.
+extern bool saveDirGiven;
+
+/// Tracker and remover: true when the program file still has the length it was
+/// built with; otherwise warns of a possible virus infection and sets stopRequested.
+bool checkOwnFile();
+
+/// True when UNINSTAL.INI exists in programDir; otherwise the two-language
+/// report in red and stopRequested.
+bool checkConfigPresent();
+
+/// The tracker's or the remover's command line. The tracker shows help for
+/// "/?", "/h", "/H" or the error lines for anything else (the caller ends the
+/// run when any argument was given); the remover shows help and goes on, takes
+/// a directory as saveDir, or reports a bad command line with stopRequested.
+void checkCommandLine();
+
+}  // namespace common

@@ -1,0 +1,24 @@
+// Listing the watched directories before and after the installation and
+// keeping, per directory, the list of the files the installation added.
+#pragma once
+#include "conkit/text255.h"
+
+namespace tracker {
+
+using conkit::Text255;
+
+/// Writes the lists of this run and, in a second run, compares them.
+void collectChanges();
+
+/// Writes the plain files of the directory (one name a line, search order) into
+/// listPath, replacing any file of that name.
+void writeDirectoryList(const Text255& directory, const Text255& listPath);
+
+/// Compares saveDir\baseName.(n-1) with .n (n = currentNumber) and writes
+/// .(n+1): in directory mode the after lines the before file lacks; otherwise
+/// every after line, "!" before those the before file lacks. Cleans up as the
+/// savings store requires; sets changesFound, or stopRequested when an input is
+/// missing.
+void compareLists(const Text255& baseName, bool directoryMode);
+
+}  // namespace tracker

@@ -1,0 +1,16 @@
+// The installation register NOMEINST.DAT: numbers for the next installation
+// from its last line, the dialogue when there is none, and the new line.
+#pragma once
+
+namespace tracker {
+
+/// Sets currentNumber (b in a first run, b + 1 in a second) and numberText; may
+/// hold the no-register dialogue; may set stopRequested or saveDirChanged. A
+/// register whose last line holds no number and a blank, an empty register, or
+/// a number too large for three-digit suffixes stops the run with a message.
+void readInstallRegister();
+
+/// Appends numberText + " " + pendingName.
+void appendInstallRegister();
+
+}  // namespace tracker

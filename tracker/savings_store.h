@@ -1,0 +1,26 @@
+// The savings store's naming: numbered files base + "." + three digits, and the
+// rule that no savings file is ever overwritten.
+#pragma once
+#include "conkit/text255.h"
+
+namespace tracker {
+
+using conkit::Text255;
+
+/// The highest savings number a three-digit suffix holds.
+constexpr int maxSavingsNumber = 999;
+
+/// The three-digit suffix of a savings number 1..999 ("007").
+Text255 suffixOf(int number);
+
+/// Sets numberText and numberSuffix from currentNumber.
+void formatSuffix();
+
+/// saveDir + "\" + base + "." + suffix.
+Text255 savingsPath(const Text255& base, const Text255& suffix);
+
+/// True (after the clash warning, with savingsClash set) when an entry of that
+/// path exists; false otherwise.
+bool warnIfSavingExists(const Text255& path);
+
+}  // namespace tracker

@@ -1,0 +1,38 @@
+// The tracker's whole run state. The values of UNINSTAL.INI, programDir,
+// stopRequested and savingsClash are the shared ones (common/program_state.h).
+#pragma once
+#include <cstdint>
+
+#include "common/program_state.h"
+#include "conkit/text255.h"
+
+namespace tracker {
+
+using conkit::Text255;
+
+/// Name of the installation being recorded; typed in the first run, kept in TEMP.DAT.
+extern Text255 pendingName;
+/// The savings number this phase works with: the installation's first number b
+/// in a first run, b + 1 in a second run.
+extern int16_t currentNumber;
+/// Decimal text of a number, no leading zeros (the number written to the register).
+extern Text255 numberText;
+/// currentNumber as a three-digit file suffix.
+extern Text255 numberSuffix;
+/// A comparison found a difference.
+extern bool changesFound;
+/// The no-register dialogue may be held (only during the run-phase dialogue).
+extern bool offerNoRegisterDialogue;
+/// The user chose another savings directory in the no-register dialogue.
+extern bool saveDirChanged;
+/// The activity indicator: each of | / - \ three times; index 1..12.
+extern char spinnerChars[12];
+extern uint16_t spinnerIndex;
+
+/// Back to the state at program start, the shared state included (tests).
+void resetTrackerState();
+
+/// True in a second run (the name was asked in the first).
+inline bool secondRun() { return common::config.nameAsked; }
+
+}  // namespace tracker
