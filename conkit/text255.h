@@ -35,7 +35,8 @@ class ShortText {
   ShortText& operator+=(std::string_view text) {
     std::size_t room = Capacity - length_;
     std::size_t n = std::min(room, text.size());
-    std::memcpy(chars_ + length_, text.data(), n);
+    // The text may be a view of this one; an empty view may have no data at all.
+    if (n > 0) std::memmove(chars_ + length_, text.data(), n);
     length_ = static_cast<unsigned char>(length_ + n);
     return *this;
   }
@@ -55,17 +56,25 @@ class ShortText {
 
   friend bool operator==(const ShortText& a, const ShortText& b) { return a.view() == b.view(); }
   friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
-  friend bool operator==(const ShortText& a, const char* b) { return a.view() == std::string_view(b); }
+  friend bool operator==(const ShortText& a, const char* b) { return a.view() == std::string_view(b ? b : ""); }
+  friend bool operator==(const ShortText& a, const std::string& b) { return a.view() == std::string_view(b); }
 
  private:
   void assign(std::string_view text) {
-    length_ = static_cast<unsigned char>(std::min(Capacity, text.size()));
-    std::memmove(chars_, text.data(), length_);
+    std::size_t n = std::min(Capacity, text.size());
+    if (n > 0) std::memmove(chars_, text.data(), n);
+    length_ = static_cast<unsigned char>(n);
   }
 
   unsigned char length_ = 0;
   char chars_[Capacity] = {};
 };
+
+/// Texts of different capacities compare by their characters.
+template <std::size_t A, std::size_t B>
+bool operator==(const ShortText<A>& a, const ShortText<B>& b) {
+  return a.view() == b.view();
+}
 
 using Text255 = ShortText<255>;
 using Text80 = ShortText<80>;

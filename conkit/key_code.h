@@ -1,0 +1,34 @@
+// The decoding of one key press into a small code for paging through a list,
+// and the two clamped counters that move through its pages.
+#pragma once
+#include <cstdint>
+
+namespace conkit {
+
+/// Key codes of readKeyCode.
+enum : uint8_t {
+  keyUp = 0,
+  keyDown = 1,
+  keyRight = 2,
+  keyLeft = 3,
+  keyOther = 4,
+  keyEsc = 5,
+  keyPageUp = 6,
+  keyPageDown = 7,
+  keyF1 = 8,
+};
+
+/// The code of the last key read by readKeyCode.
+extern uint8_t lastKeyCode;
+/// The character of the last ordinary key (extended keys leave it alone).
+extern char lastKeyChar;
+
+/// Waits for one key and sets lastKeyCode (and lastKeyChar for ordinary keys).
+void readKeyCode();
+
+/// value - 1, not below floor (signed).
+void stepDownTo(int16_t& value, int16_t floor);
+/// value + 1, not above ceiling (signed).
+void stepUpTo(int16_t& value, int16_t ceiling);
+
+}  // namespace conkit
