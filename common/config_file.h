@@ -28,17 +28,24 @@ bool headerMatches(const Text255& line, const Text255& header);
 /// Reads one section into `config`. Clears stopRequested first; a missing
 /// section (or one this program does not know) writes the report in red and sets
 /// stopRequested, leaving the field as it was. A [NomiFile] count that is not a
-/// number or exceeds 10 is reported the same way, naming the section.
+/// number or exceeds 10 is reported the same way, naming the section, and the
+/// lists stay as they were. The first occurrence of a header counts; a header
+/// on the file's last line gives an empty value. In the remover, reading
+/// [SaveDir] runs confirmSaveDir before the file is closed. A file that cannot
+/// be opened is a fatal I/O error.
 void readSection(const Text255& header);
 
 /// Remover: asks until `config.saveDir` names an existing directory (for this
-/// run only; the file is not changed).
+/// run only; the file is not changed). Returns at once when it does.
 void confirmSaveDir();
 
-/// Tracker: replaces the value line after the header (matched as the tracker's
-/// reader matches it) and rewrites the file, every other line kept as it was.
-/// The new content is written beside the file and put in its place only when
-/// complete. A header on the file's last line gets its value line added.
+/// Tracker: replaces the value line after the header (its first occurrence,
+/// matched as the reader matches it) and rewrites the file, every other line
+/// kept as it was, whatever its length. The new content is written beside the
+/// file (UNINSTAL.$$$) and put in its place only when complete; a failure is a
+/// fatal I/O error that leaves the old file. A header on the file's last line
+/// gets its value line added; a header the file lacks is added at its end with
+/// the value.
 void writeSectionValue(const Text255& header, const Text255& value);
 
 }  // namespace common

@@ -18,7 +18,8 @@ void loadMessageCatalogue();
 /// program does not keep that line).
 const Text255& catalogueText(int line);
 
-/// Letter k (1-based) of a letter line (8, 11, 37, 44).
+/// Letter k (1-based) of a letter line (8, 11, 37, 44) that the program keeps;
+/// '\0' for any other line and beyond the end of the line.
 char answerLetter(int line, int k);
 
 /// True when the language name is "italian": the remover ignores a-z case, the

@@ -1,5 +1,8 @@
-// The state every program shares.
+// The state shared by the services of every program.
 #include "common/program_state.h"
+
+#include "common/message_catalogue.h"
+#include "common/startup_checks.h"
 
 namespace common {
 
@@ -17,6 +20,8 @@ void resetProgramState(Program program) {
   config = ConfigFile{};
   stopRequested = false;
   savingsClash = false;
+  saveDirGiven = false;
+  clearCatalogue();
 }
 
 }  // namespace common

@@ -20,6 +20,8 @@ bool checkConfigPresent();
 /// "/?", "/h", "/H" or the error lines for anything else (the caller ends the
 /// run when any argument was given); the remover shows help and goes on, takes
 /// a directory as saveDir, or reports a bad command line with stopRequested.
+/// The tracker's form never sets stopRequested. In the consolidator it does
+/// nothing: its driver reads its own command line.
 void checkCommandLine();
 
 }  // namespace common

@@ -1,0 +1,270 @@
+// UNINSTAL.INI: finding the program directory, reading one section with the
+// running program's rules, the remover's savings-directory check and the
+// tracker's section writer.
+#include "common/config_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/common_messages.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "conkit/text_format.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+
+namespace common {
+
+namespace {
+
+constexpr int colourRed = 4;
+constexpr int colourLightGrey = 7;
+
+// The body of [NomiFile] starts with two counts, each after a label of fixed width.
+constexpr std::size_t iniCountLabel = 11;
+constexpr std::size_t dirCountLabel = 16;
+
+// The writer keeps every line whole, whatever its length.
+constexpr std::size_t wholeLine = std::numeric_limits<std::size_t>::max();
+
+enum class Section { unknown, fileNames, saveDir, nameAsked, language, winDir };
+
+struct KnownSection {
+  const char* header;
+  Section section;
+};
+
+constexpr KnownSection trackerSections[] = {
+    {sectionFileNames, Section::fileNames}, {sectionSaveDir, Section::saveDir},
+    {sectionNameAsked, Section::nameAsked}, {sectionLanguage, Section::language},
+    {sectionWinDir, Section::winDir}};
+constexpr KnownSection removerSections[] = {{sectionFileNames, Section::fileNames},
+                                            {sectionSaveDir, Section::saveDir},
+                                            {sectionLanguage, Section::language}};
+constexpr KnownSection consolidatorSections[] = {{sectionSaveDir, Section::saveDir},
+                                                 {sectionLanguage, Section::language}};
+
+template <std::size_t N>
+Section findKnown(const KnownSection (&known)[N], const Text255& header) {
+  for (const KnownSection& entry : known)
+    if (headerMatches(header, Text255(entry.header))) return entry.section;
+  return Section::unknown;
+}
+
+/// The section a header names among those the running program reads.
+Section sectionOf(const Text255& header) {
+  switch (thisProgram) {
+    case Program::tracker: return findKnown(trackerSections, header);
+    case Program::remover: return findKnown(removerSections, header);
+    case Program::consolidator: return findKnown(consolidatorSections, header);
+  }
+  return Section::unknown;
+}
+
+/// The configuration-file report (Italian only, whatever the language), left in red.
+void reportSection(const Text255& header, std::string_view fault) {
+  platform::setForeground(colourRed);
+  platform::writeLine("Errore nel file UNINSTAL.INI:");
+  Text255 line = "Sezione " + header;
+  line += " ";
+  line += fault;
+  platform::writeLine(line);
+  stopRequested = true;
+}
+
+/// Reads lines until one is the header; false when the file ends first.
+bool findHeader(platform::TextFile& file, const Text255& header) {
+  Text255 line = platform::readLine(file);
+  while (!headerMatches(line, header)) {
+    if (platform::atEnd(file)) return false;
+    line = platform::readLine(file);
+  }
+  return true;
+}
+
+/// The count after a label of `skip` characters: decimal digits, blanks around
+/// them allowed, at most maxConfigEntries. False for anything else.
+bool readCount(const Text255& line, std::size_t skip, int& count) {
+  std::string_view rest = line.view();
+  rest.remove_prefix(std::min(skip, rest.size()));
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (rest.empty()) return false;
+  int value = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > maxConfigEntries) return false;
+  }
+  count = value;
+  return true;
+}
+
+/// The body of [NomiFile]. Both counts are checked before any entry is taken,
+/// so a bad count leaves the lists as they were.
+bool readFileNames(platform::TextFile& file) {
+  Text255 iniLine = platform::readLine(file);
+  Text255 dirLine = platform::readLine(file);
+  int iniCount = 0;
+  int dirCount = 0;
+  if (!readCount(iniLine, iniCountLabel, iniCount) ||
+      !readCount(dirLine, dirCountLabel, dirCount))
+    return false;
+  config.iniCount = iniCount;
+  for (int i = 0; i < iniCount; ++i) config.iniNames[i] = platform::readLine(file);
+  config.dirCount = dirCount;
+  for (int i = 0; i < dirCount; ++i) {
+    config.dirLists[i].directory = platform::readLine(file);
+    config.dirLists[i].listName = platform::readLine(file);
+  }
+  return true;
+}
+
+bool entryFound(const Text255& path, uint8_t mask) {
+  platform::SearchRecord record;
+  return platform::findFirstFile(path, mask, record) == 0;
+}
+
+/// Puts the lines in place of UNINSTAL.INI: they are written to a file beside
+/// it, which replaces it only when complete, so that a failed write leaves the
+/// old file as it was. A failure is a fatal I/O error.
+void replaceConfigFile(const std::vector<std::string>& lines) {
+  const Text255 staging = programDir + "\\UNINSTAL.$$$";
+  const Text255 target = configFilePath();
+  uint16_t status = 0;
+  bool replaced = false;
+  {
+    platform::QuietIo quiet;
+    platform::TextFile file;
+    platform::createText(file, staging);
+    status = platform::ioStatus();
+    if (status == 0) {
+      for (const std::string& line : lines) platform::writeFileLine(file, line);
+      platform::closeText(file);
+      status = platform::ioStatus();
+      if (status != 0) {
+        platform::deleteFile(staging);
+        platform::ioStatus();
+      }
+    }
+    if (status == 0) {
+      platform::deleteFile(target);
+      status = platform::ioStatus();
+      if (status != 0) {
+        platform::deleteFile(staging);
+        platform::ioStatus();
+      }
+    }
+    if (status == 0) {
+      // The old file is gone by now: a staging file that cannot be renamed is
+      // kept, since it holds the whole new content.
+      platform::renameFile(staging, target);
+      status = platform::ioStatus();
+      replaced = status == 0;
+    }
+  }
+  if (!replaced) platform::runError(status, platform::placeOf(std::source_location::current()));
+}
+
+}  // namespace
+
+Text255 configFilePath() { return programDir + "\\UNINSTAL.INI"; }
+
+void findProgramDir() {
+  const std::string path = platform::programPath();
+  const std::size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) {
+    programDir = "";
+    programFileName = path;
+    return;
+  }
+  programDir = std::string_view(path).substr(0, slash);
+  programFileName = std::string_view(path).substr(slash + 1);
+}
+
+bool headerMatches(const Text255& line, const Text255& header) {
+  if (thisProgram == Program::consolidator) return line == header;
+  return conkit::sameTextNoCase(line, header);
+}
+
+void readSection(const Text255& header) {
+  stopRequested = false;
+  platform::TextFile file;
+  platform::openTextRead(file, configFilePath());
+  const Section section = sectionOf(header);
+  // A section this program does not read is missing for it, even when the file has it.
+  if (section == Section::unknown || !findHeader(file, header)) {
+    reportSection(header, "non presente.");
+  } else {
+    switch (section) {
+      case Section::fileNames:
+        if (!readFileNames(file)) reportSection(header, "non valida.");
+        break;
+      case Section::saveDir:
+        config.saveDir = platform::readLine(file);
+        if (thisProgram == Program::remover) confirmSaveDir();
+        break;
+      case Section::nameAsked:
+        config.nameAsked = platform::readLine(file) == "chiesto";
+        break;
+      case Section::language:
+        config.language = platform::readLine(file);
+        break;
+      case Section::winDir:
+        config.winDir = platform::readLine(file);
+        break;
+      case Section::unknown:
+        break;
+    }
+  }
+  platform::closeText(file);
+}
+
+void confirmSaveDir() {
+  while (!entryFound(config.saveDir, platform::attrDirectory)) {
+    platform::setForeground(colourRed);
+    platform::writeText(config.saveDir);
+    platform::writeText(":  ");
+    platform::writeLine(catalogueText(msgSaveDirMissing));
+    platform::setForeground(colourLightGrey);
+    platform::writeLine(catalogueText(msgAskSaveDir));
+    config.saveDir = platform::readTypedLine(Text255::capacity);
+  }
+}
+
+void writeSectionValue(const Text255& header, const Text255& value) {
+  std::vector<std::string> lines;
+  platform::TextFile file;
+  platform::openTextRead(file, configFilePath());
+  while (!platform::atEnd(file)) lines.push_back(platform::readLine(file, wholeLine));
+  platform::closeText(file);
+
+  // The first header that the reader would match, so that the writer changes
+  // the very section the reader reads. A section the file lacks is added at its end.
+  std::size_t valueLine = lines.size();
+  bool found = false;
+  for (std::size_t i = 0; i < lines.size() && !found; ++i) {
+    if (headerMatches(Text255(lines[i]), header)) {
+      valueLine = i + 1;
+      found = true;
+    }
+  }
+  if (!found) {
+    lines.push_back(header.str());
+    valueLine = lines.size();
+  }
+  if (valueLine < lines.size())
+    lines[valueLine] = value.str();
+  else
+    lines.push_back(value.str());
+  replaceConfigFile(lines);
+}
+
+}  // namespace common

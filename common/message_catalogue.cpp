@@ -1,0 +1,108 @@
+// The message catalogue of the language named in UNINSTAL.INI: the lines each
+// program keeps, its text width, and the answer letters of the letter lines.
+#include "common/message_catalogue.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "common/config_file.h"
+#include "common/program_state.h"
+#include "conkit/text_format.h"
+#include "platform/files.h"
+
+namespace common {
+
+namespace {
+
+struct LineRange {
+  int first;
+  int last;
+};
+
+/// What one program reads from the catalogue.
+struct CatalogueForm {
+  int lastLine;                      ///< lines after it are never read
+  std::size_t width;                 ///< a longer text line is cut there
+  std::initializer_list<LineRange> textLines;
+  std::initializer_list<int> letterLines;
+};
+
+const CatalogueForm& formOf(Program program) {
+  static const CatalogueForm tracker{85, 255, {{1, 7}, {9, 10}, {12, 35}, {50, 85}}, {8, 11}};
+  static const CatalogueForm remover{
+      89, 80, {{1, 7}, {9, 10}, {12, 36}, {38, 43}, {45, 58}, {67, 89}}, {8, 11, 37, 44}};
+  static const CatalogueForm consolidator{66, 255, {{35, 36}, {53, 53}, {58, 66}}, {}};
+  switch (program) {
+    case Program::tracker: return tracker;
+    case Program::remover: return remover;
+    case Program::consolidator: return consolidator;
+  }
+  return tracker;
+}
+
+bool keptText(const CatalogueForm& form, int line) {
+  return std::any_of(form.textLines.begin(), form.textLines.end(),
+                     [line](LineRange r) { return line >= r.first && line <= r.last; });
+}
+
+bool letterLine(const CatalogueForm& form, int line) {
+  return std::find(form.letterLines.begin(), form.letterLines.end(), line) !=
+         form.letterLines.end();
+}
+
+// No line holds more than three answer letters.
+constexpr int maxLetters = 3;
+
+struct Letters {
+  char letter[maxLetters] = {};
+};
+
+Text255 texts[catalogueLines + 1];    // by line number; [0] unused
+Letters letters[catalogueLines + 1];  // only letter lines are filled
+
+}  // namespace
+
+void clearCatalogue() {
+  for (Text255& text : texts) text = "";
+  for (Letters& l : letters) l = Letters{};
+}
+
+void loadMessageCatalogue() {
+  // A missing [Lingua] has been reported; the empty language then names ".MES",
+  // whose open fails as a fatal error, so the flag needs no test here.
+  readSection(sectionLanguage);
+  const CatalogueForm& form = formOf(thisProgram);
+  clearCatalogue();
+  platform::TextFile file;
+  platform::openTextRead(file, programDir + "\\" + config.language + ".MES");
+  for (int line = 1; line <= form.lastLine; ++line) {
+    // Past the end of the file a read gives an empty line and no error.
+    const Text255 text = platform::readLine(file);
+    if (keptText(form, line)) {
+      texts[line] = conkit::leftPart(text, static_cast<int16_t>(form.width));
+    } else if (letterLine(form, line)) {
+      for (int k = 0; k < maxLetters; ++k)
+        letters[line].letter[k] = text.at(static_cast<std::size_t>(k) + 1);
+    }
+  }
+  platform::closeText(file);
+}
+
+const Text255& catalogueText(int line) {
+  static const Text255 none;
+  if (line < 1 || line > catalogueLines) return none;
+  return texts[line];
+}
+
+char answerLetter(int line, int k) {
+  if (line < 1 || line > catalogueLines || k < 1 || k > maxLetters) return '\0';
+  return letters[line].letter[k - 1];
+}
+
+bool isItalian(const Text255& language) {
+  const Text255 italian = "italian";
+  if (thisProgram == Program::remover) return conkit::sameTextNoCase(language, italian);
+  return language == italian;
+}
+
+}  // namespace common

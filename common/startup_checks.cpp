@@ -1,0 +1,108 @@
+// The checks each program makes before it touches its data: its own program
+// file, the presence of UNINSTAL.INI, and the command lines of the tracker and
+// the remover. Their reports come in both languages, since none is known yet.
+#include "common/startup_checks.h"
+
+#include <string>
+
+#include "common/config_file.h"
+#include "common/help_viewer.h"
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/program.h"
+
+namespace common {
+
+bool saveDirGiven = false;
+
+namespace {
+
+constexpr int colourRed = 4;
+constexpr int colourYellow = 14;
+constexpr int colourWhite = 15;
+
+bool isHelpOption(const std::string& argument) {
+  return argument == "/?" || argument == "/h" || argument == "/H";
+}
+
+void checkTrackerCommandLine() {
+  if (platform::argumentCount() == 0) return;
+  if (isHelpOption(platform::commandArgument(1))) {
+    helpPopup("Command line");
+    platform::setWindow(1, 1, 80, platform::screenRows());
+    platform::clearWindow();
+    return;
+  }
+  platform::setForeground(colourRed);
+  platform::writeLine("Errore. Parametri accettati: /?,/h");
+  platform::writeLine();
+  platform::setForeground(colourYellow);
+  platform::writeLine("Error. Allowed parameters: /?,/h");
+  platform::setForeground(colourWhite);
+}
+
+void checkRemoverCommandLine() {
+  saveDirGiven = false;
+  const int count = platform::argumentCount();
+  if (count > 1) {
+    platform::writeLine("ERRORE: parametri accettati: /?, /h, /H, (help), <Directory salvataggi>.");
+    platform::writeLine();
+    platform::writeLine("ERROR: allowed parameters: /?, /H, /h (aiuto), <savings directory>.");
+    stopRequested = true;
+    return;
+  }
+  if (count == 0) return;
+  const std::string argument = platform::commandArgument(1);
+  if (isHelpOption(argument)) {
+    helpPopup("Ripulo command line");
+    return;
+  }
+  // The second pair differs from the first in its punctuation; both stand as
+  // the remover has always shown them.
+  if (argument.front() == '/') {
+    platform::writeLine("ERRORE: parametri accettati: /?, /h, /H  (help), <Directory salvataggi>.");
+    platform::writeLine();
+    platform::writeLine("ERROR: allowed parameters: /?, /H, /h (aiuto)<savings directory>.");
+    stopRequested = true;
+    return;
+  }
+  config.saveDir = argument;
+  saveDirGiven = true;
+}
+
+}  // namespace
+
+bool checkOwnFile() {
+  if (platform::ownFileIntact()) return true;
+  platform::setForeground(colourRed);
+  platform::writeLine(
+      "ATTENZIONE: il file del programma \x8A stato modificato: possibile infezione da virus!");  // è
+  platform::writeLine("WARNING: the program file has been changed: possible virus infection!");
+  stopRequested = true;
+  return false;
+}
+
+bool checkConfigPresent() {
+  platform::SearchRecord record;
+  if (platform::findFirstFile(configFilePath(), platform::attrAnyEntry, record) == 0) return true;
+  platform::setForeground(colourRed);
+  platform::writeLine("Il programma necessita del file UNINSTAL.INI nella sua directory");
+  if (thisProgram == Program::tracker)
+    platform::writeLine("(Program needs UNINSTAL.INI file in its directory.)");
+  else
+    platform::writeLine("(Program needs UNINSTAL.INI file in his directory.)");
+  stopRequested = true;
+  return false;
+}
+
+void checkCommandLine() {
+  switch (thisProgram) {
+    case Program::tracker: checkTrackerCommandLine(); break;
+    case Program::remover: checkRemoverCommandLine(); break;
+    // The consolidator's command line carries its directories; its driver reads it.
+    case Program::consolidator: break;
+  }
+}
+
+}  // namespace common
