@@ -14,7 +14,8 @@ char32_t cp437ToUnicode(unsigned char c);
 /// lacks it. Plain ASCII maps to itself.
 int unicodeToCp437(char32_t u);
 
-/// A code page 437 text as UTF-8.
+/// A code page 437 text (a name, file data) as UTF-8: the bytes below 128 stay
+/// themselves, the upper half becomes its characters.
 std::string cp437ToUtf8(std::string_view text);
 
 /// A UTF-8 text as code page 437; false when it is not valid UTF-8 or holds a

@@ -45,4 +45,9 @@ std::string currentDirectory();
 /// The current drive letter (upper case).
 char currentDrive();
 
+/// The DOS (code page 437) form of a host file name; false when DOS cannot
+/// express it (a "\", a control character, more than 255 characters, not
+/// UTF-8, or a character that code page 437 lacks). Such entries are invisible.
+bool dosNameOf(std::string_view hostName, std::string& dosName);
+
 }  // namespace platform

@@ -67,6 +67,7 @@ struct TextFile {
   std::size_t position = 0;
   bool hostEnd = false;   ///< the host file has no more bytes
   bool ctrlZ = false;     ///< a Ctrl-Z was met
+  std::string host;       ///< the host file, for its archive bit at closing
 };
 
 void openTextRead(TextFile& file, std::string_view path,

@@ -1,0 +1,143 @@
+// DOS attributes kept on host files.
+#include "platform/attributes.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_errors.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* attributeKey = "user.DOSATTRIB";
+constexpr const char* stampKey = "user.DOSATTRIB.stamp";
+constexpr uint8_t storedBits = attrHidden | attrSystem | attrArchive;
+
+std::string stampOf(const struct stat& st) {
+  char text[80];
+  long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  std::snprintf(text, sizeof text, "%lld:%lld:%llu", static_cast<long long>(st.st_size), mtime,
+                static_cast<unsigned long long>(st.st_ino));
+  return text;
+}
+
+// The value of an extended attribute; false when it is missing (or the file
+// system has none, then `unsupported` is set).
+bool readXattr(const std::string& host, const char* key, std::string& value, bool& unsupported) {
+  char buffer[256];
+  ssize_t length = getxattr(host.c_str(), key, buffer, sizeof buffer - 1);
+  if (length < 0) {
+    unsupported = errno == ENOTSUP;
+    return false;
+  }
+  value.assign(buffer, static_cast<std::size_t>(length));
+  return true;
+}
+
+// The attribute byte of a DOSATTRIB text: "0x" and hexadecimal digits, as
+// Samba and Wine write it (a trailing NUL from other tools is allowed).
+bool parseAttributeText(const std::string& text, uint8_t& attribute) {
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
+  if (end == text.c_str() + 2) return false;
+  attribute = static_cast<uint8_t>(value);
+  return true;
+}
+
+// Runs `write` with the owner's write bit set for the time: a user who is
+// not root may not change the extended attributes of a read-only file.
+template <typename Write>
+int withOwnerWrite(const std::string& host, Write write) {
+  struct stat st;
+  bool lifted = false;
+  if (stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR) && geteuid() != 0)
+    lifted = chmod(host.c_str(), st.st_mode | S_IWUSR) == 0;
+  int result = write();
+  int saved = errno;
+  if (lifted) chmod(host.c_str(), st.st_mode & 07777);
+  errno = saved;
+  return result;
+}
+
+// Writes the stored bits and the stamp; 0, or the errno of the failure.
+int writeStored(const std::string& host, uint8_t bits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%x", bits);
+  return withOwnerWrite(host, [&] {
+    if (setxattr(host.c_str(), attributeKey, text, std::char_traits<char>::length(text), 0) != 0)
+      return errno;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return errno;
+    std::string stamp = stampOf(st);
+    if (setxattr(host.c_str(), stampKey, stamp.data(), stamp.size(), 0) != 0) return errno;
+    return 0;
+  });
+}
+
+std::string lastComponent(const std::string& host) {
+  std::size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+}  // namespace
+
+bool readOnlyOnHost(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+uint8_t attributesOf(const std::string& host, const struct stat& st) {
+  bool directory = S_ISDIR(st.st_mode);
+  uint8_t attribute = 0;
+  if (directory) attribute |= attrDirectory;
+  if (readOnlyOnHost(st)) attribute |= attrReadOnly;
+  std::string name = lastComponent(host);
+  if (name.size() > 1 && name[0] == '.' && name != "..") attribute |= attrHidden;
+
+  std::string text;
+  bool unsupported = false;
+  uint8_t stored = 0;
+  if (!readXattr(host, attributeKey, text, unsupported) || !parseAttributeText(text, stored)) {
+    if (!directory) attribute |= attrArchive;
+    return attribute;
+  }
+  attribute |= stored & storedBits;
+  if (!directory && !(stored & attrArchive)) {
+    std::string stamp;
+    if (!readXattr(host, stampKey, stamp, unsupported) || stamp != stampOf(st)) attribute |= attrArchive;
+  }
+  return attribute;
+}
+
+uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
+  mode_t mode = st.st_mode & 07777;
+  mode_t wanted = (attribute & attrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+  // Write bit first when it is granted, last when it is taken away, so that
+  // the extended attributes can always be written in between.
+  if (!(attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
+    return dosErrorFromErrno(errno);
+  int failure = writeStored(host, attribute & storedBits);
+  if (failure != 0 && failure != ENOTSUP) return dosErrorFromErrno(failure);
+  if ((attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
+    return dosErrorFromErrno(errno);
+  return 0;
+}
+
+void markArchive(const std::string& host) {
+  std::string text;
+  bool unsupported = false;
+  uint8_t stored = 0;
+  // Without stored attributes a file reads archive set already.
+  if (!readXattr(host, attributeKey, text, unsupported) || !parseAttributeText(text, stored)) return;
+  if (stored & attrArchive) return;
+  writeStored(host, (stored & storedBits) | attrArchive);
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// DOS attributes of host entries: read-only from the owner's write bit,
+// hidden, system and archive from the extended attribute user.DOSATTRIB, with
+// a stamp of the file (size, mtime in ns, inode) in user.DOSATTRIB.stamp so
+// that a change made by any program reads as archive set again.
+#pragma once
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+/// The attribute byte of the host entry `host`, whose stat (links followed)
+/// is `st`. A name beginning with a dot reads hidden ("." and ".." do not).
+uint8_t attributesOf(const std::string& host, const struct stat& st);
+
+/// Stores the read-only, hidden, system and archive bits; 0 or a DOS code.
+/// Without extended attributes only read-only is kept, and that is success.
+uint16_t storeAttributes(const std::string& host, uint8_t attribute);
+
+/// Gives a file that the platform created or wrote its archive bit.
+void markArchive(const std::string& host);
+
+/// True when the owner lacks write permission (the DOS read-only bit).
+bool readOnlyOnHost(const struct stat& st);
+
+}  // namespace platform

@@ -1,0 +1,239 @@
+// Drive letters over host folders and DOS paths over host paths.
+#include "platform/drives.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos_errors.h"
+
+namespace platform {
+
+namespace {
+
+// The dosdevices folder, read again after reloadDrives.
+std::string deviceFolder;
+bool deviceFolderKnown = false;
+
+const std::string& dosDevices() {
+  if (!deviceFolderKnown) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    std::string base;
+    if (prefix && *prefix) {
+      base = prefix;
+    } else {
+      const char* home = std::getenv("HOME");
+      base = std::string(home ? home : "") + "/.wine";
+    }
+    deviceFolder = base + "/dosdevices";
+    deviceFolderKnown = true;
+  }
+  return deviceFolder;
+}
+
+std::string realPathOf(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (!realpath(path.c_str(), buffer)) return {};
+  return buffer;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+  return true;
+}
+
+// The host entry of `folder` that the DOS name `name` matches: its exact
+// spelling first, then any entry equal but for ASCII letter case. Empty when
+// nothing matches.
+std::string findEntry(const std::string& folder, const std::string& name) {
+  std::string exact = cp437ToUtf8(name);
+  struct stat st;
+  if (lstat((folder + "/" + exact).c_str(), &st) == 0) return exact;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  std::string dosName;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view hostName = entry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!dosNameOf(hostName, dosName)) continue;
+    if (sameIgnoringCase(dosName, name)) {
+      // Readdir order is arbitrary: among several case variants the
+      // bytewise smallest wins, so the choice does not change between calls.
+      if (found.empty() || hostName < found) found = hostName;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string joinHost(const std::string& root, const std::vector<std::string>& parts) {
+  std::string host = root == "/" ? std::string() : root;
+  for (const std::string& part : parts) host += "/" + part;
+  return host.empty() ? "/" : host;
+}
+
+bool rootWriteProtected(const std::string& root) {
+  struct stat st;
+  if (stat(root.c_str(), &st) != 0) return true;
+  if (!(st.st_mode & S_IWUSR)) return true;
+  struct statvfs vfs;
+  return statvfs(root.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+}
+
+// The DOS components of a path, separators "\" and "/", empty ones dropped.
+std::vector<std::string> splitDosPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+void reloadDrives() { deviceFolderKnown = false; }
+
+std::string driveRoot(char letter) {
+  letter = upperAscii(letter);
+  if (letter < 'A' || letter > 'Z') return {};
+  std::string entry = dosDevices() + "/" + static_cast<char>(letter - 'A' + 'a') + ":";
+  struct stat st;
+  if (lstat(entry.c_str(), &st) != 0) return letter == 'Z' ? "/" : std::string();
+  std::string root = realPathOf(entry);
+  if (root.empty() || !isDirectory(root)) return {};
+  return root;
+}
+
+bool dosNameOf(std::string_view hostName, std::string& dosName) {
+  if (hostName.empty() || hostName.size() > 255 * 4) return false;
+  for (unsigned char c : hostName)
+    if (c < 0x20 || c == 0x7F || c == '\\') return false;
+  return utf8ToCp437(hostName, dosName) && dosName.size() <= 255;
+}
+
+ResolvedPath resolvePath(std::string_view dosPath) {
+  ResolvedPath result;
+  std::string_view rest = dosPath;
+  bool hasDrive = rest.size() >= 2 && rest[1] == ':';
+  if (hasDrive) rest.remove_prefix(2);
+  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  std::string current;
+  if (!hasDrive || !absolute) current = currentDirectory();
+  result.drive = hasDrive ? upperAscii(dosPath[0]) : current[0];
+  std::string root = driveRoot(result.drive);
+  if (root.empty()) {
+    result.error = errDriveNotReady;
+    return result;
+  }
+  result.writeProtected = rootWriteProtected(root);
+
+  // DOS names in the order given; a relative path begins at the current
+  // directory of the current drive, or at the root of another drive.
+  std::vector<std::string> names;
+  if (!absolute && result.drive == current[0]) names = splitDosPath(std::string_view(current).substr(2));
+  for (std::string& name : splitDosPath(rest)) names.push_back(std::move(name));
+
+  std::vector<std::string> hostParts;
+  std::string folder = root;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    bool last = i + 1 == names.size();
+    if (name == ".") continue;
+    if (name == "..") {
+      if (hostParts.empty()) {
+        result.error = errPathNotFound;
+        return result;
+      }
+      hostParts.pop_back();
+      folder = joinHost(root, hostParts);
+      continue;
+    }
+    std::string entry = findEntry(folder, name);
+    if (last) {
+      result.exists = !entry.empty();
+      hostParts.push_back(entry.empty() ? cp437ToUtf8(name) : entry);
+      result.host = joinHost(root, hostParts);
+      return result;
+    }
+    if (entry.empty()) {
+      result.error = errPathNotFound;
+      return result;
+    }
+    hostParts.push_back(entry);
+    folder = joinHost(root, hostParts);
+    if (!isDirectory(folder)) {
+      result.error = errPathNotFound;
+      return result;
+    }
+  }
+  // The path ends at a folder reached through "." or "..", or at the root.
+  result.host = folder;
+  result.exists = true;
+  result.isRoot = hostParts.empty();
+  return result;
+}
+
+std::string dosPathOf(const std::string& hostPath) {
+  std::string real = realPathOf(hostPath);
+  if (real.empty()) real = hostPath;
+  // The longest root wins; among equals the first letter; Z: when none holds it.
+  char bestDrive = 'Z';
+  std::size_t bestLength = 0;
+  bool found = false;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string root = driveRoot(letter);
+    if (root.empty()) continue;
+    bool inside = root == "/" || real == root ||
+                  (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                   real[root.size()] == '/');
+    std::size_t length = root == "/" ? 0 : root.size();
+    if (inside && (!found || length > bestLength)) {
+      bestDrive = letter;
+      bestLength = length;
+      found = true;
+    }
+  }
+  std::string dos;
+  dos += bestDrive;
+  dos += ":";
+  std::string dosName;
+  for (const std::string& part : splitDosPath(std::string_view(real).substr(bestLength))) {
+    dos += "\\";
+    dos += dosNameOf(part, dosName) ? dosName : part;
+  }
+  if (dos.size() == 2) dos += "\\";
+  return dos;
+}
+
+std::string currentDirectory() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return "C:\\";
+  return dosPathOf(buffer);
+}
+
+char currentDrive() { return currentDirectory()[0]; }
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// The one way the platform's file services open a host file for a DOS path:
+// the path resolved, the drive's critical errors settled, read-only and
+// write-protection enforced.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class OpenPurpose {
+  read,       ///< an existing file, for reading
+  write,      ///< an existing file, for writing
+  readWrite,  ///< an existing file, both ways
+  create,     ///< created, or an existing one emptied; opened both ways
+};
+
+struct OpenedFile {
+  int fd = -1;
+  std::string host;
+  char drive = 'C';
+};
+
+/// Opens the file of a DOS path; 0, or the DOS code (2 missing file, 3 missing
+/// folder, 5 a directory or a read-only file opened for writing, 150 a
+/// write-protected drive, 152 a drive not ready). A created or emptied file
+/// gets the archive bit.
+uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file);
+
+/// Ignores SIGXFSZ, so that a write beyond the file-size limit fails with
+/// EFBIG (a short write) instead of ending the process.
+void ignoreFileSizeSignal();
+
+}  // namespace platform

@@ -1,0 +1,266 @@
+// DOS file handles, and delete, rename and make directory under the I/O
+// status rules.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include "platform/attributes.h"
+#include "platform/dir_search.h"
+#include "platform/dos_errors.h"
+#include "platform/drives.h"
+#include "platform/file_open.h"
+#include "platform/io_status.h"
+
+namespace platform {
+
+namespace {
+
+// Handles 0 to 4 are the standard devices; files get 5 onwards.
+constexpr uint16_t firstFileHandle = 5;
+constexpr std::size_t maxOpenFiles = 250;
+
+struct OpenHandle {
+  OpenedFile file;
+  uint8_t mode = openForReading;
+  bool written = false;
+};
+
+std::vector<OpenHandle> handles;
+bool verifyOn = false;
+
+OpenHandle* handleOf(uint16_t handle) {
+  if (handle < firstFileHandle) return nullptr;
+  std::size_t index = handle - firstFileHandle;
+  if (index >= handles.size() || handles[index].file.fd < 0) return nullptr;
+  return &handles[index];
+}
+
+uint16_t newHandle(const OpenedFile& file, uint8_t mode, uint16_t& handle) {
+  std::size_t index = 0;
+  while (index < handles.size() && handles[index].file.fd >= 0) ++index;
+  if (index >= maxOpenFiles) {
+    close(file.fd);
+    return errTooManyOpenFiles;
+  }
+  if (index == handles.size()) handles.emplace_back();
+  handles[index] = OpenHandle{file, mode, false};
+  handle = static_cast<uint16_t>(firstFileHandle + index);
+  return 0;
+}
+
+// Resolves a path for a change to its folder; 0 or the DOS code.
+uint16_t resolveForChange(std::string_view path, ResolvedPath& resolved) {
+  resolved = resolvePath(path);
+  if (resolved.error) return resolved.error;
+  if (resolved.writeProtected) return errWriteProtected;
+  return 0;
+}
+
+uint16_t deleteOnce(std::string_view path, char& drive) {
+  ResolvedPath resolved;
+  uint16_t code = resolveForChange(path, resolved);
+  drive = resolved.drive;
+  if (code) return code;
+  struct stat st;
+  if (!resolved.exists || lstat(resolved.host.c_str(), &st) != 0) return errFileNotFound;
+  if (S_ISDIR(st.st_mode)) return errAccessDenied;
+  // A link is deleted itself; the file it shows decides read-only.
+  struct stat target;
+  if (stat(resolved.host.c_str(), &target) == 0 && readOnlyOnHost(target)) return errAccessDenied;
+  if (unlink(resolved.host.c_str()) != 0) return dosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
+  ResolvedPath source;
+  uint16_t code = resolveForChange(from, source);
+  drive = source.drive;
+  if (code) return code;
+  if (!source.exists || source.isRoot) return errFileNotFound;
+  ResolvedPath target = resolvePath(to);
+  if (target.error) {
+    drive = target.drive;
+    return target.error;
+  }
+  if (target.drive != source.drive) return errNotSameDevice;
+  if (target.exists) return errAccessDenied;
+  if (rename(source.host.c_str(), target.host.c_str()) != 0) return dosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t makeDirectoryOnce(std::string_view path, char& drive) {
+  ResolvedPath resolved;
+  uint16_t code = resolveForChange(path, resolved);
+  drive = resolved.drive;
+  if (code) return code;
+  if (resolved.exists) return errAccessDenied;
+  if (mkdir(resolved.host.c_str(), 0777) != 0) return dosErrorFromErrno(errno);
+  return 0;
+}
+
+// Runs a change until it succeeds, fails, or the user stops retrying.
+template <typename Change>
+void runChange(const std::source_location& where, Change change) {
+  ioCheckPending(where);
+  for (;;) {
+    char drive = 'C';
+    uint16_t code = change(drive);
+    if (code == 0) return;
+    if (isCriticalError(code) && retryAfterCriticalError(code, drive, true)) continue;
+    ioFailed(code, where);
+    return;
+  }
+}
+
+}  // namespace
+
+void ignoreFileSizeSignal() {
+  static const bool ignored = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)ignored;
+}
+
+uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file) {
+  bool writing = purpose != OpenPurpose::read;
+  for (;;) {
+    ResolvedPath resolved = resolvePath(path);
+    uint16_t code = resolved.error;
+    struct stat st;
+    bool present = !code && resolved.exists && stat(resolved.host.c_str(), &st) == 0;
+    if (!code && present && S_ISDIR(st.st_mode)) code = errAccessDenied;
+    if (!code && !present && purpose != OpenPurpose::create) code = errFileNotFound;
+    if (!code && writing && resolved.writeProtected) code = errWriteProtected;
+    if (!code && writing && present && readOnlyOnHost(st)) code = errAccessDenied;
+    if (!code) {
+      int flags = O_CLOEXEC;
+      switch (purpose) {
+        case OpenPurpose::read:
+          flags |= O_RDONLY;
+          break;
+        case OpenPurpose::write:
+          flags |= O_WRONLY;
+          break;
+        case OpenPurpose::readWrite:
+          flags |= O_RDWR;
+          break;
+        case OpenPurpose::create:
+          flags |= O_RDWR | O_CREAT | O_TRUNC;
+          break;
+      }
+      int fd = open(resolved.host.c_str(), flags, 0666);
+      if (fd >= 0) {
+        file.fd = fd;
+        file.host = resolved.host;
+        file.drive = resolved.drive;
+        if (purpose == OpenPurpose::create) markArchive(resolved.host);
+        return 0;
+      }
+      code = dosErrorFromErrno(errno);
+    }
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, resolved.drive, writing)) return code;
+  }
+}
+
+uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
+  mode &= 0x07;
+  if (mode > openForReadWrite) return errInvalidAccess;
+  OpenPurpose purpose = mode == openForReading  ? OpenPurpose::read
+                        : mode == openForWriting ? OpenPurpose::write
+                                                 : OpenPurpose::readWrite;
+  OpenedFile file;
+  uint16_t code = openHostFile(path, purpose, file);
+  if (code) return code;
+  return newHandle(file, mode, handle);
+}
+
+uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle) {
+  OpenedFile file;
+  uint16_t code = openHostFile(path, OpenPurpose::create, file);
+  if (code) return code;
+  // The handle stays writable even when the new file is read-only, as in DOS.
+  if (attribute & (attrReadOnly | attrHidden | attrSystem))
+    storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
+  code = newHandle(file, openForReadWrite, handle);
+  if (!code) handles[handle - firstFileHandle].written = true;
+  return code;
+}
+
+uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenHandle* open = handleOf(handle);
+  if (!open) return errInvalidHandle;
+  if (open->mode == openForWriting) return errAccessDenied;
+  char* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t got = read(open->file.fd, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return done ? 0 : dosErrorFromErrno(errno);
+    if (got == 0) break;
+    done = static_cast<uint16_t>(done + got);
+  }
+  return 0;
+}
+
+uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenHandle* open = handleOf(handle);
+  if (!open) return errInvalidHandle;
+  if (open->mode == openForReading) return errAccessDenied;
+  ignoreFileSizeSignal();
+  open->written = true;
+  int fd = open->file.fd;
+  if (count == 0) {
+    // A write of nothing sets the file's end at the file pointer, as in DOS.
+    off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0 || ftruncate(fd, here) != 0) return dosErrorFromErrno(errno);
+    return 0;
+  }
+  const char* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t put = write(fd, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      // A full disk (or the file-size limit) is a short count, not an error.
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return 0;
+      return done ? 0 : dosErrorFromErrno(errno);
+    }
+    done = static_cast<uint16_t>(done + put);
+  }
+  return 0;
+}
+
+uint16_t dosClose(uint16_t handle) {
+  OpenHandle* open = handleOf(handle);
+  if (!open) return errInvalidHandle;
+  uint16_t code = 0;
+  if (open->written && verifyOn && fsync(open->file.fd) != 0) code = dosErrorFromErrno(errno);
+  if (close(open->file.fd) != 0 && !code) code = dosErrorFromErrno(errno);
+  if (open->written) markArchive(open->file.host);
+  open->file.fd = -1;
+  return code;
+}
+
+void setVerifyFlag(bool on) { verifyOn = on; }
+bool verifyFlag() { return verifyOn; }
+
+void deleteFile(std::string_view path, std::source_location where) {
+  runChange(where, [&](char& drive) { return deleteOnce(path, drive); });
+}
+
+void renameFile(std::string_view from, std::string_view to, std::source_location where) {
+  runChange(where, [&](char& drive) { return renameOnce(from, to, drive); });
+}
+
+void makeDirectory(std::string_view path, std::source_location where) {
+  runChange(where, [&](char& drive) { return makeDirectoryOnce(path, drive); });
+}
+
+}  // namespace platform

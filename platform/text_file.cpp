@@ -1,0 +1,226 @@
+// Text files with DOS line ends, buffered in blocks, under the I/O status rules.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/attributes.h"
+#include "platform/dos_errors.h"
+#include "platform/file_open.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t blockSize = 64 * 1024;
+constexpr char ctrlZ = 26;
+
+// Reads the next block when the buffer is used up; false at the end or on a
+// read failure (then `failure` holds the DOS code).
+bool fill(TextFile& file, uint16_t& failure) {
+  if (file.position < file.buffer.size()) return true;
+  file.buffer.clear();
+  file.position = 0;
+  if (file.hostEnd) return false;
+  file.buffer.resize(blockSize);
+  ssize_t got;
+  do got = read(file.fd, file.buffer.data(), blockSize);
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    file.buffer.clear();
+    file.hostEnd = true;
+    if (got < 0) failure = errDiskRead;
+    return false;
+  }
+  file.buffer.resize(static_cast<std::size_t>(got));
+  return true;
+}
+
+// The next byte without taking it; false at the end of the file or a Ctrl-Z.
+bool peek(TextFile& file, char& c, uint16_t& failure) {
+  if (file.ctrlZ || !fill(file, failure)) return false;
+  c = file.buffer[file.position];
+  if (c == ctrlZ) {
+    file.ctrlZ = true;
+    return false;
+  }
+  return true;
+}
+
+// Writes out the pending output; 0 or 101 when not all of it was written.
+uint16_t flush(TextFile& file) {
+  ignoreFileSizeSignal();
+  std::size_t done = 0;
+  while (done < file.buffer.size()) {
+    ssize_t put = write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  bool complete = done == file.buffer.size();
+  file.buffer.clear();
+  return complete ? 0 : errDiskWrite;
+}
+
+// Whether a text operation may go on: not blocked by a pending status, and
+// the file open in the right direction (else the failure is reported).
+bool ready(TextFile& file, bool forWriting, const std::source_location& where) {
+  if (ioBlocked(where)) return false;
+  if (file.fd < 0) {
+    ioFailed(errFileNotOpen, where);
+    return false;
+  }
+  if (file.writing != forWriting) {
+    ioFailed(forWriting ? errNotOpenForOutput : errNotOpenForInput, where);
+    return false;
+  }
+  return true;
+}
+
+void start(TextFile& file, const OpenedFile& opened, bool writing) {
+  file.fd = opened.fd;
+  file.host = opened.host;
+  file.writing = writing;
+  file.buffer.clear();
+  file.position = 0;
+  file.hostEnd = false;
+  file.ctrlZ = false;
+}
+
+// An open file given again to an open call is closed first, quietly.
+void dropOpen(TextFile& file) {
+  if (file.fd < 0) return;
+  if (file.writing) flush(file);
+  close(file.fd);
+  file.fd = -1;
+}
+
+void openText(TextFile& file, std::string_view path, OpenPurpose purpose, const std::source_location& where) {
+  ioCheckPending(where);
+  dropOpen(file);
+  OpenedFile opened;
+  uint16_t code = openHostFile(path, purpose, opened);
+  if (code) {
+    ioFailed(code, where);
+    return;
+  }
+  start(file, opened, purpose != OpenPurpose::read);
+}
+
+}  // namespace
+
+void openTextRead(TextFile& file, std::string_view path, std::source_location where) {
+  openText(file, path, OpenPurpose::read, where);
+}
+
+void createText(TextFile& file, std::string_view path, std::source_location where) {
+  openText(file, path, OpenPurpose::create, where);
+}
+
+void appendText(TextFile& file, std::string_view path, std::source_location where) {
+  openText(file, path, OpenPurpose::readWrite, where);
+  if (file.fd < 0 || !file.writing) return;
+  // New lines go after the last one: a Ctrl-Z that ends the old text in its
+  // last block is written over.
+  off_t end = lseek(file.fd, 0, SEEK_END);
+  off_t from = end > 128 ? end - 128 : 0;
+  char tail[128];
+  ssize_t got = pread(file.fd, tail, static_cast<std::size_t>(end - from), from);
+  if (got > 0) {
+    if (const void* mark = std::memchr(tail, ctrlZ, static_cast<std::size_t>(got))) {
+      off_t cut = from + (static_cast<const char*>(mark) - tail);
+      if (ftruncate(file.fd, cut) == 0) lseek(file.fd, cut, SEEK_SET);
+    }
+  }
+  markArchive(file.host);
+}
+
+std::string readLine(TextFile& file, std::size_t maxLength, std::source_location where) {
+  std::string line;
+  if (!ready(file, false, where)) return line;
+  uint16_t failure = 0;
+  char c;
+  while (peek(file, c, failure)) {
+    if (c == '\r' || c == '\n') {
+      ++file.position;
+      if (c == '\r' && peek(file, c, failure) && c == '\n') ++file.position;
+      break;
+    }
+    // Take the run of plain bytes in the buffer at once.
+    const char* begin = file.buffer.data() + file.position;
+    const char* end = file.buffer.data() + file.buffer.size();
+    const char* stop = begin;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != ctrlZ) ++stop;
+    std::size_t room = maxLength > line.size() ? maxLength - line.size() : 0;
+    std::size_t run = static_cast<std::size_t>(stop - begin);
+    line.append(begin, run < room ? run : room);
+    file.position += run;
+  }
+  if (failure) ioFailed(failure, where);
+  return line;
+}
+
+char readChar(TextFile& file, std::source_location where) {
+  if (!ready(file, false, where)) return ctrlZ;
+  uint16_t failure = 0;
+  char c;
+  if (!peek(file, c, failure)) {
+    if (failure) ioFailed(failure, where);
+    return ctrlZ;
+  }
+  ++file.position;
+  return c;
+}
+
+bool atEnd(TextFile& file, std::source_location where) {
+  if (ioBlocked(where)) return true;
+  if (file.fd < 0) {
+    ioFailed(errFileNotOpen, where);
+    return true;
+  }
+  if (file.writing) return true;
+  uint16_t failure = 0;
+  char c;
+  bool more = peek(file, c, failure);
+  if (failure) ioFailed(failure, where);
+  return !more;
+}
+
+void writeFileText(TextFile& file, std::string_view text, std::source_location where) {
+  if (!ready(file, true, where)) return;
+  file.buffer.append(text);
+  if (file.buffer.size() >= blockSize) {
+    if (uint16_t code = flush(file)) ioFailed(code, where);
+  }
+}
+
+void writeFileLine(TextFile& file, std::string_view text, std::source_location where) {
+  if (!ready(file, true, where)) return;
+  file.buffer.append(text);
+  file.buffer.append("\r\n");
+  if (file.buffer.size() >= blockSize) {
+    if (uint16_t code = flush(file)) ioFailed(code, where);
+  }
+}
+
+void closeText(TextFile& file, std::source_location where) {
+  ioCheckPending(where);
+  if (file.fd < 0) {
+    ioFailed(errFileNotOpen, where);
+    return;
+  }
+  uint16_t code = 0;
+  if (file.writing) {
+    code = flush(file);
+    if (!code && verifyFlag() && fsync(file.fd) != 0) code = errDiskWrite;
+  }
+  if (close(file.fd) != 0 && !code) code = file.writing ? errDiskWrite : errDiskRead;
+  if (file.writing) markArchive(file.host);
+  file.fd = -1;
+  file.buffer.clear();
+  if (code) ioFailed(code, where);
+}
+
+}  // namespace platform
