@@ -1,0 +1,159 @@
+// Every end of a program passes through here: the closing notice after a
+// normal end, or the report of a run-time error with its text from the
+// language's error file (line n is the text of error n). Each form waits for a
+// key and ends the process with exit code 0.
+#include "common/exit_report.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common/common_messages.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "conkit/framed_window.h"
+#include "conkit/text_format.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+#include "platform/screen_memory.h"
+
+namespace common {
+
+namespace {
+
+Text255 errorFilePath() { return programDir + "\\" + config.language + ".err"; }
+
+/// Line n of the error file (empty when the file is shorter).
+std::string errorText(const Text255& path, uint16_t n) {
+  platform::TextFile file;
+  platform::openTextRead(file, path);
+  for (uint16_t line = 1; line < n; ++line) platform::readLine(file);
+  std::string text = platform::readLine(file);
+  platform::closeText(file);
+  return text;
+}
+
+bool errorFileFound(const Text255& path) {
+  platform::SearchRecord found;
+  return platform::findFirstFile(path, platform::attrAnyEntry, found) == 0;
+}
+
+void writeLocation() {
+  const platform::CodePlace place = platform::errorPlace();
+  platform::writeText(conkit::hexWord(place.segment));
+  platform::writeText(":");
+  platform::writeText(conkit::hexWord(place.offset));
+}
+
+[[noreturn]] void endProcess() {
+  platform::setExitCode(0);
+  platform::haltProgram(0);
+}
+
+/// The remover's and the consolidator's handler; only the remover names the
+/// error's text.
+[[noreturn]] void closeAsRemover(bool withErrorText) {
+  conkit::showCursor();
+  platform::unhookExitHandler();
+  const uint16_t code = platform::exitCode();
+  if (code == 0 || code == 255) {
+    platform::writeLine(catalogueText(msgNormalEnd));
+    platform::readKeyByte();
+    platform::clearWindow();
+    endProcess();
+  }
+  // The screen's last row stays out of the report.
+  platform::setWindow(1, 1, platform::screenColumns,
+                      platform::peekBiosByte(platform::biosRowsMinusOne));
+  platform::setForeground(7);
+  platform::setBackground(0);
+  platform::clearWindow();
+  if (withErrorText) showErrorText(code);
+  platform::writeText("err. n.");
+  platform::writeNumber(code);
+  platform::writeText(" - ");
+  writeLocation();
+  platform::writeLine();
+  platform::writeLine(catalogueText(msgClosingAfterError));
+  platform::readKeyByte();
+  endProcess();
+}
+
+[[noreturn]] void closeAsTracker() {
+  platform::unhookExitHandler();
+  platform::setForeground(15);
+  uint16_t code = platform::exitCode();
+  if (code == 0 && stopRequested) {
+    platform::writeLine(catalogueText(msgTrackerClosing));
+    platform::setForeground(15);
+    platform::readKeyByte();
+  }
+  // 255 is the tracker's own end marker after a second run, and Ctrl-Break.
+  if (code == 255) {
+    code = 0;
+    platform::setExitCode(0);
+    platform::writeLine(catalogueText(savingsClash ? msgClosingAfterError : msgTrackerClosing));
+    platform::readKeyByte();
+  }
+  if (code != 0) reportError(code);
+  endProcess();
+}
+
+}  // namespace
+
+void exitReport() {
+  // A quiet failure still pending at the end must not stop the report itself.
+  platform::ioStatus();
+  platform::setIoChecking(true);
+  switch (thisProgram) {
+    case Program::tracker:
+      closeAsTracker();
+    case Program::remover:
+      closeAsRemover(true);
+    case Program::consolidator:
+      closeAsRemover(false);
+  }
+  endProcess();
+}
+
+void installExitReport() { platform::installExitHandler(&exitReport); }
+
+void showErrorText(uint16_t n) {
+  const Text255 path = errorFilePath();
+  if (!errorFileFound(path)) {
+    platform::writeLine(catalogueText(msgErrorFileMissing));
+    return;
+  }
+  const std::string text = errorText(path, n);
+  platform::setForeground(14);
+  platform::writeText(catalogueText(msgErrorLabel));
+  platform::writeText(" ");
+  platform::writeLine(text);
+  platform::setForeground(7);
+}
+
+void reportError(uint16_t n) {
+  const Text255 path = errorFilePath();
+  const bool found = errorFileFound(path);
+  if (!found) {
+    platform::writeText("Undefined error; couldn't find ");
+    platform::writeText(config.language);
+    platform::writeLine(".err file.");
+  } else {
+    const std::string text = errorText(path, n);
+    platform::setForeground(14);
+    platform::writeText(catalogueText(msgErrorLabel));
+    platform::writeText(" ");
+    platform::writeLine(text);
+  }
+  platform::writeText("Code: ");
+  platform::writeNumber(n);
+  platform::writeText("; Address: ");
+  writeLocation();
+  platform::writeLine();
+  if (found) platform::setForeground(7);
+}
+
+}  // namespace common
