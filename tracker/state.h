@@ -29,7 +29,11 @@ extern bool saveDirChanged;
 extern char spinnerChars[12];
 extern uint16_t spinnerIndex;
 
-/// Back to the state at program start, the shared state included (tests).
+/// Fills spinnerChars: | / - \ (backslash), each three times (start-up).
+void fillSpinnerChars();
+
+/// Back to the state at program start, the shared state included (tests);
+/// spinnerChars is left filled.
 void resetTrackerState();
 
 /// True in a second run (the name was asked in the first).

@@ -1,0 +1,349 @@
+// The tracker's main sequence. Start-up reads the configuration and the
+// catalogue; then the phase loop makes one pass per run: a first run records
+// the state before an installation and waits for a key while the user
+// installs, and goes straight on into the second run, which records what the
+// installation added and changed, enters it in the register and starts the
+// remover. Which run is due is kept in [RichiestaNome] between program starts.
+//
+// Every end of a run passes through the exit report: with stopRequested set it
+// shows the failure notice, with the marker 255 the closing notice, and after a
+// savings clash or a command-line argument nothing more.
+#include "tracker/run_phases.h"
+
+#include <cstdint>
+
+#include "common/config_file.h"
+#include "common/exit_report.h"
+#include "common/help_viewer.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "common/startup_checks.h"
+#include "conkit/framed_window.h"
+#include "conkit/text_format.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+#include "platform/screen_memory.h"
+#include "tracker/change_collection.h"
+#include "tracker/config_saving.h"
+#include "tracker/install_register.h"
+#include "tracker/marking.h"
+#include "tracker/messages.h"
+#include "tracker/savings_store.h"
+#include "tracker/state.h"
+
+namespace tracker {
+
+namespace {
+
+using common::config;
+
+constexpr int black = 0;
+constexpr int green = 2;
+constexpr int red = 4;
+constexpr int yellow = 14;
+constexpr int white = 15;
+
+constexpr uint8_t keyEsc = 27;
+constexpr uint8_t scanF1 = 59;
+
+/// The marker with which a second run ends after the remover: the exit report
+/// clears it and shows the closing notice.
+constexpr uint16_t endOfSecondRun = 255;
+
+const Text255& catalogue(int line) { return common::catalogueText(line); }
+
+/// Ends the run: the exit report shows the failure notice when stopRequested
+/// is set, and nothing otherwise.
+[[noreturn]] void endRun() { common::exitReport(); }
+
+void endRunIfStopped() {
+  if (common::stopRequested) endRun();
+}
+
+Text255 tempFilePath() { return config.saveDir + "\\TEMP.DAT"; }
+
+/// True when a search with the mask finds the path (any entry the mask admits).
+bool entryExists(const Text255& path, uint8_t mask) {
+  platform::SearchRecord record;
+  return platform::findFirstFile(path.view(), mask, record) == 0;
+}
+
+/// The first line of TEMP.DAT, the pending installation's name.
+Text255 readPendingName() {
+  platform::TextFile file;
+  platform::openTextRead(file, tempFilePath().view());
+  Text255 name = platform::readLine(file);
+  platform::closeText(file);
+  return name;
+}
+
+void writePendingName() {
+  platform::TextFile file;
+  platform::createText(file, tempFilePath().view());
+  platform::writeFileLine(file, pendingName.view());
+  platform::closeText(file);
+}
+
+/// Waits at a prompt: F1 shows the topic and waits again, Esc stops the run,
+/// any other key goes on. The second byte of an extended key stands for the
+/// key, so a plain ";" opens the help as F1 does.
+void waitAtPrompt(const char* helpTopic) {
+  for (;;) {
+    uint8_t key = platform::readKeyByte();
+    if (key == 0) key = platform::readKeyByte();
+    if (key == scanF1) {
+      common::helpPopup(helpTopic);
+      continue;
+    }
+    if (key == keyEsc) common::stopRequested = true;
+    return;
+  }
+}
+
+/// The key wait at the end of a first run: F1 (and ";") are passed over and
+/// show no help.
+void waitAfterFirstRun() {
+  uint8_t key;
+  do {
+    key = platform::readKeyByte();
+    if (key == 0) key = platform::readKeyByte();
+  } while (key == scanF1);
+}
+
+/// The run-phase dialogue: the savings directory, the register lookup (with
+/// the no-register dialogue on offer), the installation's ordinal and the
+/// prompt of the run that is due. A first run asks for the installation's
+/// name and keeps it in TEMP.DAT.
+void runPhaseDialogue() {
+  platform::writeText(catalogue(msgSaveDirLabel).view());
+  platform::writeLine(config.saveDir.view());
+
+  readInstallRegister();
+  if (common::stopRequested) return;
+
+  platform::setForeground(yellow);
+  platform::writeText(catalogue(msgOrdinalLabel).view());
+  platform::writeText(" ");
+  platform::writeNumber(currentNumber / 3 + 1);
+  platform::writeLine();
+
+  common::readSection(common::sectionNameAsked);
+
+  if (!secondRun()) {
+    platform::setForeground(black);
+    platform::writeLine(catalogue(msgFirstRunPrompt).view());
+    platform::setForeground(white);
+    waitAtPrompt("Primo avviamento");
+    if (common::stopRequested) return;
+    platform::writeText(catalogue(msgAskInstallName).view());
+    pendingName = platform::readTypedLine(Text255::capacity);
+    platform::writeLine();
+    writePendingName();
+  } else {
+    platform::setForeground(black);
+    platform::writeLine(catalogue(msgSecondRunPrompt).view());
+    platform::writeLine(("(" + catalogue(msgPendingNameLabel) + pendingName + ")").view());
+    platform::setForeground(white);
+    waitAtPrompt("Secondo avviamento");
+    if (common::stopRequested) return;
+    common::readSection(common::sectionNameAsked);
+  }
+}
+
+/// A second run that is due needs the name kept by the first: without
+/// TEMP.DAT the run stops with the failure notice.
+void takePendingName() {
+  if (!entryExists(tempFilePath(), platform::attrAnyEntry)) {
+    common::stopRequested = true;
+    platform::writeText(catalogue(msgTempMissing).view());
+    platform::writeLine(": ");
+    platform::writeLine(config.saveDir.view());
+    platform::writeLine();
+    endRun();
+  }
+  pendingName = readPendingName();
+}
+
+/// The numbers at the end of a pass. A second run moves on to first number
+/// + 2; when it found changes it goes back to the first number, takes the name
+/// from TEMP.DAT once more, deletes it and enters the installation in the
+/// register. A second run without changes records nothing and keeps TEMP.DAT.
+void closePass() {
+  if (!secondRun()) return;
+  currentNumber = static_cast<int16_t>(currentNumber + 1);
+  numberText = conkit::decimalText(currentNumber);
+  if (!changesFound) return;
+  currentNumber = static_cast<int16_t>(currentNumber - 2);
+  numberText = conkit::decimalText(currentNumber);
+  pendingName = readPendingName();
+  platform::deleteFile(tempFilePath().view());
+  appendInstallRegister();
+}
+
+void showFirstRunNotice() {
+  platform::writeLine();
+  for (int line = msgFirstRunNotice1; line <= msgFirstRunNotice6; ++line)
+    platform::writeLine(catalogue(line).view());
+  platform::pauseMs(3000);
+  platform::writeLine(catalogue(msgPressKeyAfterFirst).view());
+  waitAfterFirstRun();
+}
+
+void startUp() {
+  common::installExitReport();
+  common::savingsClash = false;
+  changesFound = false;
+  platform::clearWindow();
+
+  const int16_t bottom = platform::peekBiosByte(platform::biosRowsMinusOne);
+  conkit::FramedWindow(2, 2, 79, bottom, 1, white, green, white, green, "");
+  platform::setForeground(white);
+
+  common::findProgramDir();
+  common::checkOwnFile();
+  endRunIfStopped();
+  if (!common::checkConfigPresent()) endRun();
+  common::loadMessageCatalogue();
+
+  platform::setBackground(green);
+  platform::setForeground(white);
+  platform::clearWindow();
+  platform::setForeground(black);
+  conkit::writeCentred("VELTRANE: per ALLEGGERIRE Windows");
+  conkit::writeCentred("Disinstallatore by Ondrelli.");
+  conkit::writeCentred("VERSIONE 1.8");
+  fillSpinnerChars();
+  platform::setForeground(white);
+  platform::writeLine();
+
+  readWinDir();
+  common::readSection(common::sectionSaveDir);
+  endRunIfStopped();
+  common::readSection(common::sectionFileNames);
+  endRunIfStopped();
+
+  // Any argument, help or not, means the tracker does no work.
+  common::checkCommandLine();
+  if (platform::argumentCount() > 0) endRun();
+}
+
+/// One pass of the phase loop; returns only after a first run, whose key has
+/// been pressed, so that the second run follows in the same process.
+void runPass() {
+  offerNoRegisterDialogue = true;
+  common::readSection(common::sectionNameAsked);
+  if (secondRun()) takePendingName();
+
+  runPhaseDialogue();
+  endRunIfStopped();
+
+  offerNoRegisterDialogue = false;
+  do {
+    readInstallRegister();
+    endRunIfStopped();
+  } while (saveDirChanged);
+
+  ensureSaveDir();
+  formatSuffix();
+  markDirectories();
+  collectChanges();
+  endRunIfStopped();
+  saveConfigFiles();
+  endRunIfStopped();
+
+  closePass();
+
+  const bool firstRunDone = !secondRun() && !common::savingsClash;
+  common::writeSectionValue(common::sectionNameAsked, firstRunDone ? "chiesto" : "nonchiesto");
+
+  // The clash warning stays on screen: no notice, no key wait.
+  if (common::savingsClash) endRun();
+
+  if (secondRun()) startRemover();
+  showFirstRunNotice();
+}
+
+}  // namespace
+
+void runTracker() {
+  startUp();
+  for (;;) runPass();
+}
+
+void ensureSaveDir() {
+  Text255& saveDir = config.saveDir;
+  if (saveDir.empty()) {
+    platform::setForeground(white);
+    platform::writeText(catalogue(msgAskSaveDir).view());
+    saveDir = platform::readTypedLine(Text255::capacity);
+  }
+  if (entryExists(saveDir, platform::attrDirectory)) {
+    common::writeSectionValue(common::sectionSaveDir, saveDir);
+    return;
+  }
+
+  platform::setForeground(green);
+  platform::writeText(catalogue(msgCreatingSaveDir).view());
+  platform::writeLine(("\"" + saveDir + "\"").view());
+  platform::setForeground(white);
+
+  auto tryToCreate = [&saveDir] {
+    platform::QuietIo quiet;
+    platform::makeDirectory(saveDir.view());
+    return platform::ioStatus();
+  };
+  uint16_t status = tryToCreate();
+  while (status != 0) {
+    platform::setForeground(red);
+    platform::writeLine(catalogue(msgSaveDirNotCreated).view());
+    platform::writeLine(("\"" + saveDir + "\" ...").view());
+    platform::setForeground(white);
+    platform::writeText(catalogue(msgAskSaveDir).view());
+    saveDir = platform::readTypedLine(Text255::capacity);
+    if (entryExists(saveDir, platform::attrDirectory)) break;
+    platform::setForeground(green);
+    platform::writeText(catalogue(msgCreatingSaveDir).view());
+    platform::writeLine(("\"" + saveDir + "\" ...").view());
+    platform::setForeground(white);
+    status = tryToCreate();
+  }
+  common::writeSectionValue(common::sectionSaveDir, saveDir);
+}
+
+void readWinDir() {
+  Text255& winDir = config.winDir;
+  winDir = "nessuna";
+  common::readSection(common::sectionWinDir);
+  // A missing [WinDir] has been reported, but the default below serves.
+  common::stopRequested = false;
+  if (winDir == "nessuna") {
+    winDir = "C:\\WINDOWS";
+    platform::writeLine(("Default directory: " + winDir).view());
+  }
+  // Only the path counts: the value may go on with a blank and a comment.
+  // An empty value stays empty.
+  std::size_t length = 1;
+  while (length < winDir.length() && winDir.at(length + 1) != ' ') ++length;
+  winDir = conkit::leftPart(winDir, static_cast<int16_t>(length));
+}
+
+void startRemover() {
+  const Text255 interpreter = platform::envValue("COMSPEC");
+  const Text255 remover = common::programDir + "\\Ripulo18";
+  platform::writeLine(("Running " + interpreter + "   " + remover).view());
+  const uint16_t error = platform::runProgram(interpreter.view(), ("/C " + remover).view());
+  if (error != 0) {
+    // No interpreter (COMSPEC empty or wrong) or no remover: say so, and close
+    // as after the remover.
+    const bool italian = common::isItalian(config.language);
+    platform::writeText(italian ? "Errore n. " : "Error n. ");
+    platform::writeNumber(error);
+    platform::writeLine((italian ? " durante l'avvio di " : " starting ") + interpreter);
+  }
+  platform::haltProgram(endOfSecondRun);
+}
+
+}  // namespace tracker
