@@ -255,7 +255,7 @@ TEST(LanguageFilesTest, HelpTopicsFitTheHelpWindow) {
       });
       ASSERT_NE(end, help.lines.end());
       // The tracker shows nothing when the end line is the file's last line.
-      EXPECT_NE(end + 1, help.lines.end());
+      EXPECT_TRUE(end + 1 != help.lines.end()) << "the end line is the file's last line";
       EXPECT_LE(static_cast<std::size_t>(end - start - 1), maxLines);
       EXPECT_GT(end - start - 1, 0);
       for (auto line = start + 1; line != end; ++line) EXPECT_LE(line->size(), maxWidth) << *line;
