@@ -20,12 +20,14 @@ constexpr const char* attributeKey = "user.DOSATTRIB";
 constexpr const char* stampKey = "user.DOSATTRIB.stamp";
 constexpr uint8_t storedBits = attrHidden | attrSystem | attrArchive;
 
-std::string stampOf(const struct stat& st) {
+// The stamp names the stored text too: when another tool writes its own
+// attributes over ours, the stamp no longer fits them.
+std::string stampOf(const struct stat& st, const std::string& stored) {
   char text[80];
   long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   std::snprintf(text, sizeof text, "%lld:%lld:%llu", static_cast<long long>(st.st_size), mtime,
                 static_cast<unsigned long long>(st.st_ino));
-  return text;
+  return text + (":" + stored);
 }
 
 // The value of an extended attribute; false when it is missing (or the file
@@ -76,7 +78,7 @@ int writeStored(const std::string& host, uint8_t bits) {
       return errno;
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return errno;
-    std::string stamp = stampOf(st);
+    std::string stamp = stampOf(st, text);
     if (setxattr(host.c_str(), stampKey, stamp.data(), stamp.size(), 0) != 0) return errno;
     return 0;
   });
@@ -109,7 +111,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
   attribute |= stored & storedBits;
   if (!directory && !(stored & attrArchive)) {
     std::string stamp;
-    if (!readXattr(host, stampKey, stamp, unsupported) || stamp != stampOf(st)) attribute |= attrArchive;
+    if (!readXattr(host, stampKey, stamp, unsupported) || stamp != stampOf(st, text)) attribute |= attrArchive;
   }
   return attribute;
 }

@@ -1,7 +1,8 @@
 // DOS attributes of host entries: read-only from the owner's write bit,
 // hidden, system and archive from the extended attribute user.DOSATTRIB, with
-// a stamp of the file (size, mtime in ns, inode) in user.DOSATTRIB.stamp so
-// that a change made by any program reads as archive set again.
+// a stamp of the file (size, mtime in ns, inode, the stored text) in
+// user.DOSATTRIB.stamp, so that a change made by any program, or attributes
+// stored by another tool, read as archive set again.
 #pragma once
 #include <sys/stat.h>
 

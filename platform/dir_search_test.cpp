@@ -1,0 +1,185 @@
+#include "platform/dir_search.h"
+
+#include <sys/xattr.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_errors.h"
+#include "platform/test_pc.h"
+
+namespace platform {
+namespace {
+
+TEST(DirSearch, Wildcards) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"WIN.INI", "*.*", true},      {"README", "*.*", true},      {".profile", "*.*", true},
+      {"WIN.INI", "*.INI", true},    {"win.ini", "*.INI", true},   {"WIN.INX", "*.INI", false},
+      {"README", "*", true},         {"WIN.INI", "*", false},      {"README", "*.", true},
+      {"WIN.INI", "W?N.INI", true},  {"WN.INI", "W?N.INI", false}, {"WI.INI", "WI?.INI", true},
+      {"WIN.IN", "WIN.IN?", true},   {"WIN.INI", "WIN.I", false},  {"WIN.INI", "WIN.INI", true},
+      {"A.B.C", "*.C", true},        {"A.B.C", "A.*", false},      {"A.B.C", "A.B.*", true},
+      {"Program Files", "PROG*", true}, {"LONGNAMEFILE.TXT", "LONG*.T*", true},
+      {".", "*.*", true},            {"..", "*.*", true},          {".", "*", true},
+      {"..", "..", true},            {".", "WIN.*", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+std::vector<std::string> listing(std::string_view pattern, uint8_t mask) {
+  std::vector<std::string> names;
+  SearchRecord record;
+  for (uint16_t code = findFirstFile(pattern, mask, record); code == 0; code = findNextFile(record))
+    names.push_back(record.name);
+  return names;
+}
+
+void setStoredAttributes(const std::string& host, const char* text) {
+  ASSERT_EQ(setxattr(host.c_str(), "user.DOSATTRIB", text, std::strlen(text), 0), 0);
+}
+
+TEST(DirSearch, MasksAndOrder) {
+  TestPc pc;
+  pc.write("C:\\W\\b.txt", "12345");
+  pc.write("C:\\W\\A.TXT", "");
+  pc.write("C:\\W\\_x", "");
+  pc.write("C:\\W\\hid", "");
+  pc.write("C:\\W\\sys", "");
+  pc.write("C:\\W\\.dot", "");
+  pc.write("C:\\W\\bad\xE2\x82\xAC", "");  // not expressible: never found
+  pc.makeFolder("C:\\W\\Sub");
+  setStoredAttributes(pc.hostPath("C:\\W\\hid"), "0x22");
+  setStoredAttributes(pc.hostPath("C:\\W\\sys"), "0x4");
+
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* pattern;
+    uint8_t mask;
+    Names names;
+  } cases[] = {
+      {"C:\\W\\*.*", 0x00, {"A.TXT", "b.txt", "_x"}},
+      {"C:\\W\\*.*", attrArchive | attrReadOnly, {"A.TXT", "b.txt", "_x"}},
+      {"C:\\W\\*.*", attrDirectory, {".", "..", "A.TXT", "b.txt", "Sub", "_x"}},
+      {"C:\\W\\*.*", attrHidden, {".dot", "A.TXT", "b.txt", "hid", "_x"}},
+      {"C:\\W\\*.*", attrSystem, {"A.TXT", "b.txt", "sys", "_x"}},
+      {"C:\\W\\*.*", attrAnyEntry, {".", "..", ".dot", "A.TXT", "b.txt", "hid", "Sub", "sys", "_x"}},
+      {"C:\\W\\*.TXT", attrDirectory, {"A.TXT", "b.txt"}},
+      {"C:\\W\\B.TXT", 0, {"b.txt"}},
+      {"C:\\W\\*.*", attrVolumeLabel, {}},
+      {"C:\\*.*", attrDirectory, {"W"}},  // no "." and ".." in a drive's root
+  };
+  for (const Case& c : cases) EXPECT_EQ(listing(c.pattern, c.mask), c.names) << c.pattern << " " << int(c.mask);
+
+  SearchRecord record;
+  ASSERT_EQ(findFirstFile("c:/w/B.*", 0, record), 0);
+  EXPECT_EQ(record.size, 5u);
+  EXPECT_EQ(record.attribute, attrArchive);
+  EXPECT_EQ(findNextFile(record), errNoMoreFiles);
+  EXPECT_EQ(lastDosError, errNoMoreFiles);
+  EXPECT_EQ(record.name, "b.txt");  // left as it was
+}
+
+TEST(DirSearch, NotFoundCodes) {
+  TestPc pc;
+  pc.write("C:\\W\\A.TXT", "");
+  pc.removeDrive('A');
+  struct Case {
+    const char* pattern;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\W\\*.DOC", errNoMoreFiles}, {"C:\\W\\B?.TXT", errNoMoreFiles}, {"C:\\W\\B.TXT", errFileNotFound},
+      {"C:\\X\\*.*", errPathNotFound},  {"C:\\W\\A.TXT\\*.*", errPathNotFound},
+      {"A:\\*.*", errDriveNotReady},
+  };
+  for (const Case& c : cases) {
+    SearchRecord record;
+    EXPECT_EQ(findFirstFile(c.pattern, attrAnyEntry, record), c.code) << c.pattern;
+    EXPECT_EQ(lastDosError, c.code);
+  }
+  // Only the first 79 characters of a pattern count.
+  SearchRecord record;
+  std::string longPattern = "C:\\W\\A.TXT" + std::string(80, 'X');
+  EXPECT_EQ(findFirstFile(longPattern, 0, record), errFileNotFound);
+  longPattern = "C:\\W\\A.TXT" + std::string(69, ' ') + "*";  // the "*" is cut off
+  EXPECT_EQ(findFirstFile(longPattern, 0, record), errFileNotFound);
+}
+
+TEST(DirSearch, ArchiveBitFollowsEveryWriter) {
+  TestPc pc;
+  pc.write("C:\\W\\WIN.INI", "[boot]\r\n");
+  pc.write("C:\\W\\SYSTEM.INI", "[386]\r\n");
+  pc.write("C:\\W\\OTHER.INI", "x");
+  std::string host = pc.hostPath("C:\\W\\WIN.INI");
+  uint8_t attribute = 0;
+
+  ASSERT_EQ(getFileAttributes("C:\\W\\WIN.INI", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);  // nothing stored: archive
+  for (const char* name : {"C:\\W\\WIN.INI", "C:\\W\\SYSTEM.INI", "C:\\W\\OTHER.INI"})
+    ASSERT_EQ(setFileAttributes(name, 0), 0);
+  ASSERT_EQ(getFileAttributes("C:\\W\\win.ini", attribute), 0);
+  EXPECT_EQ(attribute, 0);
+
+  // Another program appends, another rewrites through a rename.
+  { std::ofstream(host, std::ios::app) << "x=1\r\n"; }
+  ASSERT_EQ(std::system(("echo y >> '" + pc.hostPath("C:\\W\\SYSTEM.INI") + "'").c_str()), 0);
+  EXPECT_EQ(getFileAttributes("C:\\W\\WIN.INI", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
+  EXPECT_EQ(getFileAttributes("C:\\W\\SYSTEM.INI", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
+  EXPECT_EQ(getFileAttributes("C:\\W\\OTHER.INI", attribute), 0);
+  EXPECT_EQ(attribute, 0);
+
+  // Wine stores hidden alone, without a stamp: archive reads set.
+  setStoredAttributes(pc.hostPath("C:\\W\\OTHER.INI"), "0x2");
+  EXPECT_EQ(getFileAttributes("C:\\W\\OTHER.INI", attribute), 0);
+  EXPECT_EQ(attribute, attrHidden | attrArchive);
+}
+
+TEST(DirSearch, ReadOnlyHiddenSystemAndDirectories) {
+  TestPc pc;
+  pc.write("C:\\W\\F", "");
+  pc.write("C:\\W\\.cfg", "");
+  pc.makeFolder("C:\\W\\D");
+  uint8_t attribute = 0;
+
+  ASSERT_EQ(setFileAttributes("C:\\W\\F", attrReadOnly | attrHidden | attrSystem | attrArchive), 0);
+  EXPECT_FALSE(std::filesystem::status(pc.hostPath("C:\\W\\F")).permissions() == std::filesystem::perms::none);
+  EXPECT_EQ(std::filesystem::status(pc.hostPath("C:\\W\\F")).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+  ASSERT_EQ(getFileAttributes("C:\\W\\F", attribute), 0);
+  EXPECT_EQ(attribute, attrReadOnly | attrHidden | attrSystem | attrArchive);
+  ASSERT_EQ(setFileAttributes("C:\\W\\F", attrArchive), 0);
+  ASSERT_EQ(getFileAttributes("C:\\W\\F", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
+  EXPECT_NE(std::filesystem::status(pc.hostPath("C:\\W\\F")).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+
+  ASSERT_EQ(getFileAttributes("C:\\W\\.CFG", attribute), 0);
+  EXPECT_EQ(attribute, attrHidden | attrArchive);
+  ASSERT_EQ(getFileAttributes("C:\\W\\D", attribute), 0);
+  EXPECT_EQ(attribute, attrDirectory);
+  EXPECT_EQ(getFileAttributes("C:\\W\\NONE", attribute), errFileNotFound);
+  EXPECT_EQ(getFileAttributes("C:\\X\\NONE", attribute), errPathNotFound);
+  EXPECT_EQ(setFileAttributes("C:\\W\\NONE", 0), errFileNotFound);
+}
+
+TEST(DirSearch, HugeFilesReportTheLargest32BitSize) {
+  TestPc pc;
+  pc.write("C:\\BIG", "");
+  std::filesystem::resize_file(pc.hostPath("C:\\BIG"), 0x100000000ULL + 10);  // sparse
+  SearchRecord record;
+  ASSERT_EQ(findFirstFile("C:\\BIG", 0, record), 0);
+  EXPECT_EQ(record.size, 4294967295u);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dos_errors.h"
+#include "platform/test_pc.h"
+
+namespace platform {
+namespace {
+
+TEST(Drives, ResolvesDosPaths) {
+  TestPc pc;
+  pc.write("C:\\Windows\\System.ini", "x");
+  pc.write("C:\\Windows\\system.INI", "y");  // an exact spelling wins
+  pc.write("C:\\Windows\\Win.ini", "z");
+  pc.write("C:\\gi\xC3\xA0\\f", "");          // già on the host
+  pc.makeFolder("C:\\Data\\Sub");
+  std::string c = pc.hostOf('C');
+  std::filesystem::current_path(c + "/Data");
+
+  struct Case {
+    const char* path;
+    uint16_t error;
+    const char* host;  // relative to C:'s folder
+    bool exists;
+  } cases[] = {
+      {"C:\\WINDOWS\\WIN.INI", 0, "/Windows/Win.ini", true},
+      {"c:/windows/win.ini", 0, "/Windows/Win.ini", true},
+      {"C:\\Windows\\system.INI", 0, "/Windows/system.INI", true},
+      {"C:\\Windows\\System.ini", 0, "/Windows/System.ini", true},
+      {"C:\\WINDOWS\\NOMEINST.DAT", 0, "/Windows/NOMEINST.DAT", false},
+      {"C:\\GI\x85\\F", 0, "/gi\xC3\xA0/f", true},  // già
+      {"C:\\Windows\\..\\Data\\.\\Sub", 0, "/Data/Sub", true},
+      {"Sub", 0, "/Data/Sub", true},
+      {"..\\Windows\\Win.ini", 0, "/Windows/Win.ini", true},
+      {"\\Windows", 0, "/Windows", true},
+      {"C:\\..", errPathNotFound, "", false},
+      {"C:\\Data\\..\\..\\Windows", errPathNotFound, "", false},
+      {"C:\\Missing\\File", errPathNotFound, "", false},
+      {"C:\\Windows\\Win.ini\\X", errPathNotFound, "", false},
+      {"Q:\\FILE", errDriveNotReady, "", false},
+  };
+  for (const Case& t : cases) {
+    ResolvedPath r = resolvePath(t.path);
+    EXPECT_EQ(r.error, t.error) << t.path;
+    if (t.error == 0) {
+      EXPECT_EQ(r.host, c + t.host) << t.path;
+      EXPECT_EQ(r.exists, t.exists) << t.path;
+    }
+  }
+  ResolvedPath root = resolvePath("C:\\Data\\..");
+  EXPECT_TRUE(root.isRoot);
+  EXPECT_EQ(root.host, c);
+  EXPECT_EQ(resolvePath("a:\\x").drive, 'A');
+}
+
+TEST(Drives, ReadinessAndTheZDrive) {
+  TestPc pc;
+  EXPECT_EQ(driveRoot('Z'), "/");
+  EXPECT_EQ(driveRoot('c'), std::filesystem::canonical(pc.hostOf('C')).string());
+  pc.addDrive('A', pc.root + "/nowhere", false);  // a link that points nowhere
+  EXPECT_EQ(driveRoot('A'), "");
+  EXPECT_EQ(resolvePath("A:\\FILE").error, errDriveNotReady);
+  pc.removeDrive('A');
+  EXPECT_EQ(resolvePath("A:\\FILE").error, errDriveNotReady);
+  pc.addDrive('Z', pc.hostOf('C'));
+  EXPECT_EQ(driveRoot('Z'), driveRoot('C'));
+}
+
+TEST(Drives, LinksInsideADriveAreFollowedButTheJailIsTheDosPath) {
+  TestPc pc;
+  pc.write("A:\\outside.txt", "o");
+  std::filesystem::create_directory_symlink(pc.hostOf('A'), pc.hostOf('C') + "/Link");
+  ResolvedPath r = resolvePath("C:\\LINK\\OUTSIDE.TXT");
+  EXPECT_EQ(r.error, 0);
+  EXPECT_TRUE(r.exists);
+  // ".." goes back along the DOS path, not to the link target's parent.
+  EXPECT_EQ(resolvePath("C:\\Link\\..").host, pc.hostOf('C'));
+  EXPECT_EQ(resolvePath("C:\\Link\\..\\..").error, errPathNotFound);
+}
+
+TEST(Drives, ReverseMapPicksTheLongestRoot) {
+  TestPc pc;
+  pc.write("C:\\VELTRANE\\VELTRANE", "");
+  pc.addDrive('D', pc.hostOf('C') + "/VELTRANE");
+  std::string c = std::filesystem::canonical(pc.hostOf('C')).string();
+  EXPECT_EQ(dosPathOf(c), "C:\\");
+  EXPECT_EQ(dosPathOf(c + "/VELTRANE/VELTRANE"), "D:\\VELTRANE");
+  pc.removeDrive('D');
+  EXPECT_EQ(dosPathOf(c + "/VELTRANE/VELTRANE"), "C:\\VELTRANE\\VELTRANE");
+  EXPECT_EQ(dosPathOf("/"), "Z:\\");
+  EXPECT_EQ(dosPathOf(pc.root + "/prefix").substr(0, 3), "Z:\\");  // outside every other drive
+  std::filesystem::current_path(pc.hostOf('C') + "/VELTRANE");
+  EXPECT_EQ(currentDirectory(), "C:\\VELTRANE");
+  EXPECT_EQ(currentDrive(), 'C');
+}
+
+TEST(Drives, NamesDosCannotExpress) {
+  struct Case {
+    const char* host;
+    bool visible;
+  } cases[] = {
+      {"README.TXT", true}, {"gi\xC3\xA0", true}, {"a\\b", false}, {"tab\there", false},
+      {"\xE2\x82\xAC", false}, {"\xFF\xFE", false}, {"del\x7F", false},
+  };
+  for (const Case& c : cases) {
+    std::string dos;
+    EXPECT_EQ(dosNameOf(c.host, dos), c.visible) << c.host;
+  }
+}
+
+}  // namespace
+}  // namespace platform
