@@ -60,9 +60,10 @@ void writeLine(std::string_view text = {},
 /// Waits for a key and returns its character code; for a key without one
 /// (arrows, page keys, function keys) returns 0, and the next call returns the
 /// scan code at once. Keys come from the BIOS keyboard buffer.
-uint8_t readKeyByte();
+uint8_t readKeyByte(std::source_location where = std::source_location::current());
 
-/// True when a key waits; consumes nothing.
+/// True when a key waits; consumes nothing. Headless, where every key is in
+/// the input already, it shows the screen and waits for the next key.
 bool keyWaiting();
 
 /// Waits about that long (at once in headless mode).
@@ -72,10 +73,32 @@ void pauseMs(unsigned milliseconds);
 void setCursorShape(uint8_t startLine, uint8_t endLine);
 
 /// Reads one line typed on the keyboard, echoed, ended by Enter, at most
-/// maxLength characters (Backspace edits).
-std::string readTypedLine(std::size_t maxLength = 255);
+/// maxLength characters (Backspace edits). It counts as one key read.
+std::string readTypedLine(std::size_t maxLength = 255,
+                          std::source_location where = std::source_location::current());
 
 /// Draws the whole screen now (the renderer coalesces redraws otherwise).
 void flushScreen();
+
+// ---- Test helpers ----
+//
+// The console works without startProgram: an 80 x 25 headless screen, nothing
+// written to standard output until a key is read from standard input.
+
+/// A clean console: blank screen in attribute 7, the whole screen as the
+/// window, cursor at (1, 1), empty keyboard buffer, no pending Ctrl-Break, no
+/// fed keys, standard input not yet at its end.
+void resetConsoleForTests();
+
+/// Keys in the headless notation ("ab<Enter><F1><0:72>"), read before standard
+/// input; reading them does not write the screen to standard output.
+void feedKeysForTests(std::string_view notation);
+
+/// A screen row (1-based) as UTF-8, as the headless screens show it: 80
+/// characters, trailing blanks removed.
+std::string screenRowText(int row);
+
+/// The attribute byte of a screen cell (1-based screen coordinates).
+uint8_t cellAttribute(int column, int row);
 
 }  // namespace platform

@@ -12,7 +12,9 @@ namespace platform {
 
 /// First call of every program: reads the drive map, chooses the console
 /// (terminal when standard input and output are both terminals, else
-/// headless), sets up the screen and BIOS data, Ctrl-Break and the arguments.
+/// headless), sets up the screen and BIOS data, Ctrl-Break (SIGINT only sets
+/// a flag) and the arguments. A program's main ends with haltProgram(0); a main
+/// that returns is ended the same way. Not for unit tests that go on running.
 void startProgram(int argc, char** argv);
 
 /// The program's own path: the real path of the executable through the
@@ -47,11 +49,13 @@ bool systemHandlersInForce();
 
 using ExitHandler = void (*)();
 
-/// Installs the handler that runs exactly once when the program ends.
+/// Installs the handler that runs exactly once when the program ends. While it
+/// runs, Ctrl-Break is ignored and the end of headless input reads as Enter.
 void installExitHandler(ExitHandler handler);
-/// Unhooks it (the handler's own first step, so that its end does not run it again).
+/// Unhooks it (the handler's own first step, so that its end does not run it
+/// again). From then on the program counts as ending: inExitHandler is true.
 void unhookExitHandler();
-/// True while the exit handler runs.
+/// True while the exit handler runs (from its unhooking on).
 bool inExitHandler();
 
 /// The exit code the handler sees: 0 normal end, 255 Ctrl-Break or a stop by
@@ -61,8 +65,9 @@ void setExitCode(uint16_t code);
 /// The error location (0000:0000 when the program stopped itself).
 CodePlace errorPlace();
 
-/// Ends the program with the code: runs the exit handler if one is hooked,
-/// then ends the process with the exit code the handler leaves.
+/// Ends the program with the code (error place 0000:0000): runs the exit
+/// handler if one is hooked, then ends the process with the exit code the
+/// handler leaves. Called while the handler runs, it ends the process at once.
 [[noreturn]] void haltProgram(uint16_t code);
 
 /// Ends the program with a run-time error at a place.
@@ -70,5 +75,15 @@ CodePlace errorPlace();
 
 /// True when Ctrl-Break was pressed and not yet acted on.
 bool breakPending();
+
+/// The question DOS asks about a critical error while the system's handlers
+/// are in force: writes the message ("Not ready reading drive A") and
+/// "Abort, Retry, Fail?", reads keys until A, R or F (either case) and returns
+/// that letter in upper case.
+char askCriticalError(std::string_view message);
+
+/// Ends the process at once with the code, without the exit handler: the last
+/// screen is shown (headless: the exit screen) and the terminal restored.
+[[noreturn]] void endProcess(uint16_t code);
 
 }  // namespace platform

@@ -15,6 +15,11 @@ constexpr uint16_t biosKeyboardTail = 0x1C;    ///< word: offset after the last 
 constexpr uint16_t biosKeyboardBuffer = 0x1E;  ///< 16 slots of (character, scan code)
 constexpr uint16_t biosScreenColumns = 0x4A;   ///< word: 80
 constexpr uint16_t biosPageSize = 0x4C;        ///< word: 4000 for 80x25
+constexpr uint16_t biosCursorColumn = 0x50;    ///< byte: page 0 cursor column, 0-based
+constexpr uint16_t biosCursorRow = 0x51;       ///< byte: page 0 cursor row, 0-based
+constexpr uint16_t biosCursorEndLine = 0x60;   ///< byte: cursor shape, last scan line
+constexpr uint16_t biosCursorStartLine = 0x61; ///< byte: cursor shape, first scan line
+                                               ///< (bit 5 set: no cursor)
 constexpr uint16_t biosKeyboardStart = 0x80;   ///< word: offset of the buffer start
 constexpr uint16_t biosKeyboardEnd = 0x82;     ///< word: offset after the buffer end
 constexpr uint16_t biosRowsMinusOne = 0x84;    ///< byte: 24 for 25 rows
@@ -32,5 +37,14 @@ void pokeBiosWord(uint16_t offset, uint16_t value);
 
 /// Tells the renderer that video memory was written directly.
 void videoMemoryChanged();
+
+// ---- For the platform's own set-up ----
+
+/// Sets the screen's rows (25, 43 or 50) in the BIOS data (rows minus one, page size).
+void setScreenRows(int rows);
+
+/// Blanks the whole screen in light grey on black and empties the keyboard
+/// buffer; the rows stay as they are.
+void resetScreenMemory();
 
 }  // namespace platform

@@ -1,0 +1,239 @@
+// The text console: the current window on the screen, the text attribute, the
+// cursor (kept where the BIOS keeps it, 0040:0050), output through the window
+// as the PC console does it, typed lines and pauses.
+#include "platform/console.h"
+
+#include "platform/backend.h"
+#include "platform/io_status.h"
+#include "platform/keyboard.h"
+#include "platform/screen_memory.h"
+
+namespace platform {
+namespace {
+
+// The window, 0-based screen coordinates, and the text attribute.
+struct ConsoleState {
+  uint8_t left = 0;
+  uint8_t top = 0;
+  uint8_t right = screenColumns - 1;
+  uint8_t bottom = 24;
+  uint8_t attribute = 0x07;
+};
+constinit ConsoleState console;
+
+ConsoleBackend* backendInUse = nullptr;
+
+int cursorX() { return peekBiosByte(biosCursorColumn); }
+int cursorY() { return peekBiosByte(biosCursorRow); }
+void placeCursor(int x, int y) {
+  pokeBiosByte(biosCursorColumn, static_cast<uint8_t>(x));
+  pokeBiosByte(biosCursorRow, static_cast<uint8_t>(y));
+}
+
+uint8_t* cell(int x, int y) { return videoMemory() + (y * screenColumns + x) * 2; }
+
+void blankRow(int y) {
+  for (int x = console.left; x <= console.right; ++x) {
+    cell(x, y)[0] = ' ';
+    cell(x, y)[1] = console.attribute;
+  }
+}
+
+void scrollWindowUp() {
+  for (int y = console.top; y < console.bottom; ++y)
+    for (int x = console.left; x <= console.right; ++x) {
+      cell(x, y)[0] = cell(x, y + 1)[0];
+      cell(x, y)[1] = cell(x, y + 1)[1];
+    }
+  blankRow(console.bottom);
+}
+
+void lineFeed(int& y) {
+  if (y < console.bottom)
+    ++y;
+  else
+    scrollWindowUp();
+}
+
+void putByte(uint8_t c) {
+  int x = cursorX();
+  int y = cursorY();
+  switch (c) {
+    case 7:
+      activeBackend().beep();
+      break;
+    case 8:
+      if (x > console.left) --x;
+      break;
+    case 10:
+      lineFeed(y);
+      break;
+    case 13:
+      x = console.left;
+      break;
+    default:
+      cell(x, y)[0] = c;
+      cell(x, y)[1] = console.attribute;
+      // Past the right edge, and so also at once after the window's
+      // bottom-right cell, the PC console wraps and scrolls.
+      if (++x > console.right) {
+        x = console.left;
+        lineFeed(y);
+      }
+      break;
+  }
+  placeCursor(x, y);
+}
+
+// Every console output first stops the program for a pending I/O status or
+// Ctrl-Break, and picks up keys typed meanwhile.
+void beforeOutput(const std::source_location& where) {
+  ioCheckPending(where);
+  collectTypedAheadKeys();
+  actOnBreak();
+}
+
+void fitWindowToScreen() {
+  console.left = 0;
+  console.top = 0;
+  console.right = screenColumns - 1;
+  console.bottom = static_cast<uint8_t>(screenRows() - 1);
+}
+
+}  // namespace
+
+ConsoleBackend& activeBackend() {
+  if (backendInUse == nullptr) backendInUse = &headlessBackend();
+  return *backendInUse;
+}
+
+void setActiveBackend(ConsoleBackend& backend) {
+  backendInUse = &backend;
+  fitWindowToScreen();
+  placeCursor(0, 0);
+}
+
+int screenRows() { return peekBiosByte(biosRowsMinusOne) + 1; }
+
+void setWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > screenColumns || bottom > screenRows() || left > right ||
+      top > bottom)
+    return;
+  console.left = static_cast<uint8_t>(left - 1);
+  console.top = static_cast<uint8_t>(top - 1);
+  console.right = static_cast<uint8_t>(right - 1);
+  console.bottom = static_cast<uint8_t>(bottom - 1);
+  placeCursor(console.left, console.top);
+  activeBackend().screenChanged();
+}
+
+WindowCorners windowCorners() {
+  return {console.left, console.top, console.right, console.bottom};
+}
+
+void moveCursor(int column, int row) {
+  if (column < 1 || row < 1) return;
+  int x = console.left + column - 1;
+  int y = console.top + row - 1;
+  if (x > console.right || y > console.bottom) return;
+  placeCursor(x, y);
+  activeBackend().screenChanged();
+}
+
+int cursorColumn() { return cursorX() - console.left + 1; }
+int cursorRow() { return cursorY() - console.top + 1; }
+
+void clearWindow() {
+  for (int y = console.top; y <= console.bottom; ++y) blankRow(y);
+  placeCursor(console.left, console.top);
+  activeBackend().screenChanged();
+}
+
+void setForeground(int colour) {
+  uint8_t foreground = colour > 15 ? static_cast<uint8_t>((colour & 0x0F) | 0x80)
+                                   : static_cast<uint8_t>(colour & 0x0F);
+  console.attribute = static_cast<uint8_t>((console.attribute & 0x70) | foreground);
+}
+
+void setBackground(int colour) {
+  console.attribute = static_cast<uint8_t>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+uint8_t textAttribute() { return console.attribute; }
+void setTextAttribute(uint8_t attribute) { console.attribute = attribute; }
+
+void writeText(std::string_view text, std::source_location where) {
+  beforeOutput(where);
+  for (char c : text) putByte(static_cast<uint8_t>(c));
+  activeBackend().screenChanged();
+}
+
+void writeChar(char c, std::source_location where) { writeText(std::string_view(&c, 1), where); }
+
+void writeNumber(long long value, std::source_location where) {
+  writeText(std::to_string(value), where);
+}
+
+void writeLine(std::string_view text, std::source_location where) {
+  std::string line(text);
+  line += "\r\n";
+  writeText(line, where);
+}
+
+void pauseMs(unsigned milliseconds) { activeBackend().pause(milliseconds); }
+
+void setCursorShape(uint8_t startLine, uint8_t endLine) {
+  pokeBiosByte(biosCursorStartLine, startLine);
+  pokeBiosByte(biosCursorEndLine, endLine);
+  activeBackend().screenChanged();
+}
+
+std::string readTypedLine(std::size_t maxLength, std::source_location where) {
+  std::string line;
+  bool firstKey = true;
+  for (;;) {
+    uint8_t c = readKey(firstKey, where);
+    firstKey = false;
+    if (c == 0) {  // an extended key edits nothing here
+      readKey(false, where);
+      continue;
+    }
+    if (c == 13) break;
+    if (c == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        writeText("\b \b", where);
+      }
+      continue;
+    }
+    if (c < 32) continue;
+    if (line.size() < maxLength) {
+      line += static_cast<char>(c);
+      writeChar(static_cast<char>(c), where);
+    }
+  }
+  writeLine({}, where);
+  return line;
+}
+
+void flushScreen() { activeBackend().drawNow(); }
+
+void resetConsoleForTests() {
+  resetScreenMemory();
+  resetKeyboardForTests();
+  clearTestFeed();
+  fitWindowToScreen();
+  console.attribute = 0x07;
+  placeCursor(0, 0);
+}
+
+void feedKeysForTests(std::string_view notation) { appendTestFeed(std::string(notation)); }
+
+std::string screenRowText(int row) { return screenRowUtf8(row); }
+
+uint8_t cellAttribute(int column, int row) {
+  if (column < 1 || column > screenColumns || row < 1 || row > maxScreenRows) return 0;
+  return cell(column - 1, row - 1)[1];
+}
+
+}  // namespace platform

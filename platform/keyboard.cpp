@@ -1,0 +1,211 @@
+// Key reading through the BIOS keyboard ring, the extended-key prefix, the
+// key-waiting test and Ctrl-Break.
+#include "platform/keyboard.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+#include "platform/screen_memory.h"
+
+namespace platform {
+namespace {
+
+volatile std::sig_atomic_t breakFlag = 0;
+
+// The scan code of an extended key whose 0 has been returned; -1 when none.
+constinit int scanCodeDue = -1;
+
+// Headless input that has ended answers every later read with Enter; a program
+// that keeps asking for ever would never end, so after this many it is ended.
+constexpr unsigned maxReadsAfterEnd = 1000;
+constinit bool inputEnded = false;
+constinit unsigned readsAfterEnd = 0;
+
+constexpr uint8_t enterScanCode = 0x1C;
+
+uint16_t nextSlot(uint16_t slot) {
+  slot = static_cast<uint16_t>(slot + 2);
+  if (slot >= peekBiosWord(biosKeyboardEnd)) slot = peekBiosWord(biosKeyboardStart);
+  return slot;
+}
+
+// Head and tail must point at a slot inside the ring; anything else (a program
+// that scribbled over them) is read as an empty ring.
+bool validSlot(uint16_t slot) {
+  uint16_t start = peekBiosWord(biosKeyboardStart);
+  uint16_t end = peekBiosWord(biosKeyboardEnd);
+  return slot >= start && slot + 1 < end && end <= 0x100 && (slot - start) % 2 == 0;
+}
+
+// Brings one key from the backend into the ring, acting on Ctrl-Break and on
+// the end of the input on the way.
+void fetchKey(bool showScreen) {
+  for (;;) {
+    KeyPress press = activeBackend().waitKey(showScreen);
+    showScreen = false;
+    switch (press.kind) {
+      case KeyPress::key:
+        storeKey(press.character, press.scanCode);
+        return;
+      case KeyPress::breakKey:
+        noteBreak();
+        actOnBreak();  // returns only inside the exit handler: wait on
+        break;
+      case KeyPress::inputEnd:
+        if (!inputEnded && !inExitHandler()) {
+          inputEnded = true;
+          noteBreak();
+          actOnBreak();
+        }
+        inputEnded = true;
+        if (++readsAfterEnd > maxReadsAfterEnd) {
+          std::fputs("input ended and the program keeps reading keys: ended\n", stderr);
+          endProcess(exitCode());
+        }
+        storeKey(13, enterScanCode);
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+uint8_t scanCodeOf(uint8_t c) {
+  static constexpr char rowQ[] = "qwertyuiop[]";
+  static constexpr char rowA[] = "asdfghjkl;'`";
+  static constexpr char rowZ[] = "zxcvbnm,./";
+  static constexpr char digits[] = "1234567890-=";
+  static constexpr char shiftedDigits[] = "!@#$%^&*()_+";
+  static constexpr char shiftedQ[] = "QWERTYUIOP{}";
+  static constexpr char shiftedA[] = "ASDFGHJKL:\"~";
+  static constexpr char shiftedZ[] = "ZXCVBNM<>?";
+  auto find = [c](const char* row, uint8_t first) -> int {
+    for (int i = 0; row[i] != '\0'; ++i)
+      if (static_cast<uint8_t>(row[i]) == c) return first + i;
+    return -1;
+  };
+  for (auto [row, first] : {std::pair{rowQ, 0x10}, {shiftedQ, 0x10}, {rowA, 0x1E},
+                            {shiftedA, 0x1E}, {rowZ, 0x2C}, {shiftedZ, 0x2C},
+                            {digits, 0x02}, {shiftedDigits, 0x02}}) {
+    int code = find(row, static_cast<uint8_t>(first));
+    if (code >= 0) return static_cast<uint8_t>(code);
+  }
+  switch (c) {
+    case 27: return 0x01;
+    case 8: return 0x0E;
+    case 9: return 0x0F;
+    case 13: return 0x1C;
+    case '\\': case '|': return 0x2B;
+    case ' ': return 0x39;
+    default: break;
+  }
+  if (c >= 1 && c <= 26) return scanCodeOf(static_cast<uint8_t>('a' + c - 1));  // Ctrl+letter
+  return 0;
+}
+
+bool storeKey(uint8_t character, uint8_t scanCode) {
+  uint16_t tail = peekBiosWord(biosKeyboardTail);
+  if (!validSlot(tail) || !validSlot(peekBiosWord(biosKeyboardHead))) {
+    tail = peekBiosWord(biosKeyboardStart);
+    pokeBiosWord(biosKeyboardHead, tail);
+  }
+  uint16_t next = nextSlot(tail);
+  if (next == peekBiosWord(biosKeyboardHead)) return false;
+  pokeBiosByte(tail, character);
+  pokeBiosByte(static_cast<uint16_t>(tail + 1), scanCode);
+  pokeBiosWord(biosKeyboardTail, next);
+  return true;
+}
+
+bool takeKey(uint8_t& character, uint8_t& scanCode) {
+  if (keyBufferEmpty()) return false;
+  uint16_t head = peekBiosWord(biosKeyboardHead);
+  character = peekBiosByte(head);
+  scanCode = peekBiosByte(static_cast<uint16_t>(head + 1));
+  pokeBiosWord(biosKeyboardHead, nextSlot(head));
+  return true;
+}
+
+bool keyBufferEmpty() {
+  uint16_t head = peekBiosWord(biosKeyboardHead);
+  uint16_t tail = peekBiosWord(biosKeyboardTail);
+  return head == tail || !validSlot(head) || !validSlot(tail);
+}
+
+void dropTypedAheadKeys() {
+  pokeBiosWord(biosKeyboardHead, peekBiosWord(biosKeyboardTail));
+  if (keyBufferEmpty()) {
+    pokeBiosWord(biosKeyboardHead, peekBiosWord(biosKeyboardStart));
+    pokeBiosWord(biosKeyboardTail, peekBiosWord(biosKeyboardStart));
+  }
+  scanCodeDue = -1;
+  activeBackend().dropPendingKeys();
+}
+
+void noteBreak() { breakFlag = 1; }
+void clearBreak() { breakFlag = 0; }
+bool breakPending() { return breakFlag != 0; }
+
+void actOnBreak() {
+  if (breakFlag == 0) return;
+  breakFlag = 0;
+  if (inExitHandler()) return;
+  dropTypedAheadKeys();
+  writeText("^C");
+  writeLine();
+  haltProgram(255);
+}
+
+void collectTypedAheadKeys() {
+  KeyPress press;
+  while (activeBackend().pollKey(press)) {
+    if (press.kind == KeyPress::key)
+      storeKey(press.character, press.scanCode);
+    else if (press.kind == KeyPress::breakKey)
+      noteBreak();
+  }
+}
+
+uint8_t readKey(bool showScreen, const std::source_location& where) {
+  if (scanCodeDue >= 0) {
+    auto scanCode = static_cast<uint8_t>(scanCodeDue);
+    scanCodeDue = -1;
+    return scanCode;
+  }
+  ioCheckPending(where);
+  collectTypedAheadKeys();
+  actOnBreak();
+  if (keyBufferEmpty()) fetchKey(showScreen);
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  takeKey(character, scanCode);
+  if (character == 0) scanCodeDue = scanCode;
+  return character;
+}
+
+uint8_t readKeyByte(std::source_location where) { return readKey(true, where); }
+
+bool keyWaiting() {
+  if (scanCodeDue >= 0) return true;
+  collectTypedAheadKeys();
+  actOnBreak();
+  if (!keyBufferEmpty()) return true;
+  if (!activeBackend().keyWaitingBlocks()) return false;
+  // Headless: a program polling for a key would otherwise spin without ever
+  // showing its screen; the key it polls for is the next one of the input.
+  fetchKey(true);
+  return true;
+}
+
+void resetKeyboardForTests() {
+  dropTypedAheadKeys();
+  clearBreak();
+  inputEnded = false;
+  readsAfterEnd = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// The keyboard as the BIOS keeps it: a ring of 16 two-byte slots (character,
+// scan code) in the BIOS data area, filled from the console backend and
+// emptied by key reads; and the Ctrl-Break flag.
+//
+// Keys are always taken from the ring, so that whatever a program writes into
+// it directly (a mask of the character bytes) is what it reads back. A slot
+// with character 0 is an extended key: readKeyByte gives 0, then its scan code.
+#pragma once
+#include <cstdint>
+#include <source_location>
+
+namespace platform {
+
+/// The PC scan code of a character typed on a US keyboard (0 when none).
+uint8_t scanCodeOf(uint8_t character);
+
+/// Puts a key at the ring's tail; false (the key is lost) when the ring is full.
+bool storeKey(uint8_t character, uint8_t scanCode);
+/// Takes the key at the ring's head; false when the ring is empty.
+bool takeKey(uint8_t& character, uint8_t& scanCode);
+bool keyBufferEmpty();
+/// Empties the ring, forgets a scan code still due, and drops the keys the
+/// backend holds: Ctrl-Break and the test reset.
+void dropTypedAheadKeys();
+
+/// Ctrl-Break was pressed (async-signal-safe).
+void noteBreak();
+void clearBreak();
+/// When Ctrl-Break is pending: outside the exit handler, drops the keys typed
+/// ahead, writes ^C, ends the line and ends the program with 255; inside it,
+/// forgets the break.
+void actOnBreak();
+
+/// Moves keys the backend already has into the ring without waiting (the
+/// terminal's typed-ahead keys; Ctrl-C becomes a pending break).
+void collectTypedAheadKeys();
+
+/// readKeyByte with a choice: showScreen false reads without showing the
+/// screen first (the later keys of a typed line).
+uint8_t readKey(bool showScreen, const std::source_location& where);
+
+/// Forgets that the headless input ended (tests).
+void resetKeyboardForTests();
+
+}  // namespace platform

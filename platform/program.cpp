@@ -1,0 +1,271 @@
+// Program start and end: the program's path and command tail, the environment,
+// the built-in command interpreter, the own-file check, the interrupt vectors,
+// Ctrl-Break, and the one way out through the exit handler.
+#include "platform/program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_errors.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "platform/length_stamp.h"
+#include "platform/screen_memory.h"
+
+namespace platform {
+namespace {
+
+struct ProgramState {
+  std::vector<std::string> words;  // the command tail's words, code page 437
+  bool started = false;
+  bool systemHandlers = false;
+  ExitHandler handler = nullptr;
+  bool handlerRunning = false;
+  bool ending = false;
+  uint16_t code = 0;
+  CodePlace place;
+};
+
+ProgramState& state() {
+  static ProgramState programState;
+  return programState;
+}
+
+void onInterrupt(int) { noteBreak(); }
+
+// Host text (UTF-8) as the program sees it: code page 437 when it can be
+// expressed so, else the bytes as they are.
+std::string dosText(std::string_view host) {
+  std::string converted;
+  if (utf8ToCp437(host, converted)) return converted;
+  return std::string(host);
+}
+
+std::string hostText(std::string_view dos) { return cp437ToUtf8(dos); }
+
+std::vector<std::string> splitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string fileNameOf(std::string_view dosPath) {
+  std::size_t slash = dosPath.find_last_of("\\/:");
+  return std::string(slash == std::string_view::npos ? dosPath : dosPath.substr(slash + 1));
+}
+
+std::string ownHostPath() {
+  char buffer[PATH_MAX];
+  if (::realpath("/proc/self/exe", buffer) == nullptr) return {};
+  return buffer;
+}
+
+// Starts the host program with its arguments and waits for it. The console
+// is handed over for that time; Ctrl-Break is the child's business then.
+uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::string>& words) {
+  std::vector<std::string> hostArgs{hostPath};
+  for (const std::string& word : words) hostArgs.push_back(hostText(word));
+  std::vector<char*> argv;
+  for (std::string& arg : hostArgs) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; it closes on success.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errGeneralFailure;
+  activeBackend().suspend();
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    activeBackend().resume();
+    return errGeneralFailure;
+  }
+  if (child == 0) {
+    ::signal(SIGINT, SIG_DFL);
+    ::execv(hostPath.c_str(), argv.data());
+    int failure = errno;
+    ssize_t ignored = ::write(report[1], &failure, sizeof failure);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &previous);
+  int failure = 0;
+  ssize_t got;
+  do got = ::read(report[0], &failure, sizeof failure);
+  while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::sigaction(SIGINT, &previous, nullptr);
+  activeBackend().resume();
+  if (got == static_cast<ssize_t>(sizeof failure)) return dosErrorFromErrno(failure);
+  return 0;
+}
+
+// The host file a DOS program path names; empty when there is none.
+std::string programFile(std::string_view dosPath) {
+  if (dosPath.empty()) return {};
+  ResolvedPath resolved = resolvePath(dosPath);
+  if (resolved.error != 0 || !resolved.exists) return {};
+  return resolved.host;
+}
+
+// The process leaves without going through haltProgram (main returned).
+void onProcessExit() {
+  if (!state().ending) haltProgram(0);
+}
+
+}  // namespace
+
+void startProgram(int argc, char** argv) {
+  ProgramState& program = state();
+  reloadDrives();
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  program.words = splitWords(dosText(tail));
+  program.started = true;
+
+  struct sigaction interrupt {};
+  interrupt.sa_handler = onInterrupt;  // no SA_RESTART: a waiting key read wakes up
+  sigemptyset(&interrupt.sa_mask);
+  ::sigaction(SIGINT, &interrupt, nullptr);
+
+  if (::isatty(0) && ::isatty(1)) {
+    setActiveBackend(startTerminalBackend());
+  } else {
+    setScreenRows(headlessRows());
+    setActiveBackend(headlessBackend());
+  }
+  resetScreenMemory();
+  std::atexit(onProcessExit);
+}
+
+std::string programPath() {
+  std::string host = ownHostPath();
+  return host.empty() ? std::string() : dosPathOf(host);
+}
+
+int argumentCount() { return static_cast<int>(state().words.size()); }
+
+std::string commandArgument(int n) {
+  if (n == 0) return programPath();
+  if (n < 0 || n > argumentCount()) return {};
+  return state().words[static_cast<std::size_t>(n - 1)];
+}
+
+std::string envValue(std::string_view name) {
+  std::string key(name);
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr && upperCase(key) == "COMSPEC") return "C:\\COMMAND.COM";
+  return value == nullptr ? std::string() : dosText(value);
+}
+
+uint16_t runProgram(std::string_view program, std::string_view commandTail) {
+  std::vector<std::string> words = splitWords(commandTail);
+  if (upperCase(fileNameOf(program)) == "COMMAND.COM") {
+    // The built-in interpreter: "/C program arguments".
+    if (words.size() < 2 || upperCase(words[0]) != "/C") return errFileNotFound;
+    std::string host = programFile(words[1]);
+    if (host.empty()) return errFileNotFound;
+    return runHostProgram(host, std::vector<std::string>(words.begin() + 2, words.end()));
+  }
+  std::string host = programFile(program);
+  if (host.empty()) return errFileNotFound;
+  return runHostProgram(host, words);
+}
+
+bool ownFileIntact() {
+  std::string host = ownHostPath();
+  return !host.empty() && lengthStampMatches(host.c_str());
+}
+
+void swapInterruptVectors() { state().systemHandlers = !state().systemHandlers; }
+bool systemHandlersInForce() { return state().systemHandlers; }
+
+void installExitHandler(ExitHandler handler) { state().handler = handler; }
+
+void unhookExitHandler() {
+  // The handler's own first step: from here on the program is ending, also
+  // when a program calls its handler directly.
+  state().handler = nullptr;
+  state().handlerRunning = true;
+}
+
+bool inExitHandler() { return state().handlerRunning; }
+
+uint16_t exitCode() { return state().code; }
+void setExitCode(uint16_t code) { state().code = code; }
+CodePlace errorPlace() { return state().place; }
+
+void haltProgram(uint16_t code) { runError(code, CodePlace{}); }
+
+void runError(uint16_t code, CodePlace place) {
+  ProgramState& program = state();
+  program.code = code;
+  program.place = place;
+  if (program.handlerRunning) endProcess(code);  // the handler itself ended or failed
+  ExitHandler handler = program.handler;
+  unhookExitHandler();
+  clearBreak();
+  if (handler != nullptr) handler();
+  endProcess(program.code);
+}
+
+void endProcess(uint16_t code) {
+  state().ending = true;
+  activeBackend().finish();
+  std::fflush(nullptr);
+  std::_Exit(code & 0xFF);
+}
+
+char askCriticalError(std::string_view message) {
+  writeLine(message);
+  writeText("Abort, Retry, Fail?");
+  for (;;) {
+    uint8_t key = readKeyByte();
+    if (key == 0) {
+      readKeyByte();  // the scan code of an extended key
+      continue;
+    }
+    char answer = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+    if (answer == 'A' || answer == 'R' || answer == 'F') {
+      writeChar(static_cast<char>(key));
+      writeLine();
+      return answer;
+    }
+  }
+}
+
+}  // namespace platform

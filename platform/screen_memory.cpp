@@ -1,0 +1,77 @@
+// The PC's colour text screen memory and BIOS data area, kept in this process.
+// Both start as a PC leaves them after booting into 80 x 25 colour text: a
+// blank screen in light grey on black and an empty keyboard buffer.
+#include "platform/screen_memory.h"
+
+#include <array>
+
+#include "platform/backend.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array<uint8_t, screenColumns * maxScreenRows * 2> blankScreen() {
+  std::array<uint8_t, screenColumns * maxScreenRows * 2> cells{};
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x07;
+  }
+  return cells;
+}
+
+constexpr std::array<uint8_t, 256> bootBiosData() {
+  std::array<uint8_t, 256> bios{};
+  auto word = [&bios](uint16_t offset, uint16_t value) {
+    bios[offset] = static_cast<uint8_t>(value & 0xFF);
+    bios[offset + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  word(biosKeyboardHead, biosKeyboardBuffer);
+  word(biosKeyboardTail, biosKeyboardBuffer);
+  word(biosScreenColumns, screenColumns);
+  word(biosPageSize, screenColumns * 25 * 2);
+  word(biosKeyboardStart, biosKeyboardBuffer);
+  word(biosKeyboardEnd, biosKeyboardBuffer + 32);
+  bios[biosCursorEndLine] = 7;
+  bios[biosCursorStartLine] = 6;
+  bios[biosRowsMinusOne] = 24;
+  return bios;
+}
+
+// Constant-initialised, so that they are valid before any other code runs.
+constinit std::array<uint8_t, screenColumns * maxScreenRows * 2> videoCells = blankScreen();
+constinit std::array<uint8_t, 256> biosData = bootBiosData();
+
+}  // namespace
+
+uint8_t* videoMemory() { return videoCells.data(); }
+
+uint8_t* biosDataArea() { return biosData.data(); }
+
+uint8_t peekBiosByte(uint16_t offset) { return biosData[offset & 0xFF]; }
+
+uint16_t peekBiosWord(uint16_t offset) {
+  return static_cast<uint16_t>(biosData[offset & 0xFF] | (biosData[(offset + 1) & 0xFF] << 8));
+}
+
+void pokeBiosByte(uint16_t offset, uint8_t value) { biosData[offset & 0xFF] = value; }
+
+void pokeBiosWord(uint16_t offset, uint16_t value) {
+  biosData[offset & 0xFF] = static_cast<uint8_t>(value & 0xFF);
+  biosData[(offset + 1) & 0xFF] = static_cast<uint8_t>(value >> 8);
+}
+
+void videoMemoryChanged() { activeBackend().screenChanged(); }
+
+void setScreenRows(int rows) {
+  pokeBiosByte(biosRowsMinusOne, static_cast<uint8_t>(rows - 1));
+  pokeBiosWord(biosPageSize, static_cast<uint16_t>(screenColumns * rows * 2));
+}
+
+void resetScreenMemory() {
+  int rows = peekBiosByte(biosRowsMinusOne) + 1;
+  videoCells = blankScreen();
+  biosData = bootBiosData();
+  setScreenRows(rows);
+}
+
+}  // namespace platform

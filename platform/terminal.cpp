@@ -1,0 +1,318 @@
+// The terminal console: the screen shown through wide-character ncurses, each
+// code page 437 byte as its Unicode glyph (so no byte a program writes ever
+// reaches the terminal as a control sequence), keys translated into PC key
+// codes. Redraws are coalesced; the terminal is restored on every way out.
+#include <langinfo.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#if __has_include(<ncursesw/curses.h>)
+#include <ncursesw/curses.h>
+#else
+#include <curses.h>
+#endif
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/screen_memory.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fast progress bar must not flood the terminal: between two redraws at
+// least this much time passes, except when a key is awaited or at the end.
+constexpr auto redrawInterval = std::chrono::milliseconds(30);
+// Typed-ahead keys are looked for at most this often during output.
+constexpr auto pollInterval = std::chrono::milliseconds(10);
+constexpr int escapeDelayMs = 25;
+
+// PC colour number (0-7) to curses colour.
+constexpr short cursesColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class Palette { sixteen, eightWithBold, none };
+
+volatile std::sig_atomic_t terminalActive = 0;
+
+void restoreOnSignal(int signalNumber) {
+  if (terminalActive != 0) {
+    terminalActive = 0;
+    endwin();
+  }
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+bool translateKey(int result, wint_t wide, KeyPress& press) {
+  if (result == KEY_CODE_YES) {
+    uint8_t scan = 0;
+    switch (wide) {
+      case KEY_UP: scan = 72; break;
+      case KEY_DOWN: scan = 80; break;
+      case KEY_LEFT: scan = 75; break;
+      case KEY_RIGHT: scan = 77; break;
+      case KEY_PPAGE: scan = 73; break;
+      case KEY_NPAGE: scan = 81; break;
+      case KEY_HOME: scan = 71; break;
+      case KEY_END: scan = 79; break;
+      case KEY_IC: scan = 82; break;
+      case KEY_DC: scan = 83; break;
+      case KEY_BACKSPACE: press = {KeyPress::key, 8, 0x0E}; return true;
+      case KEY_ENTER: press = {KeyPress::key, 13, 0x1C}; return true;
+      default:
+        if (wide >= static_cast<wint_t>(KEY_F(1)) && wide <= static_cast<wint_t>(KEY_F(10))) {
+          scan = static_cast<uint8_t>(59 + (wide - KEY_F(1)));
+          break;
+        }
+        return false;
+    }
+    press = {KeyPress::key, 0, scan};
+    return true;
+  }
+  if (wide == 3) {  // Ctrl-C: Ctrl-Break
+    press = {KeyPress::breakKey, 0, 0};
+    return true;
+  }
+  if (wide == '\r' || wide == '\n') {
+    press = {KeyPress::key, 13, 0x1C};
+    return true;
+  }
+  if (wide == 127 || wide == 8) {
+    press = {KeyPress::key, 8, 0x0E};
+    return true;
+  }
+  if (wide < 128) {
+    auto c = static_cast<uint8_t>(wide);
+    press = {KeyPress::key, c, scanCodeOf(c)};
+    return true;
+  }
+  int c = unicodeToCp437(static_cast<char32_t>(wide));
+  if (c < 0) return false;
+  press = {KeyPress::key, static_cast<uint8_t>(c), 0};
+  return true;
+}
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  void start() {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
+    initscr();
+    terminalActive = 1;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(escapeDelayMs);
+    if (has_colors()) {
+      start_color();
+      if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+        palette = Palette::sixteen;
+        for (int background = 0; background < 8; ++background)
+          for (int foreground = 0; foreground < 16; ++foreground)
+            init_pair(static_cast<short>(1 + background * 16 + foreground),
+                      static_cast<short>(cursesColours[foreground & 7] + (foreground & 8)),
+                      cursesColours[background]);
+      } else if (COLOR_PAIRS >= 65) {
+        palette = Palette::eightWithBold;
+        for (int background = 0; background < 8; ++background)
+          for (int foreground = 0; foreground < 8; ++foreground)
+            init_pair(static_cast<short>(1 + background * 8 + foreground),
+                      cursesColours[foreground], cursesColours[background]);
+      }
+    }
+    int rows = LINES >= 50 ? 50 : LINES >= 43 ? 43 : 25;
+    setScreenRows(rows);
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+      std::signal(signalNumber, restoreOnSignal);
+  }
+
+  void screenChanged() override {
+    dirty = true;
+    if (Clock::now() - lastDraw >= redrawInterval) draw();
+  }
+
+  void drawNow() override { draw(); }
+
+  KeyPress waitKey(bool) override {
+    for (;;) {
+      draw();
+      if (!typedAhead.empty()) {
+        KeyPress press = typedAhead.front();
+        typedAhead.pop_front();
+        return press;
+      }
+      timeout(-1);
+      wint_t wide = 0;
+      int result = get_wch(&wide);
+      KeyPress press;
+      if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        continue;
+      }
+      if (result != ERR && translateKey(result, wide, press)) return press;
+    }
+  }
+
+  bool pollKey(KeyPress& press) override {
+    if (typedAhead.empty() && Clock::now() - lastPoll >= pollInterval) {
+      lastPoll = Clock::now();
+      readAvailableKeys();
+    }
+    if (typedAhead.empty()) return false;
+    press = typedAhead.front();
+    typedAhead.pop_front();
+    return true;
+  }
+
+  void pause(unsigned milliseconds) override {
+    draw();
+    napms(static_cast<int>(milliseconds));
+  }
+
+  void beep() override { ::beep(); }
+
+  void suspend() override {
+    draw();
+    def_prog_mode();
+    endwin();
+    terminalActive = 0;
+  }
+
+  void resume() override {
+    reset_prog_mode();
+    terminalActive = 1;
+    clearok(curscr, TRUE);
+    draw();
+  }
+
+  void finish() override {
+    if (terminalActive == 0) return;
+    draw();
+    endwin();
+    terminalActive = 0;
+  }
+
+  void dropPendingKeys() override {
+    typedAhead.clear();
+    flushinp();
+  }
+
+  bool keyWaitingBlocks() const override { return false; }
+
+ private:
+  void readAvailableKeys() {
+    timeout(0);
+    wint_t wide = 0;
+    int result;
+    while ((result = get_wch(&wide)) != ERR) {
+      KeyPress press;
+      if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        dirty = true;
+        continue;
+      }
+      if (translateKey(result, wide, press)) typedAhead.push_back(press);
+    }
+    timeout(-1);
+  }
+
+  // A terminal smaller than the screen shows a request to enlarge it and
+  // waits for that; Ctrl-C meanwhile leaves a pending Ctrl-Break.
+  bool waitForRoom() {
+    int rows = screenRows();
+    while (COLS < screenColumns || LINES < rows) {
+      erase();
+      std::string request = "Please enlarge the terminal to " + std::to_string(screenColumns) +
+                            " x " + std::to_string(rows) + " (now " + std::to_string(COLS) +
+                            " x " + std::to_string(LINES) + ")";
+      mvaddnstr(0, 0, request.c_str(), COLS);
+      refresh();
+      timeout(-1);
+      wint_t wide = 0;
+      int result = get_wch(&wide);
+      if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        continue;
+      }
+      if (result == OK && wide == 3) {
+        noteBreak();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void draw() {
+    if (terminalActive == 0) return;
+    if (!waitForRoom()) return;
+    const uint8_t* cells = videoMemory();
+    int rows = screenRows();
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < screenColumns; ++x) {
+        const uint8_t* at = cells + (y * screenColumns + x) * 2;
+        drawCell(y, x, at[0], at[1]);
+      }
+    uint8_t start = peekBiosByte(biosCursorStartLine);
+    uint8_t end = peekBiosByte(biosCursorEndLine);
+    if ((start & 0x20) != 0)
+      curs_set(0);
+    else
+      curs_set(end > start + 2 ? 2 : 1);
+    move(peekBiosByte(biosCursorRow), peekBiosByte(biosCursorColumn));
+    refresh();
+    dirty = false;
+    lastDraw = Clock::now();
+  }
+
+  void drawCell(int y, int x, uint8_t character, uint8_t attribute) {
+    wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(character)), L'\0'};
+    if (glyph[0] == 0) glyph[0] = L' ';
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    attr_t attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    switch (palette) {
+      case Palette::sixteen:
+        pair = static_cast<short>(1 + background * 16 + foreground);
+        break;
+      case Palette::eightWithBold:
+        pair = static_cast<short>(1 + background * 8 + (foreground & 7));
+        if ((foreground & 8) != 0) attrs |= A_BOLD;
+        break;
+      case Palette::none:
+        if ((foreground & 8) != 0) attrs |= A_BOLD;
+        if (background != 0) attrs |= A_REVERSE;
+        break;
+    }
+    cchar_t shown;
+    setcchar(&shown, glyph, attrs, pair, nullptr);
+    mvadd_wch(y, x, &shown);
+  }
+
+  Palette palette = Palette::none;
+  bool dirty = false;
+  Clock::time_point lastDraw{};
+  Clock::time_point lastPoll{};
+  std::deque<KeyPress> typedAhead;
+};
+
+}  // namespace
+
+ConsoleBackend& startTerminalBackend() {
+  static TerminalBackend backend;
+  backend.start();
+  return backend;
+}
+
+}  // namespace platform
