@@ -9,8 +9,6 @@
 
 namespace platform {
 
-char askCriticalError(std::string_view message);
-
 uint16_t dosErrorFromErrno(int hostErrno) {
   switch (hostErrno) {
     case 0:

@@ -1,0 +1,197 @@
+#include "platform/files.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dir_search.h"
+#include "platform/dos_errors.h"
+#include "platform/io_status.h"
+#include "platform/test_pc.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+void makeReadOnly(const std::string& host) {
+  fs::permissions(host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+TEST(Files, OpenCodes) {
+  TestPc pc;
+  pc.write("C:\\D\\FILE", "abc");
+  pc.write("C:\\D\\RO", "abc");
+  makeReadOnly(pc.hostPath("C:\\D\\RO"));
+  pc.write("A:\\ON.A", "abc");
+  makeReadOnly(pc.hostOf('A'));  // a diskette with its tab open
+  pc.addDrive('B', pc.root + "/nowhere", false);
+
+  struct Case {
+    const char* path;
+    uint8_t mode;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\D\\FILE", openForReadWrite, 0},
+      {"c:\\d\\file", openForReading, 0},
+      {"C:\\D\\NONE", openForReading, errFileNotFound},
+      {"C:\\X\\FILE", openForReading, errPathNotFound},
+      {"C:\\D", openForReading, errAccessDenied},
+      {"C:\\D\\RO", openForReading, 0},
+      {"C:\\D\\RO", openForWriting, errAccessDenied},  // even for root
+      {"C:\\D\\RO", openForReadWrite, errAccessDenied},
+      {"A:\\ON.A", openForReading, 0},
+      {"A:\\ON.A", openForWriting, errWriteProtected},
+      {"B:\\X", openForReading, errDriveNotReady},
+      {"C:\\D\\FILE", 3, errInvalidAccess},
+  };
+  for (const Case& c : cases) {
+    uint16_t handle = 0;
+    EXPECT_EQ(dosOpen(c.path, c.mode, handle), c.code) << c.path << " " << int(c.mode);
+    if (c.code == 0) {
+      EXPECT_EQ(dosClose(handle), 0);
+    }
+  }
+
+  uint16_t handle = 0;
+  EXPECT_EQ(dosCreate("C:\\D\\RO", attrArchive, handle), errAccessDenied);
+  EXPECT_EQ(dosCreate("A:\\NEW", attrArchive, handle), errWriteProtected);
+  EXPECT_EQ(dosCreate("C:\\X\\NEW", attrArchive, handle), errPathNotFound);
+  EXPECT_EQ(dosCreate("C:\\D", attrArchive, handle), errAccessDenied);
+}
+
+TEST(Files, HandlesReadAndWrite) {
+  TestPc pc;
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreate("C:\\NEW.DAT", attrArchive, handle), 0);
+  EXPECT_GE(handle, 5);
+  ASSERT_EQ(dosWrite(handle, "hello, world", 12, done), 0);
+  EXPECT_EQ(done, 12);
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(dosClose(handle), errInvalidHandle);
+  EXPECT_EQ(pc.read("C:\\NEW.DAT"), "hello, world");
+  EXPECT_TRUE(fs::exists(pc.hostOf('C') + "/NEW.DAT"));  // the name as written
+
+  char buffer[32];
+  ASSERT_EQ(dosOpen("C:\\new.dat", openForReading, handle), 0);
+  EXPECT_EQ(dosWrite(handle, "x", 1, done), errAccessDenied);
+  ASSERT_EQ(dosRead(handle, buffer, 5, done), 0);
+  EXPECT_EQ(std::string(buffer, done), "hello");
+  ASSERT_EQ(dosRead(handle, buffer, sizeof buffer, done), 0);
+  EXPECT_EQ(std::string(buffer, done), ", world");
+  ASSERT_EQ(dosRead(handle, buffer, sizeof buffer, done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(dosClose(handle), 0);
+
+  // A write of nothing ends the file where the file pointer stands.
+  ASSERT_EQ(dosOpen("C:\\NEW.DAT", openForReadWrite, handle), 0);
+  ASSERT_EQ(dosRead(handle, buffer, 5, done), 0);
+  ASSERT_EQ(dosWrite(handle, buffer, 0, done), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(pc.read("C:\\NEW.DAT"), "hello");
+
+  EXPECT_EQ(dosRead(99, buffer, 1, done), errInvalidHandle);
+  EXPECT_EQ(dosWrite(2, buffer, 1, done), errInvalidHandle);
+}
+
+TEST(Files, WritingGivesTheArchiveBitAndCreateKeepsAttributes) {
+  TestPc pc;
+  pc.write("C:\\OLD", "old");
+  ASSERT_EQ(setFileAttributes("C:\\OLD", attrHidden), 0);
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosOpen("C:\\OLD", openForWriting, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "new", 3, done), 0);  // same size, maybe the same tick
+  ASSERT_EQ(dosClose(handle), 0);
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("C:\\OLD", attribute), 0);
+  EXPECT_EQ(attribute, attrHidden | attrArchive);
+
+  ASSERT_EQ(dosCreate("C:\\RO.NEW", attrReadOnly | attrArchive, handle), 0);
+  EXPECT_EQ(dosWrite(handle, "data", 4, done), 0);  // the new handle still writes
+  EXPECT_EQ(done, 4);
+  ASSERT_EQ(dosClose(handle), 0);
+  ASSERT_EQ(getFileAttributes("C:\\RO.NEW", attribute), 0);
+  EXPECT_EQ(attribute, attrReadOnly | attrArchive);
+}
+
+TEST(Files, AFullDiskIsAShortWrite) {
+  TestPc pc;
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreate("C:\\FULL", attrArchive, handle), 0);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  uint16_t code = dosWrite(handle, "0123456789abcdef", 16, done);
+  uint16_t second = 0, secondDone = 0;
+  second = dosWrite(handle, "x", 1, secondDone);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(done, 10);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(secondDone, 0);
+  EXPECT_EQ(dosClose(handle), 0);
+}
+
+TEST(Files, VerifiedClose) {
+  TestPc pc;
+  setVerifyFlag(true);
+  EXPECT_TRUE(verifyFlag());
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreate("A:\\MOVED", attrArchive, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "abc", 3, done), 0);
+  EXPECT_EQ(dosClose(handle), 0);
+  setVerifyFlag(false);
+  EXPECT_EQ(pc.read("A:\\MOVED"), "abc");
+}
+
+TEST(Files, DeleteRenameMakeDirectory) {
+  TestPc pc;
+  resetIoStatus();
+  pc.write("C:\\D\\F", "f");
+  pc.write("C:\\D\\G", "g");
+  pc.write("C:\\D\\RO", "r");
+  makeReadOnly(pc.hostPath("C:\\D\\RO"));
+  pc.write("A:\\X", "");
+  makeReadOnly(pc.hostOf('A'));
+  pc.removeDrive('B');
+
+  struct Case {
+    const char* what;
+    void (*run)();
+    uint16_t code;
+  } cases[] = {
+      {"delete missing", [] { deleteFile("C:\\D\\NONE"); }, errFileNotFound},
+      {"delete in missing folder", [] { deleteFile("C:\\X\\F"); }, errPathNotFound},
+      {"delete read-only", [] { deleteFile("C:\\D\\RO"); }, errAccessDenied},
+      {"delete folder", [] { deleteFile("C:\\D"); }, errAccessDenied},
+      {"delete on write-protected", [] { deleteFile("A:\\X"); }, errWriteProtected},
+      {"delete on not ready", [] { deleteFile("B:\\X"); }, errDriveNotReady},
+      {"rename onto existing", [] { renameFile("C:\\D\\F", "C:\\D\\g"); }, errAccessDenied},
+      {"rename across drives", [] { renameFile("C:\\D\\F", "A:\\F"); }, errNotSameDevice},
+      {"rename missing", [] { renameFile("C:\\D\\NONE", "C:\\D\\H"); }, errFileNotFound},
+      {"mkdir existing", [] { makeDirectory("C:\\D"); }, errAccessDenied},
+      {"mkdir in missing folder", [] { makeDirectory("C:\\X\\Y"); }, errPathNotFound},
+      {"mkdir on write-protected", [] { makeDirectory("A:\\Y"); }, errWriteProtected},
+      {"rename", [] { renameFile("c:\\d\\f", "C:\\D\\Renamed.TXT"); }, 0},
+      {"delete", [] { deleteFile("c:\\d\\g"); }, 0},
+      {"mkdir", [] { makeDirectory("C:\\D\\SAVE"); }, 0},
+  };
+  for (const Case& c : cases) {
+    QuietIo quiet;
+    c.run();
+    EXPECT_EQ(ioStatus(), c.code) << c.what;
+  }
+  EXPECT_EQ(pc.read("C:\\D\\Renamed.TXT"), "f");
+  EXPECT_FALSE(pc.exists("C:\\D\\G"));
+  EXPECT_TRUE(fs::is_directory(pc.hostPath("C:\\D\\SAVE")));
+  EXPECT_TRUE(pc.exists("C:\\D\\RO"));
+}
+
+}  // namespace
+}  // namespace platform
