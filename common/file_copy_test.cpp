@@ -1,0 +1,324 @@
+#include "common/file_copy.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/io_status.h"
+#include "platform/test_pc.h"
+
+namespace common {
+namespace {
+
+/// The screen's rows down to the last one with text.
+std::vector<std::string> screenLines() {
+  std::vector<std::string> lines;
+  for (int row = 1; row <= 25; ++row) lines.push_back(platform::screenRowText(row));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+const std::string fullBar = repeated("\u2588", 30) + "100%";  // █
+
+bool hasArchiveBit(std::string_view path) {
+  uint8_t attribute = 0;
+  return platform::getFileAttributes(path, attribute) == 0 &&
+         (attribute & platform::attrArchive) != 0;
+}
+
+/// Runs `body` in a child process whose files may not grow past `limit`
+/// bytes, and returns the text the body gave back.
+std::string inChildWithFileLimit(rlim_t limit, const std::function<std::string()>& body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit fileLimit{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileLimit);
+    const std::string result = body();
+    ssize_t ignored = write(pipeEnds[1], result.data(), result.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string result;
+  char chunk[512];
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return result;
+}
+
+/// What a failed copy left: its status, whether the destination exists, the screen.
+std::string outcome(uint16_t status, const platform::TestPc& pc, std::string_view destination) {
+  std::string text = "status " + std::to_string(status) +
+                     (pc.exists(destination) ? " destination kept" : " destination gone");
+  for (const std::string& line : screenLines()) text += "\n" + line;
+  return text;
+}
+
+class FileCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::resetConsoleForTests();
+    platform::resetIoStatus();
+    resetProgramState(Program::remover);
+    copyStatus = 0;
+    pc.write("C:\\SRC\\X.TXT", "ten bytes!");
+    pc.write("C:\\SRC\\BIG.DAT", std::string(40000, 'b'));
+  }
+
+  platform::TestPc pc;
+};
+
+TEST_F(FileCopyTest, RemoverCopiesInBlocksUnderTheHeaderWithItsBar) {
+  EXPECT_EQ(copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", false, "english", true), 255);
+  EXPECT_EQ(copyStatus, 255);
+  EXPECT_EQ(pc.read("A:\\BIG.DAT"), std::string(40000, 'b'));
+  EXPECT_TRUE(hasArchiveBit("A:\\BIG.DAT"));
+  EXPECT_TRUE(pc.exists("C:\\SRC\\BIG.DAT"));
+  EXPECT_EQ(screenLines(), (std::vector<std::string>{"Copying file C:\\SRC\\BIG.DAT:", fullBar,
+                                                     "File C:\\SRC\\BIG.DAT successfully copied."}));
+}
+
+// Started on the window's last row, the header scrolls up and the bar takes
+// the row the cursor already stands on.
+TEST_F(FileCopyTest, BarStaysBelowTheHeaderOnTheWindowsLastRow) {
+  platform::setWindow(11, 6, 70, 10);
+  platform::moveCursor(1, 5);
+  copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", false, "english", false);
+  EXPECT_EQ(platform::screenRowText(8), std::string(10, ' ') + "Copying file C:\\SRC\\X.TXT:");
+  EXPECT_EQ(platform::screenRowText(9), std::string(10, ' ') + fullBar);
+  EXPECT_EQ(platform::screenRowText(10), "");
+  EXPECT_EQ(platform::cursorColumn(), 1);
+  EXPECT_EQ(platform::cursorRow(), 5);
+}
+
+struct ReportCase {
+  const char* language;
+  Program program;
+  const char* scenario;  // copy, move, exists, missing, readonly
+  uint16_t status;
+  std::vector<std::string> lines;
+};
+
+class CopyReports : public FileCopyTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(CopyReports, StatusAndLines) {
+  const ReportCase& c = GetParam();
+  resetProgramState(c.program);
+  const std::string scenario = c.scenario;
+  std::string source = "C:\\SRC\\X.TXT";
+  if (scenario == "exists") pc.write("A:\\X.TXT", "older");
+  if (scenario == "missing") source = "C:\\SRC\\NONE.TXT";
+  if (scenario == "readonly") platform::setFileAttributes(source, platform::attrReadOnly);
+  copyStatus = 77;  // what an earlier copy left
+
+  const bool move = scenario == "move";
+  uint16_t status = 0;
+  if (c.program == Program::tracker) {
+    uint16_t result = 99;
+    copyFile(source, "A:\\X.TXT", move, c.language, result);
+    EXPECT_EQ(result, c.status == 255 ? 255 : 0);
+    status = copyStatus;
+  } else {
+    status = copyFile(source, "A:\\X.TXT", move, c.language, true);
+    EXPECT_EQ(status, copyStatus);
+  }
+
+  EXPECT_EQ(status, scenario == "missing" ? 77 : c.status);
+  EXPECT_EQ(screenLines(), c.lines);
+  EXPECT_EQ(pc.exists("C:\\SRC\\X.TXT"), !move);
+  if (scenario == "exists") {
+    EXPECT_EQ(pc.read("A:\\X.TXT"), "older");
+  } else if (scenario == "copy" || scenario == "move") {
+    EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
+  } else {
+    EXPECT_FALSE(pc.exists("A:\\X.TXT"));
+  }
+}
+
+const std::string src = "C:\\SRC\\X.TXT";
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, CopyReports,
+    ::testing::Values(
+        ReportCase{"english", Program::remover, "copy", 255,
+                   {"Copying file " + src + ":", fullBar, "File " + src + " successfully copied."}},
+        ReportCase{"ITALIAN", Program::remover, "copy", 255,
+                   {"Copiatura file " + src + ":", fullBar, "File " + src + " copiato con successo."}},
+        ReportCase{"english", Program::remover, "move", 255,
+                   {"Moving file " + src + ":", fullBar, "File " + src + " successfully moved."}},
+        ReportCase{"italian", Program::remover, "move", 255,
+                   {"Spostamento file " + src + ":", fullBar,
+                    "File " + src + " spostato con successo."}},
+        ReportCase{"english", Program::remover, "exists", 254,
+                   {"Destination file (\"A:\\X.TXT\") already exists."}},
+        ReportCase{"italian", Program::remover, "exists", 254,
+                   {"File di destinazione (\"A:\\X.TXT\") gi\u00e0 esistente."}},
+        ReportCase{"english", Program::remover, "missing", 0, {"File C:\\SRC\\NONE.TXT not found."}},
+        ReportCase{"italian", Program::remover, "missing", 0,
+                   {"File C:\\SRC\\NONE.TXT non trovato."}},
+        ReportCase{"english", Program::remover, "readonly", 5, {"Error n. 5 opening file " + src}},
+        ReportCase{"italian", Program::remover, "readonly", 5,
+                   {"errore n. 5 durante l'apertura del file " + src}},
+        // The tracker: no bar, no line ended before the closing; exact language test.
+        ReportCase{"italian", Program::tracker, "copy", 255,
+                   {"Copiatura file " + src + ":", "File " + src + " copiato con successo."}},
+        ReportCase{"Italian", Program::tracker, "copy", 255,
+                   {"Copying file " + src + ":", "File " + src + " successfully copied."}},
+        ReportCase{"english", Program::tracker, "move", 255,
+                   {"Moving file " + src + ":", "File " + src + " successfully moved."}},
+        ReportCase{"italian", Program::tracker, "exists", 254,
+                   {"File di destinazione (\"A:\\X.TXT\") gi\u00e0 esistente."}},
+        ReportCase{"english", Program::tracker, "missing", 0, {"File C:\\SRC\\NONE.TXT not found."}},
+        ReportCase{"english", Program::tracker, "readonly", 5,
+                   {"Error n. 5 opening file " + src}}));
+
+TEST_F(FileCopyTest, EmptySourceGivesAnEmptyArchivedCopyWithoutBar) {
+  pc.write("C:\\SRC\\EMPTY.TXT", "");
+  EXPECT_EQ(copyFile("C:\\SRC\\EMPTY.TXT", "A:\\EMPTY.TXT", false, "english", true), 255);
+  EXPECT_TRUE(pc.exists("A:\\EMPTY.TXT"));
+  EXPECT_EQ(pc.read("A:\\EMPTY.TXT"), "");
+  EXPECT_TRUE(hasArchiveBit("A:\\EMPTY.TXT"));
+  EXPECT_EQ(screenLines(), (std::vector<std::string>{"Copying file C:\\SRC\\EMPTY.TXT:", "",
+                                                     "File C:\\SRC\\EMPTY.TXT successfully copied."}));
+}
+
+TEST_F(FileCopyTest, RemoverWithoutReportShowsOnlyHeaderBarAndWhatAlwaysShows) {
+  EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", true, "english", false), 255);
+  EXPECT_FALSE(pc.exists("C:\\SRC\\X.TXT"));
+  EXPECT_EQ(screenLines(), (std::vector<std::string>{"Moving file C:\\SRC\\X.TXT:", fullBar}));
+
+  platform::resetConsoleForTests();
+  pc.write("C:\\SRC\\R.TXT", "r");
+  platform::setFileAttributes("C:\\SRC\\R.TXT", platform::attrReadOnly);
+  EXPECT_EQ(copyFile("C:\\SRC\\R.TXT", "A:\\R.TXT", true, "english", false), 5);
+  EXPECT_TRUE(screenLines().empty());
+
+  // The lines about a missing source and an existing destination show all the same.
+  EXPECT_EQ(copyFile("C:\\SRC\\GONE.TXT", "A:\\GONE.TXT", true, "english", false), 5);
+  EXPECT_EQ(copyFile("C:\\SRC\\BIG.DAT", "A:\\X.TXT", true, "english", false), 254);
+  EXPECT_EQ(screenLines(),
+            (std::vector<std::string>{"File C:\\SRC\\GONE.TXT not found.",
+                                      "Destination file (\"A:\\X.TXT\") already exists."}));
+  EXPECT_TRUE(pc.exists("C:\\SRC\\BIG.DAT"));
+}
+
+TEST_F(FileCopyTest, DestinationDriveNotReady) {
+  pc.removeDrive('A');
+  uint16_t result = 7;
+  EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", true, "english", true), 152);
+  // The remover does not try to create on a drive that is not ready.
+  EXPECT_EQ(screenLines(), std::vector<std::string>{});
+  resetProgramState(Program::tracker);
+  copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", false, "english", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(copyStatus, 152);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"Error n. 152 opening file A:\\X.TXT"});
+  EXPECT_TRUE(pc.exists("C:\\SRC\\X.TXT"));
+}
+
+// A write that stops midway (the file may not grow past 20,000 bytes: the
+// second block is cut short) is 101, and every form removes the partial copy.
+TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
+  const std::string remover = inChildWithFileLimit(20000, [&] {
+    uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", true);
+    return outcome(status, pc, "A:\\BIG.DAT");
+  });
+  // The report lands where the bar starts, over its cells.
+  EXPECT_EQ(remover,
+            "status 101 destination gone\nMoving file C:\\SRC\\BIG.DAT:\n"
+            "Error n. 101 writing file n. 240%");
+
+  const std::string tracker = inChildWithFileLimit(20000, [&] {
+    resetProgramState(Program::tracker);
+    uint16_t result = 9;
+    copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", false, "italian", result);
+    return "result " + std::to_string(result) + " " + outcome(copyStatus, pc, "A:\\BIG.DAT");
+  });
+  EXPECT_EQ(tracker,
+            "result 0 status 101 destination gone\nCopiatura file C:\\SRC\\BIG.DAT:\n"
+            "Errore n. 101 durante la scrittura sul file 2.");
+
+  const std::string group = inChildWithFileLimit(20000, [&] {
+    resetProgramState(Program::consolidator);
+    copyFileGroup("C:\\SRC\\*.DAT", "A:\\*.001", false, "english", true);
+    return outcome(copyStatus, pc, "A:\\BIG.001");
+  });
+  EXPECT_EQ(group,
+            "status 101 destination gone\nCopying file C:\\SRC\\BIG.DAT:\n"
+            "Error n. 101 writing file n. 2");
+  EXPECT_TRUE(pc.exists("C:\\SRC\\BIG.DAT"));
+}
+
+class CopyGroupTest : public FileCopyTest {
+ protected:
+  void SetUp() override {
+    FileCopyTest::SetUp();
+    resetProgramState(Program::consolidator);
+    pc.write("C:\\OLD\\LIST.004", "list");
+    pc.write("C:\\OLD\\INI.004", "ini");
+    pc.write("C:\\OLD\\OTHER.005", "other");
+    pc.makeFolder("C:\\NEW");
+  }
+};
+
+TEST_F(CopyGroupTest, CopiesEveryMatchUnderTheNewSuffix) {
+  copyFileGroup("C:\\OLD\\*.004", "C:\\NEW\\*.001", false, "italian", true);
+  EXPECT_EQ(copyStatus, 255);
+  EXPECT_EQ(pc.read("C:\\NEW\\INI.001"), "ini");
+  EXPECT_EQ(pc.read("C:\\NEW\\LIST.001"), "list");
+  EXPECT_FALSE(pc.exists("C:\\NEW\\OTHER.001"));
+  EXPECT_TRUE(pc.exists("C:\\OLD\\LIST.004"));
+  EXPECT_EQ(screenLines(), (std::vector<std::string>{
+                               "Copiatura file C:\\OLD\\INI.004:", "",
+                               "File C:\\OLD\\INI.004 copiato con successo.",
+                               "Copiatura file C:\\OLD\\LIST.004:", "",
+                               "File C:\\OLD\\LIST.004 copiato con successo."}));
+}
+
+TEST_F(CopyGroupTest, FirstFailureEndsTheGroup) {
+  pc.write("C:\\NEW\\INI.001", "kept");
+  copyStatus = 255;
+  copyFileGroup("C:\\OLD\\*.004", "C:\\NEW\\*.001", false, "english", true);
+  EXPECT_EQ(copyStatus, 254);
+  EXPECT_EQ(pc.read("C:\\NEW\\INI.001"), "kept");
+  EXPECT_FALSE(pc.exists("C:\\NEW\\LIST.001"));
+  EXPECT_EQ(screenLines(),
+            std::vector<std::string>{"Destination file (\"C:\\NEW\\INI.001\") already exists."});
+}
+
+TEST_F(CopyGroupTest, NothingMatchingNamesThePattern) {
+  copyStatus = 255;
+  copyFileGroup("C:\\OLD\\*.007", "C:\\NEW\\*.002", false, "english", true);
+  EXPECT_EQ(copyStatus, 255);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"File C:\\OLD\\*.007 not found."});
+  // The language test of the consolidator is exact.
+  platform::resetConsoleForTests();
+  copyFileGroup("C:\\OLD\\*.007", "C:\\NEW\\*.002", false, "ITALIAN", true);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"File C:\\OLD\\*.007 not found."});
+}
+
+}  // namespace
+}  // namespace common
