@@ -48,9 +48,6 @@ void placeRun(int fromColumn, int toColumn, int row, char c) {
 constexpr char emptyCell = '\xB1';   // ▒
 constexpr char filledCell = '\xDB';  // █
 
-/// The end line the cursor was last given; the colour text mode starts with 7.
-uint8_t cursorEndLine = 7;
-
 }  // namespace
 
 void FramedWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style,
@@ -135,13 +132,11 @@ void drawProgressBar(int32_t percent, int16_t width) {
   platform::moveCursor(x0, y0);
 }
 
-void showCursor() {
-  cursorEndLine = 7;
-  platform::setCursorShape(6, cursorEndLine);
-}
+void showCursor() { platform::setCursorShape(6, 7); }
 
+// The BIOS keeps the shape in force; only the start line changes.
 void hideCursor() {
-  platform::setCursorShape(0x20, cursorEndLine);
+  platform::setCursorShape(0x20, platform::peekBiosByte(platform::biosCursorEndLine));
 }
 
 void maskKeyBuffer() {
