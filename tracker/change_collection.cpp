@@ -1,0 +1,175 @@
+// Change collection: the watched directories are listed in both runs, and the
+// second run keeps per directory the names the installation added. The same
+// comparison marks the changed lines of configuration files.
+#include "tracker/change_collection.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "common/exit_report.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+#include "tracker/marking.h"
+#include "tracker/messages.h"
+#include "tracker/savings_store.h"
+#include "tracker/state.h"
+
+namespace tracker {
+
+namespace {
+
+using common::config;
+
+constexpr int black = 0;
+constexpr int white = 15;
+/// The indicator moves once every this many lines of the after file, plus one.
+constexpr int linesPerSpinnerStep = 30;
+
+/// Opens a comparison input; false (and nothing open) when it cannot be read.
+bool openInput(platform::TextFile& file, const Text255& path) {
+  platform::QuietIo quiet;
+  platform::openTextRead(file, path);
+  return platform::ioStatus() == 0;
+}
+
+/// Deletes one file of the clean-up; a failure is reported with its code and
+/// the clean-up goes on.
+void deleteReporting(const Text255& path) {
+  uint16_t code;
+  {
+    platform::QuietIo quiet;
+    platform::deleteFile(path);
+    code = platform::ioStatus();
+  }
+  if (code != 0) common::reportError(code);
+}
+
+Text255 withBackslash(const Text255& directory, std::string_view name) {
+  if (!directory.empty() && directory.at(directory.length()) == '\\') return directory + name;
+  return directory + "\\" + name;
+}
+
+}  // namespace
+
+void collectChanges() {
+  platform::swapInterruptVectors();
+  for (int k = 0; k < config.dirCount; ++k) {
+    const common::DirList& pair = config.dirLists[k];
+    platform::writeText(common::catalogueText(msgListingStart) + " " + pair.directory + "...");
+
+    // A clash ends the step at once and leaves the system's handling of
+    // critical errors in force, as the rest of the run expects it.
+    Text255 listPath = savingsPath(pair.listName, numberSuffix);
+    if (warnIfSavingExists(listPath)) return;
+
+    Text255 directory = pair.directory;
+    if (!directory.empty() && directory.at(directory.length()) == ':') directory += '\\';
+    writeDirectoryList(directory, listPath);
+
+    platform::setForeground(black);
+    platform::writeLine(common::catalogueText(msgListingEnd));
+    platform::setForeground(white);
+
+    if (secondRun()) compareLists(pair.listName, true);
+  }
+  platform::swapInterruptVectors();
+}
+
+void writeDirectoryList(const Text255& directory, const Text255& listPath) {
+  platform::TextFile list;
+  platform::createText(list, listPath);
+  // The archive mask finds the plain files only (read-only and archive ones
+  // included); hidden, system and directory entries stay out.
+  platform::SearchRecord entry;
+  uint16_t result = platform::findFirstFile(withBackslash(directory, "*.*"),
+                                            platform::attrArchive, entry);
+  while (result == 0) {
+    platform::writeFileLine(list, entry.name);
+    result = platform::findNextFile(entry);
+  }
+  platform::closeText(list);
+}
+
+void compareLists(const Text255& baseName, bool directoryMode) {
+  int lineCount = 0;
+  spinnerIndex = 1;
+  platform::writeLine();
+
+  int n = currentNumber;
+  Text255 beforeSuffix = suffixOf(n - 1);
+  Text255 afterSuffix = suffixOf(n);
+  Text255 resultSuffix = suffixOf(n + 1);
+  Text255 beforePath = savingsPath(baseName, beforeSuffix);
+  Text255 afterPath = savingsPath(baseName, afterSuffix);
+  Text255 resultPath = savingsPath(baseName, resultSuffix);
+
+  platform::TextFile before;
+  if (!openInput(before, beforePath)) {
+    platform::writeLine("(file " + baseName + "." + beforeSuffix + " non presente)");
+    common::stopRequested = true;
+    return;
+  }
+  platform::TextFile after;
+  if (!openInput(after, afterPath)) {
+    platform::closeText(before);
+    platform::writeLine("(file " + baseName + "." + afterSuffix + " non presente)");
+    common::stopRequested = true;
+    return;
+  }
+  platform::TextFile result;
+  platform::createText(result, resultPath);
+
+  platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
+                      beforeSuffix + " - " + baseName + "." + afterSuffix + "....");
+
+  // The before file is read once into a set: an after line is new exactly when
+  // no before line equals it (exactly, case and blanks included, both cut at
+  // 255 characters as they are read), which is what scanning the before file
+  // again for every after line would find, in linear time.
+  std::unordered_set<std::string> beforeLines;
+  while (!platform::atEnd(before))
+    beforeLines.insert(platform::readLine(before, Text255::capacity));
+  platform::closeText(before);
+
+  bool differs = false;
+  while (!platform::atEnd(after)) {
+    std::string line = platform::readLine(after, Text255::capacity);
+    if (++lineCount > linesPerSpinnerStep) {
+      advanceSpinner();
+      lineCount = 0;
+    }
+    if (!beforeLines.contains(line)) {
+      differs = true;
+      changesFound = true;
+      if (directoryMode)
+        platform::writeFileLine(result, line);
+      else
+        platform::writeFileLine(result, Text255("!") + line);
+    } else if (!directoryMode) {
+      platform::writeFileLine(result, line);
+    }
+  }
+  platform::closeText(after);
+  platform::closeText(result);
+
+  if (!differs) {
+    deleteReporting(beforePath);
+    deleteReporting(afterPath);
+    deleteReporting(resultPath);
+  } else {
+    deleteReporting(afterPath);
+    // In configuration mode the before file is the saved copy from before the
+    // installation and stays.
+    if (directoryMode) deleteReporting(beforePath);
+  }
+
+  platform::writeLine("OK.");
+  platform::writeLine();
+}
+
+}  // namespace tracker

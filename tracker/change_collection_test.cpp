@@ -1,0 +1,199 @@
+#include "tracker/change_collection.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/program.h"
+#include "tracker/savings_store.h"
+#include "tracker/step_test_pc.h"
+
+namespace tracker {
+namespace {
+
+using common::config;
+
+void runPhase(bool second) {
+  config.nameAsked = second;
+  currentNumber = second ? 2 : 1;
+  formatSuffix();
+  collectChanges();
+}
+
+/// Files of a watched folder: name and attribute byte.
+struct File {
+  const char* name;
+  uint8_t attribute = 0x20;
+};
+
+void make(StepTestPc& pc, const char* folder, std::initializer_list<File> files) {
+  pc.pc.makeFolder(folder);
+  for (const File& f : files) {
+    std::string path = std::string(folder) + "\\" + f.name;
+    pc.pc.write(path, "data");
+    platform::setFileAttributes(path, f.attribute);
+  }
+}
+
+TEST(ChangeCollection, TheListHoldsThePlainFilesInSearchOrder) {
+  StepTestPc pc;
+  make(pc, "C:\\WATCH", {{"b.txt"}, {"A.TXT", 0x21}, {"CLEAR.DAT", 0}, {"HID.TXT", 0x02},
+                         {"SYS.TXT", 0x04}});
+  pc.pc.makeFolder("C:\\WATCH\\SUB");
+  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+  runPhase(false);
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), "A.TXT\r\nb.txt\r\nCLEAR.DAT\r\n");
+  EXPECT_EQ(platform::screenRowText(1), "M20 C:\\WATCH...M21");
+  EXPECT_EQ(platform::cellAttribute(16, 1) & 0x0F, 0) << "the end of the line in black";
+  EXPECT_FALSE(platform::systemHandlersInForce()) << "the program's handlers are back";
+  EXPECT_FALSE(changesFound);
+}
+
+TEST(ChangeCollection, ABareDriveIsListedAsItsRoot) {
+  StepTestPc pc;
+  pc.pc.write("C:\\ROOT.TXT", "x");
+  StepTestPc::watch(0, "C:", "DRIVE");
+  runPhase(false);
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\DRIVE.001"), "ROOT.TXT\r\n");
+}
+
+TEST(ChangeCollection, TheSecondRunKeepsTheAddedNamesInAfterOrder) {
+  StepTestPc pc;
+  make(pc, "C:\\WATCH", {{"A.TXT"}, {"B.TXT"}, {"OLD.TXT"}});
+  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+  runPhase(false);
+
+  pc.pc.write("C:\\WATCH\\SETUP.LOG", "log");
+  pc.pc.write("C:\\WATCH\\MYAPP.DLL", "dll");
+  pc.pc.write("C:\\WATCH\\A.TXT", "changed");  // changed only: not added
+  make(pc, "C:\\WATCH", {{"NEW.SYS", 0x06}});  // hidden and system: not listed
+  std::filesystem::remove(pc.pc.hostPath("C:\\WATCH\\OLD.TXT"));
+  platform::resetConsoleForTests();
+  runPhase(true);
+
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), "MYAPP.DLL\r\nSETUP.LOG\r\n");
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WATCH.001"));
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WATCH.002"));
+  EXPECT_TRUE(changesFound);
+  EXPECT_EQ(platform::screenRowText(1), "M20 C:\\WATCH...M21");
+  EXPECT_EQ(platform::screenRowText(3), "M26 WATCH.001 - WATCH.002....");
+  EXPECT_EQ(platform::screenRowText(4), "OK.");
+  EXPECT_EQ(platform::screenRowText(5), "");
+  EXPECT_EQ(platform::cursorRow(), 6);
+}
+
+TEST(ChangeCollection, NothingAddedLeavesNothing) {
+  struct Case {
+    const char* what;
+    bool emptyAfter;
+  } cases[] = {{"untouched", false}, {"every file deleted", true}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    make(pc, "C:\\WATCH", {{"A.TXT"}, {"B.TXT"}});
+    StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+    runPhase(false);
+    if (c.emptyAfter) {
+      std::filesystem::remove(pc.pc.hostPath("C:\\WATCH\\A.TXT"));
+      std::filesystem::remove(pc.pc.hostPath("C:\\WATCH\\B.TXT"));
+    }
+    runPhase(true);
+    for (const char* suffix : {"001", "002", "003"})
+      EXPECT_FALSE(pc.pc.exists(std::string("C:\\SAVE\\WATCH.") + suffix)) << c.what << suffix;
+    EXPECT_FALSE(changesFound) << c.what;
+  }
+}
+
+TEST(ChangeCollection, AListInTheWayEndsTheStepAndKeepsTheSystemHandlers) {
+  StepTestPc pc;
+  make(pc, "C:\\ONE", {{"A.TXT"}});
+  make(pc, "C:\\TWO", {{"B.TXT"}});
+  StepTestPc::watch(0, "C:\\ONE", "ONE");
+  StepTestPc::watch(1, "C:\\TWO", "TWO");
+  runPhase(false);
+  pc.pc.write("C:\\SAVE\\ONE.002", "leftover\r\n");
+  bool before = platform::systemHandlersInForce();
+  runPhase(true);
+  EXPECT_TRUE(common::savingsClash);
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\ONE.002"), "leftover\r\n");
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\TWO.002")) << "later directories are skipped";
+  EXPECT_TRUE(pc.pc.exists("C:\\SAVE\\TWO.001"));
+  EXPECT_NE(platform::systemHandlersInForce(), before);
+  platform::swapInterruptVectors();  // back, for the tests that follow
+}
+
+/// Writes the before and after copies of a configuration file and compares
+/// them as the second run does (n = 2).
+void compareConfig(StepTestPc& pc, std::string_view before, std::string_view after) {
+  pc.pc.write("C:\\SAVE\\WIN.001", before);
+  pc.pc.write("C:\\SAVE\\WIN.002", after);
+  currentNumber = 2;
+  formatSuffix();
+  compareLists("WIN", false);
+}
+
+TEST(ChangeCollection, ConfigurationModeMarksNewAndChangedLines) {
+  StepTestPc pc;
+  compareConfig(pc, "[boot]\r\nshell=progman.exe\r\nkey=1\r\nMoved=yes\r\n",
+                "[boot]\r\nMoved=yes\r\nSHELL=progman.exe\r\nkey = 1\r\nkey=1 \r\nnew=1\r\n");
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WIN.003"),
+            "[boot]\r\nMoved=yes\r\n!SHELL=progman.exe\r\n!key = 1\r\n!key=1 \r\n!new=1\r\n");
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WIN.001"), "[boot]\r\nshell=progman.exe\r\nkey=1\r\nMoved=yes\r\n")
+      << "the copy from before stays";
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WIN.002"));
+  EXPECT_TRUE(changesFound);
+  EXPECT_EQ(currentNumber, 2);
+  EXPECT_EQ(numberSuffix, "002");
+}
+
+TEST(ChangeCollection, ConfigurationModeWithTheSameLinesLeavesNothing) {
+  StepTestPc pc;
+  compareConfig(pc, "a\r\nb\r\n", "b\r\na\r\na\r\n");
+  for (const char* suffix : {"001", "002", "003"})
+    EXPECT_FALSE(pc.pc.exists(std::string("C:\\SAVE\\WIN.") + suffix)) << suffix;
+  EXPECT_FALSE(changesFound);
+}
+
+TEST(ChangeCollection, LongLinesCountWithTheirFirst255Characters) {
+  StepTestPc pc;
+  std::string common(255, 'x');
+  compareConfig(pc, common + "before\r\n", common + "after\r\n" + std::string(300, 'y') + "\r\n");
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WIN.003"), common + "\r\n!" + std::string(254, 'y') + "\r\n");
+}
+
+TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
+  struct Case {
+    bool beforeThere;
+    const char* line;
+  } cases[] = {{false, "(file WIN.001 non presente)"}, {true, "(file WIN.002 non presente)"}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    if (c.beforeThere) pc.pc.write("C:\\SAVE\\WIN.001", "a\r\n");
+    currentNumber = 2;
+    formatSuffix();
+    compareLists("WIN", false);
+    EXPECT_TRUE(common::stopRequested);
+    EXPECT_NE(StepTestPc::rowWith(c.line), 0) << StepTestPc::screen();
+    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WIN.003"));
+    EXPECT_EQ(platform::ioStatus(), 0) << "nothing left pending";
+  }
+}
+
+TEST(ChangeCollection, TheIndicatorMovesEvery31AfterLines) {
+  struct Case {
+    int lines;
+    uint16_t index;
+  } cases[] = {{30, 1}, {31, 2}, {61, 2}, {62, 3}, {93, 4}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    std::string after;
+    for (int i = 0; i < c.lines; ++i) after += "F" + std::to_string(i) + ".TXT\r\n";
+    pc.pc.write("C:\\SAVE\\WATCH.001", "");
+    pc.pc.write("C:\\SAVE\\WATCH.002", after);
+    spinnerIndex = 9;
+    currentNumber = 2;
+    compareLists("WATCH", true);
+    EXPECT_EQ(spinnerIndex, c.index) << c.lines;
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), after) << c.lines;
+  }
+}
+
+}  // namespace
+}  // namespace tracker

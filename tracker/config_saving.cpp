@@ -1,0 +1,61 @@
+// Saving the Windows configuration files: the first run keeps a copy of each,
+// the second run copies the ones whose archive attribute came back and keeps
+// the old copy beside a marked copy of the new version.
+#include "tracker/config_saving.h"
+
+#include "common/file_copy.h"
+#include "common/program_state.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+#include "tracker/change_collection.h"
+#include "tracker/savings_store.h"
+#include "tracker/state.h"
+
+namespace tracker {
+
+namespace {
+
+using common::config;
+
+/// The attribute byte of a file the first run cleared and nobody touched since.
+constexpr uint8_t untouched = 0;
+/// The attribute byte of such a file after a change: the archive bit alone.
+constexpr uint8_t changed = platform::attrArchive;
+
+}  // namespace
+
+void saveConfigFiles() {
+  // From here to the end of the program (the remover included) the system
+  // puts critical errors to the user itself; the vectors are not swapped back.
+  platform::swapInterruptVectors();
+
+  for (int i = 0; i < config.iniCount; ++i) {
+    const Text255& name = config.iniNames[i];
+    Text255 source = config.winDir + "\\" + name + ".ini";
+
+    platform::SearchRecord entry;
+    bool found = platform::findFirstFile(source, platform::attrAnyEntry, entry) == 0;
+    uint8_t attribute = entry.attribute;
+
+    // A file missing in a second run is left alone; one with read-only,
+    // hidden or system bits is neither copied nor compared, and its first-run
+    // copy stays in the store.
+    if (!secondRun() || (found && attribute == changed)) {
+      Text255 target = savingsPath(name, numberSuffix);
+      if (warnIfSavingExists(target)) return;
+      uint16_t result = 0;
+      common::copyFile(source, target, false, config.language, result);
+      if (result == common::copyDone && secondRun()) compareLists(name, false);
+    }
+
+    if (secondRun() && found && attribute == untouched) {
+      platform::QuietIo quiet;
+      platform::deleteFile(savingsPath(name, suffixOf(currentNumber - 1)));
+      platform::ioStatus();  // an unchanged file may have no first-run copy
+    }
+  }
+}
+
+}  // namespace tracker

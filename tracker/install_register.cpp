@@ -1,0 +1,197 @@
+// The installation register NOMEINST.DAT: the numbers of the next installation
+// come from its last line; without a register a first run offers a dialogue.
+#include "tracker/install_register.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/help_viewer.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "tracker/messages.h"
+#include "tracker/run_phases.h"
+#include "tracker/savings_store.h"
+#include "tracker/state.h"
+
+namespace tracker {
+
+namespace {
+
+using common::config;
+
+constexpr int red = 4;
+constexpr int yellow = 14;
+constexpr int white = 15;
+constexpr uint8_t keyEsc = 27;
+constexpr uint8_t scanF1 = 59;
+
+bool exists(const Text255& path) {
+  platform::SearchRecord entry;
+  return platform::findFirstFile(path, platform::attrAnyEntry, entry) == 0;
+}
+
+/// The key's letter as the tracker compares it: only a-z are folded, and only
+/// on the key's side (the catalogue writes its letters in upper case).
+char upperKey(uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : static_cast<char>(key);
+}
+
+/// An orderly stop with a compiled-in report: the lines in red, then an
+/// optional detail (the offending line) in yellow.
+void stopWithReport(std::string_view italian1, std::string_view italian2,
+                    std::string_view english1, std::string_view english2,
+                    const Text255& detail = {}, bool showDetail = false) {
+  bool italian = common::isItalian(config.language);
+  platform::setForeground(red);
+  platform::writeLine(italian ? italian1 : english1);
+  std::string_view second = italian ? italian2 : english2;
+  if (!second.empty()) platform::writeLine(second);
+  if (showDetail) {
+    platform::setForeground(yellow);
+    platform::writeLine(detail);
+  }
+  platform::setForeground(white);
+  common::stopRequested = true;
+}
+
+/// The no-register dialogue of a first run: accept number 1 here, choose
+/// another savings directory, or stop (Esc, or the third letter).
+void noRegisterDialogue() {
+  platform::writeLine(common::catalogueText(msgNoRegister1));
+  platform::setForeground(white);
+  platform::writeLine("(" + config.saveDir + ")");
+  platform::writeLine(common::catalogueText(msgNoRegister2));
+  platform::writeLine(common::catalogueText(msgNoRegister3));
+
+  char accept = common::answerLetter(lettersNoRegister, 1);
+  char otherDir = common::answerLetter(lettersNoRegister, 2);
+  char stop = common::answerLetter(lettersNoRegister, 3);
+  char key = 0;  // no key read yet
+  do {
+    uint8_t byte = platform::readKeyByte();
+    if (byte == 0) {
+      // The second byte of an extended key counts as the key itself: the
+      // Delete key's 83 answers like an "S".
+      byte = platform::readKeyByte();
+      if (byte == scanF1) {
+        common::helpPopup("Nessun salvataggio precedente");
+        continue;
+      }
+    } else if (byte == keyEsc) {
+      common::stopRequested = true;
+      return;
+    }
+    key = upperKey(byte);
+    if (key == stop) {
+      common::stopRequested = true;
+      return;
+    }
+    if (key == otherDir) {
+      platform::writeText(common::catalogueText(msgAskSaveDir));
+      config.saveDir = platform::readTypedLine(Text255::capacity);
+      ensureSaveDir();
+      saveDirChanged = true;
+    }
+  } while (key != accept && key != otherDir && key != stop);
+}
+
+/// The number at the start of a register line: the characters up to the first
+/// blank after the first position (a blank there is passed over). Returns
+/// false when the line holds no such number and blank.
+bool firstNumberOf(const Text255& line, long& number) {
+  std::string_view text = line.view();
+  std::size_t end = 1;
+  while (end < text.size() && text[end] != ' ') ++end;
+  if (end >= text.size()) return false;  // no blank after the number
+  std::string_view digits = text.substr(0, end);
+  if (digits.front() == ' ') digits.remove_prefix(1);
+  if (digits.empty()) return false;
+  number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    // Anything this long is beyond the last savings number anyway.
+    if (number < 100000) number = number * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+void readInstallRegister() {
+  saveDirChanged = false;
+  platform::SearchRecord entry;
+  if (platform::findFirstFile(config.saveDir, platform::attrDirectory, entry) != 0)
+    ensureSaveDir();
+
+  Text255 registerPath = config.saveDir + "\\NomeInst.dat";
+  if (!exists(registerPath)) {
+    if (secondRun()) {
+      currentNumber = 2;
+      numberText = "2";
+      return;
+    }
+    currentNumber = 1;
+    if (offerNoRegisterDialogue) noRegisterDialogue();
+    if (!common::stopRequested) numberText = "1";
+    return;
+  }
+
+  platform::TextFile file;
+  platform::openTextRead(file, registerPath);
+  Text255 lastLine;
+  long linesRead = 0;
+  while (!platform::atEnd(file)) {
+    lastLine = platform::readLine(file, Text255::capacity);
+    ++linesRead;
+  }
+  platform::closeText(file);
+
+  // A register the tracker did not write in its own form gives no number to
+  // follow; guessing one could overwrite another installation's files, so the
+  // run stops before anything is written (TEMP.DAT included).
+  if (linesRead == 0) {
+    stopWithReport("Il registro delle installazioni NOMEINST.DAT \x8a vuoto.",  // è
+                   "Non si pu\x95 scegliere il numero della nuova installazione.",  // può
+                   "The installation register NOMEINST.DAT is empty.",
+                   "The number of the new installation cannot be chosen.");
+    return;
+  }
+  long last = 0;
+  if (!firstNumberOf(lastLine, last)) {
+    stopWithReport("L'ultima riga del registro NOMEINST.DAT non comincia con un numero",
+                   "seguito da uno spazio:",
+                   "The last line of the register NOMEINST.DAT does not start with a",
+                   "number followed by a blank:",
+                   lastLine, true);
+    return;
+  }
+
+  // Each installation owns b, b + 1 and b + 2; the suffix holds three digits,
+  // so a store ends at 999 (333 installations) rather than writing a fourth.
+  long first = last + 3;
+  if (first + 2 > maxSavingsNumber) {
+    stopWithReport("Il registro \x8a pieno: un archivio contiene al massimo 333 installazioni.",  // è
+                   "Con TIDY! lo si pu\x95 rinumerare in un'altra directory.",  // può
+                   "The register is full: a savings store holds at most 333 installations.",
+                   "TIDY! can renumber it into another directory.");
+    return;
+  }
+  currentNumber = static_cast<int16_t>(secondRun() ? first + 1 : first);
+  numberText = conkit::decimalText(currentNumber);
+}
+
+void appendInstallRegister() {
+  Text255 registerPath = config.saveDir + "\\NOMEINST.DAT";
+  platform::TextFile file;
+  if (exists(registerPath))
+    platform::appendText(file, registerPath);
+  else
+    platform::createText(file, registerPath);
+  platform::writeFileLine(file, numberText + " " + pendingName);
+  platform::closeText(file);
+}
+
+}  // namespace tracker

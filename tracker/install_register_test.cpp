@@ -1,0 +1,173 @@
+#include "tracker/install_register.h"
+
+#include <gtest/gtest.h>
+
+#include "tracker/step_test_pc.h"
+
+namespace tracker {
+namespace {
+
+using common::config;
+
+TEST(InstallRegister, WithoutRegisterTheNumbersStartAtOne) {
+  struct Case {
+    bool secondRun;
+    int16_t number;
+    const char* text;
+  } cases[] = {{false, 1, "1"}, {true, 2, "2"}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    config.nameAsked = c.secondRun;
+    readInstallRegister();
+    EXPECT_EQ(currentNumber, c.number);
+    EXPECT_EQ(numberText, c.text);
+    EXPECT_FALSE(common::stopRequested);
+    EXPECT_EQ(StepTestPc::screen(), std::string(25, '\n')) << "no dialogue";
+  }
+}
+
+TEST(InstallRegister, TheLastLineGivesTheNextNumbers) {
+  struct Case {
+    const char* content;
+    int16_t firstRun;  // the second run is one more
+  } cases[] = {
+      {"7 Word Pad\r\n", 10},
+      {"1 First\r\n7 Third one\r\n", 10},
+      {"1 First\r\n4 Second", 7},  // no line end after the last line
+      {" 4 name\r\n", 7},           // a blank in front is passed over
+      {"4  two blanks\r\n", 7},
+      {"10 \r\n", 13},              // an empty name
+      {"004 zeros\r\n", 7},
+      {"994 last fitting\r\n", 997},  // 997, 998, 999
+  };
+  for (const Case& c : cases) {
+    for (bool second : {false, true}) {
+      StepTestPc pc;
+      pc.pc.write("C:\\SAVE\\NOMEINST.DAT", c.content);
+      config.nameAsked = second;
+      offerNoRegisterDialogue = true;
+      readInstallRegister();
+      int16_t expected = static_cast<int16_t>(c.firstRun + (second ? 1 : 0));
+      EXPECT_FALSE(common::stopRequested) << c.content;
+      EXPECT_EQ(currentNumber, expected) << c.content;
+      EXPECT_EQ(numberText, std::to_string(expected)) << c.content;
+    }
+  }
+}
+
+TEST(InstallRegister, ARegisterWithoutANumberToFollowStops) {
+  struct Case {
+    const char* content;
+    const char* report;  // the start of the first English report line
+  } cases[] = {
+      {"", "The installation register NOMEINST.DAT is empty."},
+      {"nameonly\r\n", "The last line of the register"},
+      {"7\r\n", "The last line of the register"},
+      {"7name\r\n", "The last line of the register"},
+      {"x7 name\r\n", "The last line of the register"},
+      {"  4 two blanks in front\r\n", "The last line of the register"},
+      {"1 First\r\n\r\n", "The last line of the register"},
+      {"997 one too many\r\n", "The register is full"},
+      {"99999999 far beyond\r\n", "The register is full"},
+  };
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    pc.pc.write("C:\\SAVE\\NomeInst.dat", c.content);
+    currentNumber = 0;
+    readInstallRegister();
+    EXPECT_TRUE(common::stopRequested) << c.content;
+    EXPECT_EQ(currentNumber, 0) << c.content;
+    int row = StepTestPc::rowWith(c.report);
+    ASSERT_NE(row, 0) << c.content << StepTestPc::screen();
+    EXPECT_EQ(platform::cellAttribute(1, row) & 0x0F, 4) << "red";
+    EXPECT_EQ(platform::textAttribute() & 0x0F, 15) << "white afterwards";
+  }
+}
+
+TEST(InstallRegister, ReportsInItalianForItalian) {
+  StepTestPc pc;
+  config.language = "italian";
+  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "997 x\r\n");
+  readInstallRegister();
+  EXPECT_TRUE(common::stopRequested);
+  EXPECT_NE(StepTestPc::rowWith("Il registro \u00e8 pieno"), 0) << StepTestPc::screen();
+}
+
+TEST(InstallRegister, NoRegisterDialogueAnswers) {
+  struct Case {
+    const char* keys;
+    bool stops;
+  } cases[] = {
+      {"A", false},
+      {"a", false},              // the key is upper-cased
+      {"x<Enter>;A", false},      // other keys wait again
+      {"<Esc>", true},
+      {"S", true},
+      {"s", true},
+      {"<Del>", true},            // the second byte of Delete is the code of "S"
+      {"<0:30>A", false},         // Alt-A's second byte is no letter of the line
+  };
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    offerNoRegisterDialogue = true;
+    platform::feedKeysForTests(c.keys);
+    readInstallRegister();
+    EXPECT_EQ(common::stopRequested, c.stops) << c.keys;
+    EXPECT_EQ(currentNumber, 1) << c.keys;
+    EXPECT_EQ(numberText, c.stops ? "" : "1") << c.keys;
+    EXPECT_FALSE(saveDirChanged) << c.keys;
+    EXPECT_EQ(platform::screenRowText(1), "M5");
+    EXPECT_EQ(platform::screenRowText(2), "(C:\\SAVE)");
+    EXPECT_EQ(platform::screenRowText(3), "M6");
+    EXPECT_EQ(platform::screenRowText(4), "M7");
+  }
+}
+
+TEST(InstallRegister, TheSecondLetterTakesAnotherSavingsDirectory) {
+  StepTestPc pc;
+  pc.pc.makeFolder("C:\\OTHER");
+  offerNoRegisterDialogue = true;
+  platform::feedKeysForTests("oC:\\OTHER<Enter>");
+  readInstallRegister();
+  EXPECT_FALSE(common::stopRequested);
+  EXPECT_TRUE(saveDirChanged);
+  EXPECT_EQ(config.saveDir, "C:\\OTHER");
+  EXPECT_EQ(platform::screenRowText(5), "M9C:\\OTHER");
+
+  // The driver reads the register again: one in the new directory counts.
+  pc.pc.write("C:\\OTHER\\NOMEINST.DAT", "4 There\r\n");
+  offerNoRegisterDialogue = false;
+  readInstallRegister();
+  EXPECT_FALSE(saveDirChanged);
+  EXPECT_EQ(currentNumber, 7);
+}
+
+TEST(InstallRegister, AMissingSavingsDirectoryIsMadeFirst) {
+  StepTestPc pc;
+  config.saveDir = "C:\\NEWSAVE";
+  readInstallRegister();
+  EXPECT_TRUE(pc.pc.exists("C:\\NEWSAVE"));
+  EXPECT_EQ(currentNumber, 1);
+}
+
+TEST(InstallRegister, AppendWritesNumberBlankAndName) {
+  struct Case {
+    const char* before;  // nullptr: no register yet
+    const char* after;
+  } cases[] = {
+      {nullptr, "10 My App 2.0\r\n"},
+      {"1 First\r\n", "1 First\r\n10 My App 2.0\r\n"},
+  };
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    if (c.before) pc.pc.write("C:\\SAVE\\nomeinst.dat", c.before);
+    numberText = "10";
+    pendingName = "My App 2.0";
+    appendInstallRegister();
+    const char* file = c.before ? "C:\\SAVE\\nomeinst.dat" : "C:\\SAVE\\NOMEINST.DAT";
+    EXPECT_EQ(pc.pc.read(file), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace tracker

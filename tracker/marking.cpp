@@ -1,0 +1,78 @@
+// The first run's marking of the watched directories: every file directly
+// inside them loses its archive attribute, so that whatever the installation
+// writes or changes afterwards carries it again. Also the activity indicator.
+#include "tracker/marking.h"
+
+#include <source_location>
+
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+#include "tracker/messages.h"
+#include "tracker/state.h"
+
+namespace tracker {
+
+namespace {
+
+constexpr int black = 0;
+constexpr int white = 15;
+
+/// The directory and an entry name, without doubling a trailing backslash.
+Text255 joined(const Text255& directory, std::string_view name) {
+  if (!directory.empty() && directory.at(directory.length()) == '\\') return directory + name;
+  return directory + "\\" + name;
+}
+
+}  // namespace
+
+void markDirectories() {
+  spinnerIndex = 1;
+  if (secondRun()) return;
+
+  for (int k = 0; k < common::config.dirCount; ++k) {
+    const Text255& directory = common::config.dirLists[k].directory;
+    platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
+
+    // The platform reads the whole folder once at the first search; the walk
+    // below then costs two attribute calls per entry and nothing more.
+    platform::SearchRecord entry;
+    uint16_t result = platform::findFirstFile(joined(directory, "*.*"), platform::attrAnyEntry, entry);
+    clearArchiveBit(directory, result, entry);
+    do {
+      result = platform::findNextFile(entry);
+      clearArchiveBit(directory, result, entry);
+      advanceSpinner();
+    } while (result == 0);
+
+    platform::writeLine();
+    if (uint16_t pending = platform::ioStatus(); pending != 0)
+      platform::runError(pending, platform::placeOf(std::source_location::current()));
+  }
+}
+
+void clearArchiveBit(const Text255& directory, uint16_t searchResult,
+                     const platform::SearchRecord& entry) {
+  if (searchResult != 0) return;
+  if (entry.name == "." || entry.name == "..") return;
+  if (entry.attribute == platform::attrDirectory) return;  // not recursive
+
+  Text255 path = joined(directory, entry.name);
+  uint8_t attribute = 0;
+  // Failures of single entries are passed over: the walk goes on.
+  if (platform::getFileAttributes(path, attribute) != 0) return;
+  platform::setFileAttributes(path, static_cast<uint8_t>(attribute & ~platform::attrArchive));
+}
+
+void advanceSpinner() {
+  int column = platform::cursorColumn();
+  platform::setForeground(black);
+  platform::writeChar(spinnerChars[spinnerIndex - 1]);
+  platform::setForeground(white);
+  platform::moveCursor(column, platform::cursorRow());
+  spinnerIndex = spinnerIndex % 12 + 1;
+}
+
+}  // namespace tracker

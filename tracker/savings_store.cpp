@@ -1,0 +1,54 @@
+// The savings store's naming and its one protection: numbered files are never
+// overwritten by a phase of the tracker.
+#include "tracker/savings_store.h"
+
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "tracker/messages.h"
+#include "tracker/state.h"
+
+namespace tracker {
+
+namespace {
+
+constexpr int red = 4;
+constexpr int yellow = 14;
+constexpr int white = 15;
+
+}  // namespace
+
+Text255 suffixOf(int number) {
+  Text255 digits = conkit::decimalText(number);
+  // Numbers above 999 never reach here: the register refuses them first.
+  if (number >= 0 && number < 10) return "00" + digits;
+  if (number >= 0 && number < 100) return "0" + digits;
+  return digits;
+}
+
+void formatSuffix() {
+  numberText = conkit::decimalText(currentNumber);
+  numberSuffix = suffixOf(currentNumber);
+}
+
+Text255 savingsPath(const Text255& base, const Text255& suffix) {
+  return common::config.saveDir + "\\" + base + "." + suffix;
+}
+
+bool warnIfSavingExists(const Text255& path) {
+  platform::SearchRecord entry;
+  if (platform::findFirstFile(path, platform::attrAnyEntry, entry) != 0) return false;
+
+  platform::setForeground(red);
+  for (int line : {msgClash1, msgClash2, msgClash3, msgClash4})
+    platform::writeLine(common::catalogueText(line));
+  platform::setForeground(white);
+  common::savingsClash = true;
+  platform::setForeground(yellow);
+  platform::writeLine(path);
+  platform::setForeground(white);
+  return true;
+}
+
+}  // namespace tracker
