@@ -76,9 +76,8 @@ void checkRemoverCommandLine() {
 bool checkOwnFile() {
   if (platform::ownFileIntact()) return true;
   platform::setForeground(colourRed);
-  platform::writeLine(
-      "ATTENZIONE: il file del programma \x8A stato modificato: possibile infezione da virus!");  // è
-  platform::writeLine("WARNING: the program file has been changed: possible virus infection!");
+  platform::writeLine("ATTENZIONE: il programma \x8A stato modificato, possibile virus!");  // è
+  platform::writeLine("WARNING: the program has been changed, possible virus!");
   stopRequested = true;
   return false;
 }
