@@ -105,6 +105,19 @@ Notation readNotation(const std::function<int()>& nextByte, KeyPress& press, std
   return namedKey(name, press);
 }
 
+void appendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
 void writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -233,9 +246,9 @@ int headlessRows() {
 std::string screenRowUtf8(int row) {
   if (row < 1 || row > maxScreenRows) return {};
   const uint8_t* cells = videoMemory() + (row - 1) * screenColumns * 2;
-  std::string text;
-  for (int x = 0; x < screenColumns; ++x) text += static_cast<char>(cells[x * 2]);
-  std::string utf8 = cp437ToUtf8(text);
+  std::string utf8;
+  // Every cell as its glyph: on the screen the control bytes are PC glyphs too.
+  for (int x = 0; x < screenColumns; ++x) appendUtf8(utf8, cp437ToUnicode(cells[x * 2]));
   std::size_t end = utf8.find_last_not_of(' ');
   utf8.erase(end == std::string::npos ? 0 : end + 1);
   return utf8;
