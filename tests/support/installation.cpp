@@ -1,0 +1,40 @@
+// The tests' installation and the keys of the tracker's runs.
+#include "tests/support/installation.h"
+
+namespace e2e {
+
+std::string line(int n) { return catalogueLine("english", n); }
+
+std::string firstRunKeys(const std::string& name, bool registerExists) {
+  std::string keys;
+  if (!registerExists) keys += answerLetter("english", noRegisterLetters, 1);
+  return keys + "<Enter>" + name + "<Enter>";
+}
+
+const std::vector<std::string> addedToWindows = {"MYAPP.HLP", "SETUP.LOG"};
+const std::vector<std::string> addedToSystem = {"MYAPP.DLL"};
+
+std::string originalWinIni() {
+  return dosText({"[windows]", "load=", "run=", "Beep=yes", "", "[Desktop]",
+                  "Wallpaper=(None)", "TileWallpaper=0"});
+}
+
+std::string installedWinIni() {
+  return dosText({"[windows]", "load=myapp.exe", "run=", "Beep=yes", "", "[Desktop]",
+                  "Wallpaper=(None)", "TileWallpaper=0", "", "[MyApp]", "Path=C:\\MYAPP"});
+}
+
+std::string markedWinIni() {
+  return dosText({"[windows]", "!load=myapp.exe", "run=", "Beep=yes", "", "[Desktop]",
+                  "Wallpaper=(None)", "TileWallpaper=0", "", "![MyApp]", "!Path=C:\\MYAPP"});
+}
+
+void playInstaller(const Pc& pc) {
+  for (const std::string& name : addedToWindows) pc.write("C:\\WINDOWS\\" + name, "added " + name);
+  for (const std::string& name : addedToSystem)
+    pc.write("C:\\WINDOWS\\SYSTEM\\" + name, "added " + name);
+  pc.write("C:\\WINDOWS\\.MYAPPSTATE", "hidden by its dot name");
+  pc.write("C:\\WINDOWS\\WIN.INI", installedWinIni());
+}
+
+}  // namespace e2e

@@ -1,0 +1,50 @@
+// What the end-to-end tests of the tracker play: the keys of its runs and an
+// installer that adds files to the watched directories and changes WIN.INI.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tests/support/pc.h"
+
+namespace e2e {
+
+/// Catalogue lines the tests look for on the tracker's screens.
+enum TrackerLine {
+  noRegisterLetters = 8,
+  askSaveDir = 9,
+  askName = 12,
+  clashWarning = 14,
+  pendingNameLabel = 18,
+  tempMissing = 19,
+  closingNotice = 27,
+  firstRunPrompt = 33,
+  secondRunPrompt = 34,
+  closingAfterClash = 35,
+  pressKeyAfterFirst = 50,
+  creatingSaveDir = 68,
+  firstRunNotice = 80,
+};
+
+/// Catalogue line n of the tests' language (english).
+std::string line(int n);
+
+/// The keys of a whole first run: accept a new register when none exists
+/// (the first letter of the no-register dialogue), a key at the prompt, the
+/// name and Enter. The key wait at its end is left to the caller.
+std::string firstRunKeys(const std::string& name, bool registerExists = false);
+
+/// The files the installer adds, per watched directory, in listing order.
+extern const std::vector<std::string> addedToWindows;
+extern const std::vector<std::string> addedToSystem;
+
+/// WIN.INI as the PC has it, and as the installer leaves it.
+std::string originalWinIni();
+std::string installedWinIni();
+/// The marked copy of the installed WIN.INI: its new lines begin with "!".
+std::string markedWinIni();
+
+/// Plays the installation: adds the files (and a hidden one, which is not
+/// listed) and rewrites WIN.INI.
+void playInstaller(const Pc& pc);
+
+}  // namespace e2e

@@ -1,0 +1,80 @@
+// The Windows configuration files across an installation, end to end: a
+// changed file keeps its old copy and a marked new one; an unchanged file, and
+// one rewritten with the same content, leave nothing; a read-only file is
+// never saved.
+#include <gtest/gtest.h>
+
+#include "tests/support/installation.h"
+#include "tests/support/pc.h"
+
+namespace e2e {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const save = "C:\\VELTRANE\\SAVE\\";
+
+std::string saved(const std::string& name) { return save + name; }
+
+struct IniCase {
+  const char* name;
+  std::vector<std::string> afterFirstRun;   ///< its files in the store after the first run
+  std::vector<std::string> afterSecondRun;  ///< and after the second
+};
+
+class ConfigFiles : public ::testing::Test {
+ protected:
+  ConfigFiles() : pc(settings()) {
+    pc.write("C:\\WINDOWS\\CONTROL.INI", dosText({"[current]", "color schemes=Windows Default"}));
+    pc.write("C:\\WINDOWS\\PROGMAN.INI", dosText({"[Settings]", "Window=60 28 565 388 1"}));
+    pc.setReadOnly("C:\\WINDOWS\\PROGMAN.INI");
+  }
+
+  static Settings settings() {
+    Settings s;
+    s.iniNames = {"WIN", "SYSTEM", "CONTROL", "PROGMAN"};
+    return s;
+  }
+
+  /// The store's files of one configuration file.
+  std::vector<std::string> savedCopies(const std::string& name) const {
+    std::vector<std::string> copies;
+    for (const std::string& file : pc.names("C:\\VELTRANE\\SAVE"))
+      if (file.starts_with(name + ".")) copies.push_back(file);
+    return copies;
+  }
+
+  /// The installation: WIN.INI changed, SYSTEM.INI untouched, CONTROL.INI
+  /// rewritten with the same bytes, PROGMAN.INI read-only throughout.
+  void install() const {
+    playInstaller(pc);
+    pc.write("C:\\WINDOWS\\CONTROL.INI", pc.read("C:\\WINDOWS\\CONTROL.INI"));
+    pc.touch("C:\\WINDOWS\\CONTROL.INI");
+  }
+
+  Pc pc;
+};
+
+TEST_F(ConfigFiles, EachKindLeavesItsCopies) {
+  const std::vector<IniCase> cases = {
+      {"WIN", {"WIN.001"}, {"WIN.001", "WIN.003"}},
+      {"SYSTEM", {"SYSTEM.001"}, {}},
+      {"CONTROL", {"CONTROL.001"}, {}},
+      {"PROGMAN", {}, {}},
+  };
+
+  RunResult first = pc.run("VELTRANE", firstRunKeys("Config"));
+  EXPECT_TRUE(first.shows("Error n. 5 opening file C:\\WINDOWS\\PROGMAN.ini")) << first.output;
+  for (const IniCase& c : cases) EXPECT_EQ(savedCopies(c.name), c.afterFirstRun) << c.name;
+
+  install();
+  RunResult second = pc.run("VELTRANE", "<Enter>");
+  for (const IniCase& c : cases) EXPECT_EQ(savedCopies(c.name), c.afterSecondRun) << c.name;
+
+  EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
+  EXPECT_EQ(pc.read(saved("WIN.003")), markedWinIni());
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Config\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
