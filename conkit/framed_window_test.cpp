@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -314,24 +315,37 @@ TEST_F(FramedWindowTest, CursorShape) {
   EXPECT_EQ(platform::peekBiosByte(platform::biosCursorEndLine), 12);
 }
 
+// Only the 16 character bytes from the buffer start change; a start near the
+// end of the data area does not wrap round into its beginning.
 TEST_F(FramedWindowTest, MaskKeyBufferOverwritesTheCharacterBytes) {
   const struct {
     uint16_t startWord;
-    uint16_t start;
-  } cases[] = {{0x001E, 0x1E}, {0x0120, 0x20}};  // only the low byte counts
+    int start, slots;
+  } cases[] = {
+      {0x001E, 0x1E, 16},
+      {0x0120, 0x20, 16},  // only the low byte counts
+      {0x00F0, 0xF0, 8},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.startWord);
     platform::resetConsoleForTests();
-    for (uint16_t offset = 0x10; offset < 0x50; ++offset) {
-      platform::pokeBiosByte(offset, static_cast<uint8_t>(offset));
+    // Every byte gets a known value for the test; the console's own bytes
+    // (rows, cursor, keyboard pointers) come back before it is used again.
+    uint8_t saved[256];
+    std::memcpy(saved, platform::biosDataArea(), sizeof saved);
+    for (int offset = 0; offset < 256; ++offset) {
+      platform::pokeBiosByte(static_cast<uint16_t>(offset), static_cast<uint8_t>(offset));
     }
     platform::pokeBiosWord(platform::biosKeyboardStart, c.startWord);
     maskKeyBuffer();
-    for (uint16_t offset = 0x10; offset < 0x50; ++offset) {
+    for (int offset = 0; offset < 256; ++offset) {
+      if (offset == platform::biosKeyboardStart || offset == platform::biosKeyboardStart + 1) continue;
       SCOPED_TRACE(offset);
-      const bool characterByte = offset >= c.start && offset < c.start + 32 && (offset - c.start) % 2 == 0;
-      EXPECT_EQ(platform::peekBiosByte(offset), characterByte ? 0xFF : offset);
+      const bool characterByte =
+          offset >= c.start && offset < c.start + 2 * c.slots && (offset - c.start) % 2 == 0;
+      EXPECT_EQ(platform::peekBiosByte(static_cast<uint16_t>(offset)), characterByte ? 0xFF : offset);
     }
+    std::memcpy(platform::biosDataArea(), saved, sizeof saved);
   }
 }
 
