@@ -129,5 +129,35 @@ TEST(TrackerRuns, SecondRunWithoutChangesRecordsNothing) {
   expectRemoverStarted(second);
 }
 
+TEST(TrackerRuns, RemoverThatCannotStartIsReported) {
+  struct Case {
+    const char* what;
+    std::string comspec;  ///< empty: the platform's default interpreter
+    bool removeRemover;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"no remover", "", true, "Error n. 2 starting C:\\COMMAND.COM"},
+      {"no interpreter", "C:\\NOWHERE.COM", false, "Error n. 2 starting C:\\NOWHERE.COM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    if (!c.comspec.empty()) pc.environment = {{"COMSPEC", c.comspec}};
+    if (c.removeRemover) pc.remove("C:\\VELTRANE\\Ripulo18");
+    pc.run("VELTRANE", firstRunKeys("Lone"));
+    playInstaller(pc);
+
+    RunResult second = pc.run("VELTRANE", "<Enter>");
+
+    int error = second.screenShowing(c.shown);
+    ASSERT_GE(error, 0) << second.output;
+    EXPECT_TRUE(second.screens[error].shows("Running " + (c.comspec.empty() ? "C:\\COMMAND.COM" : c.comspec)));
+    EXPECT_TRUE(second.last().shows(line(closingNotice)));
+    EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Lone\r\n") << "recorded before the remover";
+    EXPECT_EQ(second.exitStatus, 0);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -439,6 +439,7 @@ Session Pc::start(std::string_view program, const std::vector<std::string>& argu
     unsetenv("LINES");
     unsetenv("COLUMNS");
     unsetenv("COMSPEC");
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     execv(executable.c_str(), argv.data());
     _exit(127);
   }

@@ -90,6 +90,9 @@ struct Session {
 /// The PC. Everything it made goes when it ends.
 struct Pc {
   std::string root;  ///< the temporary folder: prefix/, drive_c/, drive_a/
+  /// Variables set for the programs besides WINEPREFIX (which have none of
+  /// LINES, COLUMNS and COMSPEC otherwise).
+  std::vector<std::pair<std::string, std::string>> environment;
 
   /// Makes the PC with the suite installed and UNINSTAL.INI from `settings`.
   explicit Pc(const Settings& settings = Settings());
