@@ -15,6 +15,7 @@
 #include "common/program_state.h"
 #include "platform/console.h"
 #include "platform/io_status.h"
+#include "platform/program.h"
 #include "platform/test_pc.h"
 
 namespace common {
@@ -52,6 +53,14 @@ class ConfigFileTest : public ::testing::Test {
 
   platform::TestPc pc;
 };
+
+TEST_F(ConfigFileTest, ProgramDirIsTheOwnPathUpToItsLastBackslash) {
+  findProgramDir();
+  const std::string path = platform::programPath();
+  EXPECT_EQ(programFileName, "common_tests");
+  EXPECT_EQ(programDir.str() + "\\" + programFileName.str(), path);
+  EXPECT_EQ(configFilePath(), programDir + "\\UNINSTAL.INI");
+}
 
 TEST_F(ConfigFileTest, TrackerReadsSectionsInAnyOrderBetweenOtherLines) {
   writeIni(

@@ -3,7 +3,7 @@
 #include "common/message_catalogue.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <span>
 
 #include "common/config_file.h"
 #include "common/program_state.h"
@@ -21,23 +21,25 @@ struct LineRange {
 
 /// What one program reads from the catalogue.
 struct CatalogueForm {
-  int lastLine;                      ///< lines after it are never read
-  std::size_t width;                 ///< a longer text line is cut there
-  std::initializer_list<LineRange> textLines;
-  std::initializer_list<int> letterLines;
+  int lastLine;                          ///< lines after it are never read
+  int width;                             ///< a longer text line is cut there
+  std::span<const LineRange> textLines;  ///< the text lines it keeps
+  std::span<const int> letterLines;      ///< the letter lines it keeps
 };
 
-const CatalogueForm& formOf(Program program) {
-  static const CatalogueForm tracker{85, 255, {{1, 7}, {9, 10}, {12, 35}, {50, 85}}, {8, 11}};
-  static const CatalogueForm remover{
-      89, 80, {{1, 7}, {9, 10}, {12, 36}, {38, 43}, {45, 58}, {67, 89}}, {8, 11, 37, 44}};
-  static const CatalogueForm consolidator{66, 255, {{35, 36}, {53, 53}, {58, 66}}, {}};
+constexpr LineRange trackerTexts[] = {{1, 7}, {9, 10}, {12, 35}, {50, 85}};
+constexpr int trackerLetters[] = {8, 11};
+constexpr LineRange removerTexts[] = {{1, 7}, {9, 10}, {12, 36}, {38, 43}, {45, 58}, {67, 89}};
+constexpr int removerLetters[] = {8, 11, 37, 44};
+constexpr LineRange consolidatorTexts[] = {{35, 36}, {53, 53}, {58, 66}};
+
+CatalogueForm formOf(Program program) {
   switch (program) {
-    case Program::tracker: return tracker;
-    case Program::remover: return remover;
-    case Program::consolidator: return consolidator;
+    case Program::tracker: return {85, 255, trackerTexts, trackerLetters};
+    case Program::remover: return {89, 80, removerTexts, removerLetters};
+    case Program::consolidator: return {66, 255, consolidatorTexts, {}};
   }
-  return tracker;
+  return {85, 255, trackerTexts, trackerLetters};
 }
 
 bool keptText(const CatalogueForm& form, int line) {
@@ -71,7 +73,7 @@ void loadMessageCatalogue() {
   // A missing [Lingua] has been reported; the empty language then names ".MES",
   // whose open fails as a fatal error, so the flag needs no test here.
   readSection(sectionLanguage);
-  const CatalogueForm& form = formOf(thisProgram);
+  const CatalogueForm form = formOf(thisProgram);
   clearCatalogue();
   platform::TextFile file;
   platform::openTextRead(file, programDir + "\\" + config.language + ".MES");
