@@ -15,6 +15,8 @@
 namespace platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(DirSearch, Wildcards) {
   struct Case {
     const char* name;
@@ -137,6 +139,23 @@ TEST(DirSearch, ArchiveBitFollowsEveryWriter) {
   EXPECT_EQ(attribute, attrArchive);
   EXPECT_EQ(getFileAttributes("C:\\W\\OTHER.INI", attribute), 0);
   EXPECT_EQ(attribute, 0);
+
+  // A copy with the same bytes, times and stored attributes put in its place
+  // by a rename is another file (another inode): archive.
+  std::string copy = pc.hostPath("C:\\W\\OTHER.NEW");
+  fs::copy_file(pc.hostPath("C:\\W\\OTHER.INI"), copy);
+  for (const char* key : {"user.DOSATTRIB", "user.DOSATTRIB.stamp"}) {
+    char value[128];
+    ssize_t length = getxattr(pc.hostPath("C:\\W\\OTHER.INI").c_str(), key, value, sizeof value);
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(setxattr(copy.c_str(), key, value, static_cast<std::size_t>(length), 0), 0);
+  }
+  fs::last_write_time(copy, fs::last_write_time(pc.hostPath("C:\\W\\OTHER.INI")));
+  ASSERT_EQ(getFileAttributes("C:\\W\\OTHER.NEW", attribute), 0);
+  ASSERT_EQ(attribute, attrArchive);  // a new inode already
+  fs::rename(copy, pc.hostPath("C:\\W\\OTHER.INI"));
+  EXPECT_EQ(getFileAttributes("C:\\W\\OTHER.INI", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
 
   // Wine stores hidden alone, without a stamp: archive reads set.
   setStoredAttributes(pc.hostPath("C:\\W\\OTHER.INI"), "0x2");

@@ -180,7 +180,10 @@ bool atEnd(TextFile& file, std::source_location where) {
     ioFailed(errFileNotOpen, where);
     return true;
   }
-  if (file.writing) return true;
+  if (file.writing) {
+    ioFailed(errNotOpenForInput, where);
+    return true;
+  }
   uint16_t failure = 0;
   char c;
   bool more = peek(file, c, failure);
