@@ -66,8 +66,7 @@ uint32_t dosSize(const struct stat& st) {
   return static_cast<uint32_t>(st.st_size);
 }
 
-// The code of a resolution that did not reach its folder, with the DOS
-// question for a drive that is not ready.
+// Every search and attribute call ends here: its code is also lastDosError.
 uint16_t settle(uint16_t code) {
   lastDosError = code;
   return code;
@@ -176,8 +175,8 @@ uint16_t setFileAttributes(std::string_view path, uint8_t attribute) {
   for (;;) {
     ResolvedPath resolved = resolvePath(path);
     uint16_t code = resolved.error;
-    if (!code && resolved.writeProtected) code = errWriteProtected;
     if (!code && !resolved.exists) code = errFileNotFound;
+    if (!code && resolved.writeProtected) code = errWriteProtected;
     if (!code) code = storeAttributes(resolved.host, attribute);
     if (!isCriticalError(code) || !retryAfterCriticalError(code, resolved.drive, true)) return settle(code);
   }

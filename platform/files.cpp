@@ -54,34 +54,27 @@ uint16_t newHandle(const OpenedFile& file, uint8_t mode, uint16_t& handle) {
   return 0;
 }
 
-// Resolves a path for a change to its folder; 0 or the DOS code.
-uint16_t resolveForChange(std::string_view path, ResolvedPath& resolved) {
-  resolved = resolvePath(path);
-  if (resolved.error) return resolved.error;
-  if (resolved.writeProtected) return errWriteProtected;
-  return 0;
-}
-
+// As DOS, a change looks at the directory first: a missing file or a
+// read-only one is reported before the write that a protected disk refuses.
 uint16_t deleteOnce(std::string_view path, char& drive) {
-  ResolvedPath resolved;
-  uint16_t code = resolveForChange(path, resolved);
+  ResolvedPath resolved = resolvePath(path);
   drive = resolved.drive;
-  if (code) return code;
+  if (resolved.error) return resolved.error;
   struct stat st;
   if (!resolved.exists || lstat(resolved.host.c_str(), &st) != 0) return errFileNotFound;
   if (S_ISDIR(st.st_mode)) return errAccessDenied;
   // A link is deleted itself; the file it shows decides read-only.
   struct stat target;
   if (stat(resolved.host.c_str(), &target) == 0 && readOnlyOnHost(target)) return errAccessDenied;
+  if (resolved.writeProtected) return errWriteProtected;
   if (unlink(resolved.host.c_str()) != 0) return dosErrorFromErrno(errno);
   return 0;
 }
 
 uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
-  ResolvedPath source;
-  uint16_t code = resolveForChange(from, source);
+  ResolvedPath source = resolvePath(from);
   drive = source.drive;
-  if (code) return code;
+  if (source.error) return source.error;
   if (!source.exists || source.isRoot) return errFileNotFound;
   ResolvedPath target = resolvePath(to);
   if (target.error) {
@@ -90,16 +83,17 @@ uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
   }
   if (target.drive != source.drive) return errNotSameDevice;
   if (target.exists) return errAccessDenied;
+  if (source.writeProtected) return errWriteProtected;
   if (rename(source.host.c_str(), target.host.c_str()) != 0) return dosErrorFromErrno(errno);
   return 0;
 }
 
 uint16_t makeDirectoryOnce(std::string_view path, char& drive) {
-  ResolvedPath resolved;
-  uint16_t code = resolveForChange(path, resolved);
+  ResolvedPath resolved = resolvePath(path);
   drive = resolved.drive;
-  if (code) return code;
+  if (resolved.error) return resolved.error;
   if (resolved.exists) return errAccessDenied;
+  if (resolved.writeProtected) return errWriteProtected;
   if (mkdir(resolved.host.c_str(), 0777) != 0) return dosErrorFromErrno(errno);
   return 0;
 }
@@ -137,8 +131,8 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
     bool present = !code && resolved.exists && stat(resolved.host.c_str(), &st) == 0;
     if (!code && present && S_ISDIR(st.st_mode)) code = errAccessDenied;
     if (!code && !present && purpose != OpenPurpose::create) code = errFileNotFound;
-    if (!code && writing && resolved.writeProtected) code = errWriteProtected;
     if (!code && writing && present && readOnlyOnHost(st)) code = errAccessDenied;
+    if (!code && writing && resolved.writeProtected) code = errWriteProtected;
     if (!code) {
       int flags = O_CLOEXEC;
       switch (purpose) {

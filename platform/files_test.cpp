@@ -178,6 +178,8 @@ TEST(Files, DeleteRenameMakeDirectory) {
       {"mkdir existing", [] { makeDirectory("C:\\D"); }, errAccessDenied},
       {"mkdir in missing folder", [] { makeDirectory("C:\\X\\Y"); }, errPathNotFound},
       {"mkdir on write-protected", [] { makeDirectory("A:\\Y"); }, errWriteProtected},
+      {"delete missing on write-protected", [] { deleteFile("A:\\NONE"); }, errFileNotFound},
+      {"rename on write-protected", [] { renameFile("A:\\X", "A:\\Y"); }, errWriteProtected},
       {"rename", [] { renameFile("c:\\d\\f", "C:\\D\\Renamed.TXT"); }, 0},
       {"delete", [] { deleteFile("c:\\d\\g"); }, 0},
       {"mkdir", [] { makeDirectory("C:\\D\\SAVE"); }, 0},
