@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "common/message_catalogue.h"
-#include "common/program_state.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"

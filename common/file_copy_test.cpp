@@ -122,6 +122,19 @@ struct ReportCase {
   std::vector<std::string> lines;
 };
 
+const char* programName(Program program) {
+  switch (program) {
+    case Program::tracker: return "tracker";
+    case Program::remover: return "remover";
+    case Program::consolidator: return "consolidator";
+  }
+  return "";
+}
+
+void PrintTo(const ReportCase& c, std::ostream* out) {
+  *out << programName(c.program) << " " << c.language << " " << c.scenario;
+}
+
 class CopyReports : public FileCopyTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(CopyReports, StatusAndLines) {

@@ -90,6 +90,14 @@ struct LookupCase {
   std::vector<std::string> lines;
 };
 
+const char* programName(Program program) {
+  return program == Program::tracker ? "tracker" : "remover";
+}
+
+void PrintTo(const LookupCase& c, std::ostream* out) {
+  *out << programName(c.program) << " " << c.language << " \"" << c.topic << "\"";
+}
+
 class HelpLookup : public HelpTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(HelpLookup, ShowsTheTopicFromItsSecondRowAtColumnTwo) {
@@ -146,6 +154,8 @@ struct PopupCase {
   uint8_t frameAttribute;   // the help colours
   uint8_t normalAttribute;  // the colours after the help
 };
+
+void PrintTo(const PopupCase& c, std::ostream* out) { *out << programName(c.program); }
 
 class HelpPopup : public HelpTest, public ::testing::WithParamInterface<PopupCase> {};
 
@@ -220,6 +230,8 @@ struct KeyCase {
   Program program;
   std::vector<uint8_t> nextBytes;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << programName(c.program); }
 
 class HelpKeys : public HelpTest, public ::testing::WithParamInterface<KeyCase> {};
 
