@@ -44,7 +44,9 @@ class ShortText {
 
   std::size_t length() const { return length_; }
   bool empty() const { return length_ == 0; }
-  std::string_view view() const { return {chars_, length_}; }
+  // The clamp never cuts (length_ never exceeds the capacity); it lets the
+  // compiler see that, which its bounds warnings otherwise cannot.
+  std::string_view view() const { return {chars_, std::min<std::size_t>(length_, Capacity)}; }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
 
