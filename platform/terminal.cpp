@@ -52,6 +52,14 @@ void restoreOnSignal(int signalNumber) {
   std::raise(signalNumber);
 }
 
+// With only 64 colour pairs, pair 0 (the terminal's default, made light grey on
+// black) is the PC's usual colour, and black on black takes its slot.
+short eightColourPair(int foreground, int background) {
+  if (background == 0 && foreground == 7) return 0;
+  if (background == 0 && foreground == 0) return 7;
+  return static_cast<short>(background * 8 + foreground);
+}
+
 bool translateKey(int result, wint_t wide, KeyPress& press) {
   if (result == KEY_CODE_YES) {
     uint8_t scan = 0;
@@ -123,12 +131,15 @@ class TerminalBackend final : public ConsoleBackend {
             init_pair(static_cast<short>(1 + background * 16 + foreground),
                       static_cast<short>(cursesColours[foreground & 7] + (foreground & 8)),
                       cursesColours[background]);
-      } else if (COLOR_PAIRS >= 65) {
+      } else if (COLOR_PAIRS >= 64) {
         palette = Palette::eightWithBold;
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         for (int background = 0; background < 8; ++background)
-          for (int foreground = 0; foreground < 8; ++foreground)
-            init_pair(static_cast<short>(1 + background * 8 + foreground),
-                      cursesColours[foreground], cursesColours[background]);
+          for (int foreground = 0; foreground < 8; ++foreground) {
+            short pair = eightColourPair(foreground, background);
+            if (pair != 0)
+              init_pair(pair, cursesColours[foreground], cursesColours[background]);
+          }
       }
     }
     int rows = LINES >= 50 ? 50 : LINES >= 43 ? 43 : 25;
@@ -287,7 +298,7 @@ class TerminalBackend final : public ConsoleBackend {
         pair = static_cast<short>(1 + background * 16 + foreground);
         break;
       case Palette::eightWithBold:
-        pair = static_cast<short>(1 + background * 8 + (foreground & 7));
+        pair = eightColourPair(foreground & 7, background);
         if ((foreground & 8) != 0) attrs |= A_BOLD;
         break;
       case Palette::none:

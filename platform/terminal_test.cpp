@@ -1,0 +1,142 @@
+// The terminal backend in a real terminal: a small program draws a framed,
+// coloured window through the console inside tmux and shows the codes of the
+// keys it reads; the test looks at the pane and types keys into it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/program.h"
+#include "platform/test_child.h"
+
+namespace platform {
+namespace {
+
+void drawFrame(int left, int top, int right, int bottom) {
+  moveCursor(left, top);
+  writeText("\xC9" + std::string(static_cast<std::size_t>(right - left - 1), '\xCD') + "\xBB");  // ╔═╗
+  for (int row = top + 1; row < bottom; ++row) {
+    moveCursor(left, row);
+    writeText("\xBA");  // ║
+    moveCursor(right, row);
+    writeText("\xBA");
+  }
+  moveCursor(left, bottom);
+  writeText("\xC8" + std::string(static_cast<std::size_t>(right - left - 1), '\xCD') + "\xBC");  // ╚═╝
+}
+
+// The program that runs inside tmux.
+TEST(TerminalDemo, ShowsKeyCodes) {
+  const char* role = std::getenv("VELTRANE_TEST_CHILD");
+  if (role == nullptr || std::string(role) != "terminal") GTEST_SKIP() << "started by tmux";
+  std::string cmdline = readWholeFile("/proc/self/cmdline");
+  std::vector<char*> argv;
+  for (std::size_t at = 0; at < cmdline.size(); at = cmdline.find('\0', at) + 1)
+    argv.push_back(cmdline.data() + at);
+  startProgram(static_cast<int>(argv.size()), argv.data());
+  setForeground(15);
+  setBackground(1);
+  clearWindow();
+  drawFrame(1, 1, 80, 24);  // not row 25: its last cell would scroll the screen
+  moveCursor(34, 1);
+  setForeground(14);
+  writeText(" Key codes ");
+  setWindow(3, 3, 78, 22);
+  setForeground(7);
+  setBackground(4);
+  clearWindow();
+  writeLine("ready");
+  for (;;) {
+    uint8_t key = readKeyByte();
+    if (key == 'q') haltProgram(0);
+    writeText("key " + std::to_string(key));
+    if (key == 0) writeText(" " + std::to_string(readKeyByte()));
+    writeLine(" .");
+  }
+}
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class Tmux {
+ public:
+  Tmux() : socket("veltrane-test-" + std::to_string(getpid())) {}
+  ~Tmux() { run("kill-server"); }
+
+  int run(const std::string& arguments) {
+    std::string command =
+        "tmux -L " + socket + " -f /dev/null " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+
+  std::string capture() {
+    std::string command = "tmux -L " + socket + " capture-pane -p -e -t demo 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+      pclose(pipe);
+    }
+    return text;
+  }
+
+  // The pane once it shows `part`; what it shows after a generous while else.
+  std::string waitFor(const std::string& part) {
+    std::string pane;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      pane = capture();
+      if (pane.find(part) != std::string::npos) break;
+      usleep(50 * 1000);
+    }
+    return pane;
+  }
+
+ private:
+  std::string socket;
+};
+
+TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux here";
+  char exe[PATH_MAX];
+  ASSERT_NE(realpath("/proc/self/exe", exe), nullptr);
+  // 16 colours, and 8 colours with bold for the bright ones; a C locale, in
+  // which the backend has to choose UTF-8 itself.
+  for (std::string term : {"screen-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux;
+    std::string program = "env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C " +
+                          std::string(exe) + " --gtest_filter=TerminalDemo.*";
+    ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + shellQuoted(program)), 0);
+
+    std::string pane = tmux.waitFor("ready");
+    ASSERT_NE(pane.find("ready"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("\u2554\u2550\u2550"), std::string::npos) << "╔══ in the pane:\n" << pane;
+    EXPECT_NE(pane.find("\u255d"), std::string::npos) << "╝ in the pane:\n" << pane;
+    EXPECT_NE(pane.find("Key codes"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("\x1b["), std::string::npos) << "colours in the pane:\n" << pane;
+    EXPECT_NE(pane.find("44m"), std::string::npos) << "a blue or red background:\n" << pane;
+
+    tmux.run("send-keys -t demo Up");
+    EXPECT_NE(tmux.waitFor("key 0 72 .").find("key 0 72 ."), std::string::npos) << tmux.capture();
+    tmux.run("send-keys -t demo F1");
+    EXPECT_NE(tmux.waitFor("key 0 59 .").find("key 0 59 ."), std::string::npos) << tmux.capture();
+    tmux.run("send-keys -t demo a Z");
+    pane = tmux.waitFor("key 90 .");
+    EXPECT_NE(pane.find("key 97 ."), std::string::npos) << pane;
+    EXPECT_NE(pane.find("key 90 ."), std::string::npos) << pane;
+    tmux.run("send-keys -t demo q");
+  }
+}
+
+}  // namespace
+}  // namespace platform
