@@ -129,6 +129,24 @@ TEST_F(ExitReportTest, RunTimeErrorReports) {
   }
 }
 
+TEST_F(ExitReportTest, RemoverReportLeavesTheScreensLastRowAlone) {
+  const platform::ChildOutcome child = run(Program::remover, "x", [] {
+    platform::setTextAttribute(0x1E);
+    platform::writeText("a dialogue");
+    platform::moveCursor(1, 25);
+    platform::writeText("the last row");
+    platform::runError(2, {0x0001, 0x0002});
+  });
+  const std::vector<Screen> screens = screensOf(child.output);
+  ASSERT_EQ(screens.size(), 2u);
+  const std::vector<std::string>& rows = screens[0].rows;
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "catalogue 70 error text 2");
+  EXPECT_EQ(rows[1], "err. n.2 - 0001:0002");
+  EXPECT_EQ(rows[23], "");
+  EXPECT_EQ(rows[24], "the last row");
+}
+
 TEST_F(ExitReportTest, TrackerEnds) {
   struct Case {
     const char* what;
