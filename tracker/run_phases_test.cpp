@@ -1,0 +1,112 @@
+// The driver's own steps that return: the Windows directory and the savings
+// directory. The phase loop and its ends run in the end-to-end tests (tests/).
+#include "tracker/run_phases.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/config_file.h"
+#include "tracker/step_test_pc.h"
+
+namespace tracker {
+namespace {
+
+using common::config;
+
+const std::string settingsHead = "[Lingua]\r\ntest\r\n[SaveDir]\r\nC:\\SAVE\r\n";
+
+/// The value line after [SaveDir] in UNINSTAL.INI.
+std::string savedSaveDir(const StepTestPc& pc) {
+  std::string text = pc.pc.read("C:\\VELTRANE\\UNINSTAL.INI");
+  std::size_t header = text.find("[SaveDir]\r\n");
+  if (header == std::string::npos) return "";
+  std::size_t start = header + 11;
+  return text.substr(start, text.find("\r\n", start) - start);
+}
+
+TEST(ReadWinDir, ValueDefaultAndCut) {
+  struct Case {
+    const char* what;
+    std::string section;  // the [WinDir] section, or none
+    const char* winDir;
+    bool defaultLine;
+  } cases[] = {
+      {"a plain path", "[WinDir]\r\nC:\\WIN31\r\n", "C:\\WIN31", false},
+      {"a path and a comment", "[WinDir]\r\nD:\\WINDOWS  the Windows directory\r\n", "D:\\WINDOWS", false},
+      {"nessuna", "[WinDir]\r\nnessuna\r\n", "C:\\WINDOWS", true},
+      {"nessuna with a comment is a path", "[WinDir]\r\nnessuna qui\r\n", "nessuna", false},
+      {"the first character is always kept", "[WinDir]\r\n X\\Y Z\r\n", " X\\Y", false},
+      {"an empty value", "[WinDir]\r\n\r\n", "", false},
+      {"the header on the last line", "[WinDir]", "", false},
+      {"no section", "", "C:\\WINDOWS", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepTestPc pc;
+    pc.pc.write("C:\\VELTRANE\\UNINSTAL.INI", settingsHead + c.section);
+    readWinDir();
+    EXPECT_EQ(config.winDir, c.winDir);
+    EXPECT_FALSE(common::stopRequested) << "a missing [WinDir] is no failure";
+    EXPECT_EQ(StepTestPc::rowWith("Default directory: C:\\WINDOWS") != 0, c.defaultLine)
+        << StepTestPc::screen();
+    EXPECT_EQ(StepTestPc::rowWith("Sezione [WinDir] non presente.") != 0, c.section.empty());
+  }
+}
+
+TEST(EnsureSaveDir, AnExistingDirectoryIsWrittenBack) {
+  StepTestPc pc;
+  pc.pc.makeFolder("C:\\KEPT");
+  config.saveDir = "C:\\KEPT";
+  ensureSaveDir();
+  EXPECT_EQ(savedSaveDir(pc), "C:\\KEPT");
+  EXPECT_EQ(StepTestPc::rowWith("M68"), 0) << "nothing to create";
+}
+
+TEST(EnsureSaveDir, CreatesOrAsksAgain) {
+  struct Case {
+    const char* what;
+    const char* saveDir;  // before
+    const char* keys;     // typed
+    const char* accepted;
+    int failures;         // creations that failed
+  } cases[] = {
+      {"created at once", "C:\\NEW", "", "C:\\NEW", 0},
+      {"asked when empty, then created", "", "C:\\TYPED<Enter>", "C:\\TYPED", 0},
+      {"asked when empty, an existing one", "", "C:\\WINDOWS<Enter>", "C:\\WINDOWS", 0},
+      {"cannot be created, an existing one typed", "C:\\NO\\DEEPER", "C:\\WINDOWS<Enter>",
+       "C:\\WINDOWS", 1},
+      {"cannot be created twice, then created", "C:\\NO\\DEEPER", "C:\\NO\\AGAIN<Enter>C:\\MADE<Enter>",
+       "C:\\MADE", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepTestPc pc;
+    config.saveDir = c.saveDir;
+    platform::feedKeysForTests(c.keys);
+    ensureSaveDir();
+    EXPECT_EQ(config.saveDir, c.accepted);
+    EXPECT_EQ(savedSaveDir(pc), c.accepted);
+    EXPECT_TRUE(std::filesystem::is_directory(pc.pc.hostPath(c.accepted)));
+    EXPECT_EQ(platform::ioStatus(), 0) << "a failed creation leaves nothing pending";
+    int failures = 0;
+    for (int row = 1; row <= 25; ++row) failures += platform::screenRowText(row) == "M3";
+    EXPECT_EQ(failures, c.failures) << StepTestPc::screen();
+  }
+}
+
+TEST(EnsureSaveDir, FailedCreationShowsTheDirectory) {
+  StepTestPc pc;
+  config.saveDir = "C:\\NO\\DEEPER";
+  platform::feedKeysForTests("C:\\WINDOWS<Enter>");
+  ensureSaveDir();
+  int creating = StepTestPc::rowWith("M68\"C:\\NO\\DEEPER\"");
+  int failed = StepTestPc::rowWith("\"C:\\NO\\DEEPER\" ...");
+  EXPECT_GT(creating, 0) << StepTestPc::screen();
+  EXPECT_GT(failed, creating);
+  EXPECT_EQ(StepTestPc::rowWith("M3"), failed - 1);
+  EXPECT_GT(StepTestPc::rowWith("M9"), failed);
+}
+
+}  // namespace
+}  // namespace tracker
