@@ -164,15 +164,16 @@ class HeadlessBackend final : public ConsoleBackend {
     }
     while (!inputEnded) {
       auto fromInput = [this]() -> int { return readInputByte(); };
-      switch (readNotation(fromInput, press, name)) {
+      Notation read = readNotation(fromInput, press, name);
+      if (interrupted) {  // SIGINT during the wait: not the end of the input
+        interrupted = false;
+        return {KeyPress::breakKey, 0, 0};
+      }
+      switch (read) {
         case Notation::key: return press;
         case Notation::breakKey: return {KeyPress::breakKey, 0, 0};
         case Notation::unknown: reportUnknownName(name); break;
         case Notation::end: inputEnded = true; break;
-      }
-      if (interrupted) {
-        interrupted = false;
-        return {KeyPress::breakKey, 0, 0};
       }
     }
     return {KeyPress::inputEnd, 0, 0};

@@ -230,9 +230,13 @@ TEST_F(ProgramTest, RunProgramReportsAMissingProgramAs2) {
       {"C:\\COMMAND.COM", "", 2},
       {"C:\\NOSUCH.EXE", "", 2},
       {"Q:\\PROG.EXE", "", 2},  // a drive that is not there
-      {self, "--gtest_filter=ProgramChild.*", 0},  // run directly, not through the interpreter
+      {self, "--gtest_filter=NoTest.AtAll", 0},  // run directly, not through the interpreter
   };
-  for (const Case& c : cases) EXPECT_EQ(runProgram(c.program, c.tail), c.result) << c.program;
+  for (const Case& c : cases) {
+    // In a child, so that the started program's output stays out of this test's.
+    ChildOutcome outcome = runInChild("", [&c] { _exit(runProgram(c.program, c.tail)); });
+    EXPECT_EQ(outcome.exitStatus, c.result) << c.program << " " << c.tail;
+  }
 }
 
 TEST_F(ProgramTest, LengthStampMatchesOnlyTheStampedLength) {

@@ -105,18 +105,24 @@ class Tmux {
   std::string socket;
 };
 
-TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux here";
+// The command that starts the demo in a pane.
+std::string demoCommand(const std::string& term) {
   char exe[PATH_MAX];
-  ASSERT_NE(realpath("/proc/self/exe", exe), nullptr);
+  if (realpath("/proc/self/exe", exe) == nullptr) return {};
+  return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C " +
+                     std::string(exe) + " --gtest_filter=TerminalDemo.*");
+}
+
+bool tmuxMissing() { return std::system("command -v tmux >/dev/null 2>&1") != 0; }
+
+TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
   // 16 colours, and 8 colours with bold for the bright ones; a C locale, in
   // which the backend has to choose UTF-8 itself.
   for (std::string term : {"screen-256color", "screen"}) {
     SCOPED_TRACE(term);
     Tmux tmux;
-    std::string program = "env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C " +
-                          std::string(exe) + " --gtest_filter=TerminalDemo.*";
-    ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + shellQuoted(program)), 0);
+    ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand(term)), 0);
 
     std::string pane = tmux.waitFor("ready");
     ASSERT_NE(pane.find("ready"), std::string::npos) << pane;
@@ -136,6 +142,21 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
     EXPECT_NE(pane.find("key 90 ."), std::string::npos) << pane;
     tmux.run("send-keys -t demo q");
   }
+}
+
+TEST(TerminalTest, SmallTerminalIsAskedToGrow) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 70 -y 20 " + demoCommand("screen-256color")),
+            0);
+  std::string pane = tmux.waitFor("enlarge");
+  EXPECT_NE(pane.find("Please enlarge the terminal to 80 x 25"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("ready"), std::string::npos) << pane;
+  tmux.run("resize-window -t demo -x 90 -y 27");
+  pane = tmux.waitFor("ready");
+  EXPECT_NE(pane.find("ready"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Key codes"), std::string::npos) << pane;
+  tmux.run("send-keys -t demo q");
 }
 
 }  // namespace
