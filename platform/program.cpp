@@ -162,8 +162,9 @@ void startProgram(int argc, char** argv) {
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, nullptr);
 
-  if (::isatty(0) && ::isatty(1)) {
-    setActiveBackend(startTerminalBackend());
+  ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend() : nullptr;
+  if (terminal != nullptr) {
+    setActiveBackend(*terminal);
   } else {
     setScreenRows(headlessRows());
     setActiveBackend(headlessBackend());

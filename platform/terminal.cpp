@@ -111,10 +111,11 @@ bool translateKey(int result, wint_t wide, KeyPress& press) {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  void start() {
+  // False when the terminal cannot be used (an unknown TERM).
+  bool start() {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
-    initscr();
+    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
     terminalActive = 1;
     raw();
     noecho();
@@ -146,6 +147,7 @@ class TerminalBackend final : public ConsoleBackend {
     setScreenRows(rows);
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
       std::signal(signalNumber, restoreOnSignal);
+    return true;
   }
 
   void screenChanged() override {
@@ -320,10 +322,9 @@ class TerminalBackend final : public ConsoleBackend {
 
 }  // namespace
 
-ConsoleBackend& startTerminalBackend() {
+ConsoleBackend* startTerminalBackend() {
   static TerminalBackend backend;
-  backend.start();
-  return backend;
+  return backend.start() ? &backend : nullptr;
 }
 
 }  // namespace platform

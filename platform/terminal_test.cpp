@@ -121,6 +121,7 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
   // which the backend has to choose UTF-8 itself.
   for (std::string term : {"screen-256color", "screen"}) {
     SCOPED_TRACE(term);
+    if (std::system(("tput -T " + term + " longname >/dev/null 2>&1").c_str()) != 0) continue;
     Tmux tmux;
     ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand(term)), 0);
 
