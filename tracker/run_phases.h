@@ -5,18 +5,24 @@
 
 namespace tracker {
 
-/// The whole program; never returns (every end passes through the exit report).
+/// The whole program: start-up, then the phase loop (a first run goes on into
+/// the second in the same process). Never returns: every end passes through
+/// the exit report.
 [[noreturn]] void runTracker();
 
-/// Asks for, creates or accepts the savings directory and writes it back to
-/// [SaveDir].
+/// Makes sure saveDir names a directory: asks for one when it is empty,
+/// creates a missing one, and asks again (without limit) while the creation
+/// fails, accepting a typed directory that exists. The accepted one is
+/// written back to [SaveDir].
 void ensureSaveDir();
 
 /// Reads [WinDir] (a missing section is reported but tolerated), defaults to
 /// C:\WINDOWS and keeps the text before the first blank.
 void readWinDir();
 
-/// Starts the remover through COMSPEC and ends the run.
+/// Starts the remover through the interpreter named by COMSPEC and waits for
+/// it; an interpreter or remover that cannot be started is reported with its
+/// DOS error. Then ends the run with the closing notice.
 [[noreturn]] void startRemover();
 
 }  // namespace tracker
