@@ -178,6 +178,9 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   bool pollKey(KeyPress& press) override {
+    // A program that polls for keys without writing still gets its last
+    // changes shown.
+    if (dirty && Clock::now() - lastDraw >= redrawInterval) draw();
     if (typedAhead.empty() && Clock::now() - lastPoll >= pollInterval) {
       lastPoll = Clock::now();
       readAvailableKeys();
