@@ -29,7 +29,6 @@ namespace {
 
 struct ProgramState {
   std::vector<std::string> words;  // the command tail's words, code page 437
-  bool started = false;
   bool systemHandlers = false;
   ExitHandler handler = nullptr;
   bool handlerRunning = false;
@@ -155,7 +154,6 @@ void startProgram(int argc, char** argv) {
     tail += argv[i];
   }
   program.words = splitWords(dosText(tail));
-  program.started = true;
 
   struct sigaction interrupt {};
   interrupt.sa_handler = onInterrupt;  // no SA_RESTART: a waiting key read wakes up
