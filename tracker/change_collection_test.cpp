@@ -119,6 +119,23 @@ TEST(ChangeCollection, AListInTheWayEndsTheStepAndKeepsTheSystemHandlers) {
   platform::swapInterruptVectors();  // back, for the tests that follow
 }
 
+TEST(ChangeCollection, AMissingBeforeListStopsTheRunButNotTheStep) {
+  StepTestPc pc;
+  make(pc, "C:\\ONE", {{"A.TXT"}});
+  make(pc, "C:\\TWO", {{"B.TXT"}});
+  StepTestPc::watch(0, "C:\\ONE", "ONE");
+  StepTestPc::watch(1, "C:\\TWO", "TWO");
+  runPhase(false);
+  std::filesystem::remove(pc.pc.hostPath("C:\\SAVE\\ONE.001"));
+  pc.pc.write("C:\\TWO\\NEW.TXT", "new");
+  runPhase(true);
+  EXPECT_TRUE(common::stopRequested);
+  EXPECT_NE(StepTestPc::rowWith("(file ONE.001 non presente)"), 0) << StepTestPc::screen();
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\ONE.003"));
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\TWO.003"), "NEW.TXT\r\n") << "the next directory is compared";
+  EXPECT_FALSE(platform::systemHandlersInForce());
+}
+
 /// Writes the before and after copies of a configuration file and compares
 /// them as the second run does (n = 2).
 void compareConfig(StepTestPc& pc, std::string_view before, std::string_view after) {
