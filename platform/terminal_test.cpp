@@ -44,9 +44,12 @@ TEST(TerminalDemo, ShowsKeyCodes) {
   setBackground(1);
   clearWindow();
   drawFrame(1, 1, 80, 24);  // not row 25: its last cell would scroll the screen
+  // A demo started by a demo (key r) is one level deeper.
+  const char* levelText = std::getenv("VELTRANE_DEMO_LEVEL");
+  int level = levelText == nullptr ? 0 : std::atoi(levelText);
   moveCursor(34, 1);
   setForeground(14);
-  writeText(" Key codes ");
+  writeText(" Key codes " + std::to_string(level) + " ");
   setWindow(3, 3, 78, 22);
   setForeground(7);
   setBackground(4);
@@ -55,6 +58,13 @@ TEST(TerminalDemo, ShowsKeyCodes) {
   for (;;) {
     uint8_t key = readKeyByte();
     if (key == 'q') haltProgram(0);
+    if (key == 'r') {
+      setenv("VELTRANE_DEMO_LEVEL", std::to_string(level + 1).c_str(), 1);
+      uint16_t result = runProgram("C:\\COMMAND.COM", "/C " + programPath() +
+                                                           " --gtest_filter=TerminalDemo.*");
+      writeLine("back " + std::to_string(result));
+      continue;
+    }
     writeText("key " + std::to_string(key));
     if (key == 0) writeText(" " + std::to_string(readKeyByte()));
     writeLine(" .");
@@ -143,6 +153,25 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
     EXPECT_NE(pane.find("key 90 ."), std::string::npos) << pane;
     tmux.run("send-keys -t demo q");
   }
+}
+
+TEST(TerminalTest, ChildProgramTakesTheTerminalAndGivesItBack) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand("screen-256color")),
+            0);
+  ASSERT_NE(tmux.waitFor("ready").find("Key codes 0"), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo r");
+  std::string pane = tmux.waitFor("Key codes 1");
+  EXPECT_NE(pane.find("Key codes 1"), std::string::npos) << pane;
+  tmux.run("send-keys -t demo Down");
+  EXPECT_NE(tmux.waitFor("key 0 80 .").find("key 0 80 ."), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo q");
+  pane = tmux.waitFor("back 0");
+  EXPECT_NE(pane.find("back 0"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Key codes 0"), std::string::npos) << "drawn again:\n" << pane;
+  EXPECT_EQ(pane.find("key 0 80 ."), std::string::npos) << "the child's screen is gone:\n" << pane;
+  tmux.run("send-keys -t demo q");
 }
 
 TEST(TerminalTest, SmallTerminalIsAskedToGrow) {
