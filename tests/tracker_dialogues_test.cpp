@@ -84,6 +84,17 @@ TEST(TrackerDialogues, EscAtFirstRunPromptKeepsFirstRunDue) {
   EXPECT_FALSE(pc.exists(saved("WINDIR.004"))) << "nothing of the pass ran";
 }
 
+TEST(TrackerDialogues, CtrlBreakWhileTheNameIsTypedKeepsFirstRunDue) {
+  Pc pc;
+  RunResult result = pc.run("VELTRANE", letter(1) + "<Enter>Half<Break>");
+  EXPECT_TRUE(result.shows(line(askName))) << result.output;
+  EXPECT_TRUE(result.last().shows("^C"));
+  EXPECT_TRUE(result.last().shows(line(closingNotice)));
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+  EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
 TEST(TrackerDialogues, EscAtSecondRunPromptKeepsSecondRunDue) {
   Pc pc;
   pc.run("VELTRANE", firstRunKeys("Pending"));

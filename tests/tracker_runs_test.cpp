@@ -129,6 +129,18 @@ TEST(TrackerRuns, SecondRunWithoutChangesRecordsNothing) {
   expectRemoverStarted(second);
 }
 
+TEST(TrackerRuns, ItalianCatalogueAndCompiledTexts) {
+  Settings settings;
+  settings.language = "italian";
+  Pc pc(settings);
+  std::string keys = std::string(1, answerLetter("italian", noRegisterLetters, 1)) + "<Enter>Prova<Enter>";
+  RunResult first = pc.run("VELTRANE", keys);
+  EXPECT_TRUE(first.shows(catalogueLine("italian", firstRunPrompt))) << first.output;
+  EXPECT_TRUE(first.shows("Copiatura file C:\\WINDOWS\\WIN.ini:"));
+  EXPECT_TRUE(first.last().shows(catalogueLine("italian", closingNotice)));
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Prova\r\n");
+}
+
 TEST(TrackerRuns, RemoverThatCannotStartIsReported) {
   struct Case {
     const char* what;
