@@ -36,8 +36,7 @@ void markDirectories() {
     const Text255& directory = common::config.dirLists[k].directory;
     platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
 
-    // The platform reads the whole folder once at the first search; the walk
-    // below then costs two attribute calls per entry and nothing more.
+    // The platform reads the whole folder once at the first search.
     platform::SearchRecord entry;
     uint16_t result = platform::findFirstFile(joined(directory, "*.*"), platform::attrAnyEntry, entry);
     clearArchiveBit(directory, result, entry);
@@ -59,11 +58,14 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   if (entry.name == "." || entry.name == "..") return;
   if (entry.attribute == platform::attrDirectory) return;  // not recursive
 
-  Text255 path = joined(directory, entry.name);
-  uint8_t attribute = 0;
-  // Failures of single entries are passed over: the walk goes on.
-  if (platform::getFileAttributes(path, attribute) != 0) return;
-  platform::setFileAttributes(path, static_cast<uint8_t>(attribute & ~platform::attrArchive));
+  // The search has just read the entry's attributes, and nothing but this
+  // walk changes the folder now: its byte stands for a second read, and a
+  // file whose archive bit is clear already would only get its own bits back.
+  // That keeps a walk of a large folder to one attribute write per file that
+  // needs it. A failure of a single entry is passed over: the walk goes on.
+  if (!(entry.attribute & platform::attrArchive)) return;
+  platform::setFileAttributes(joined(directory, entry.name),
+                              static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
 }
 
 void advanceSpinner() {
