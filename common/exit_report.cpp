@@ -23,7 +23,7 @@ namespace common {
 
 namespace {
 
-Text255 errorFilePath() { return programDir + "\\" + config.language + ".err"; }
+Text255 errorFilePath() { return languageFilePath(".err"); }
 
 /// Line n of the error file (empty when the file is shorter).
 std::string errorText(const Text255& path, uint16_t n) {

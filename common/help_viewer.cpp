@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
@@ -104,7 +105,7 @@ void showHelpTopic(const Text255& topic, int left, int top, int right, int botto
                        " Help ");
   const bool tracker = thisProgram == Program::tracker;
 
-  const Text255 path = programDir + "\\" + config.language + ".hel";
+  const Text255 path = languageFilePath(".hel");
   platform::SearchRecord found;
   if (platform::findFirstFile(path, platform::attrAnyEntry, found) != 0) {
     platform::writeLine(tracker ? "File error." : "Help error.");

@@ -55,6 +55,10 @@ bool letterLine(const CatalogueForm& form, int line) {
 // No line holds more than three answer letters.
 constexpr int maxLetters = 3;
 
+/// How many answer letters a letter line holds: yes/no (11) and keep/delete
+/// (37) two, the others three. The rest of such a line is free text.
+int lettersOf(int line) { return line == 11 || line == 37 ? 2 : maxLetters; }
+
 struct Letters {
   char letter[maxLetters] = {};
 };
@@ -76,14 +80,14 @@ void loadMessageCatalogue() {
   const CatalogueForm form = formOf(thisProgram);
   clearCatalogue();
   platform::TextFile file;
-  platform::openTextRead(file, programDir + "\\" + config.language + ".MES");
+  platform::openTextRead(file, languageFilePath(".MES"));
   for (int line = 1; line <= form.lastLine; ++line) {
     // Past the end of the file a read gives an empty line and no error.
     const Text255 text = platform::readLine(file);
     if (keptText(form, line)) {
       texts[line] = conkit::leftPart(text, static_cast<int16_t>(form.width));
     } else if (letterLine(form, line)) {
-      for (int k = 0; k < maxLetters; ++k)
+      for (int k = 0; k < lettersOf(line); ++k)
         letters[line].letter[k] = text.at(static_cast<std::size_t>(k) + 1);
     }
   }
@@ -97,8 +101,12 @@ const Text255& catalogueText(int line) {
 }
 
 char answerLetter(int line, int k) {
-  if (line < 1 || line > catalogueLines || k < 1 || k > maxLetters) return '\0';
+  if (line < 1 || line > catalogueLines || k < 1 || k > lettersOf(line)) return '\0';
   return letters[line].letter[k - 1];
+}
+
+Text255 languageFilePath(const char* extension) {
+  return programDir + "\\" + config.language + extension;
 }
 
 bool isItalian(const Text255& language) {

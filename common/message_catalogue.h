@@ -18,9 +18,14 @@ void loadMessageCatalogue();
 /// program does not keep that line).
 const Text255& catalogueText(int line);
 
-/// Letter k (1-based) of a letter line (8, 11, 37, 44) that the program keeps;
-/// '\0' for any other line and beyond the end of the line.
+/// Letter k (1-based) of a letter line that the program keeps: k up to 3 for
+/// lines 8 and 44, up to 2 for lines 11 and 37; '\0' for any other line or k,
+/// and beyond the end of the line.
 char answerLetter(int line, int k);
+
+/// programDir\<language><extension>: the catalogue (".MES"), the help file
+/// (".hel") and the error-text file (".err") are named after the language.
+Text255 languageFilePath(const char* extension);
 
 /// True when the language name is "italian": the remover ignores a-z case, the
 /// tracker and the consolidator compare exactly.

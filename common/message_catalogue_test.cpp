@@ -105,16 +105,16 @@ TEST_F(MessageCatalogueTest, TextWidthPerProgram) {
 
 TEST_F(MessageCatalogueTest, AnswerLettersPerProgram) {
   const std::map<int, std::string> letters = {
-      {8, "ANS accept, new, stop"}, {11, "SN si no"}, {37, "TC"}, {44, "ARD ancora"}};
+      {8, "ANS accept, new, stop"}, {11, "SN si no"}, {37, "TC keep, delete"}, {44, "ARD ancora"}};
   struct Case {
     Program program;
     int line;
     const char* expected;  // letters 1 to 3; "" when the line is not kept as letters
   };
   const Case cases[] = {
-      {Program::tracker, 8, "ANS"},     {Program::tracker, 11, "SN "},
+      {Program::tracker, 8, "ANS"},     {Program::tracker, 11, "SN"},
       {Program::tracker, 37, ""},       {Program::tracker, 44, ""},
-      {Program::remover, 8, "ANS"},     {Program::remover, 11, "SN "},
+      {Program::remover, 8, "ANS"},     {Program::remover, 11, "SN"},
       {Program::remover, 37, "TC"},     {Program::remover, 44, "ARD"},
       {Program::consolidator, 11, ""},  {Program::consolidator, 44, ""},
   };
