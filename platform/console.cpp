@@ -3,6 +3,8 @@
 // as the PC console does it, typed lines and pauses.
 #include "platform/console.h"
 
+#include <algorithm>
+
 #include "platform/backend.h"
 #include "platform/io_status.h"
 #include "platform/keyboard.h"
@@ -56,8 +58,10 @@ void lineFeed(int& y) {
 }
 
 void putByte(uint8_t c) {
-  int x = cursorX();
-  int y = cursorY();
+  // The cursor bytes are BIOS data a program may overwrite; output still lands
+  // inside the window.
+  int x = std::clamp<int>(cursorX(), console.left, console.right);
+  int y = std::clamp<int>(cursorY(), console.top, console.bottom);
   switch (c) {
     case 7:
       activeBackend().beep();
@@ -113,7 +117,12 @@ void setActiveBackend(ConsoleBackend& backend) {
   placeCursor(0, 0);
 }
 
-int screenRows() { return peekBiosByte(biosRowsMinusOne) + 1; }
+int screenRows() {
+  // The byte is program-writable memory: a stray value must not size a window
+  // or a clear beyond the 50 rows of video memory.
+  int rows = peekBiosByte(biosRowsMinusOne) + 1;
+  return rows >= 50 ? 50 : rows >= 43 ? 43 : 25;
+}
 
 void setWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > screenColumns || bottom > screenRows() || left > right ||

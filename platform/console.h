@@ -13,7 +13,8 @@
 
 namespace platform {
 
-/// Screen rows: 25, or 43 or 50 (BIOS byte 0040:0084 plus one).
+/// Screen rows: BIOS byte 0040:0084 plus one, limited to 25, 43 or 50 (the
+/// largest of those not above it, at least 25).
 int screenRows();
 
 /// Makes the rectangle (screen coordinates, 1-based, inclusive) the text

@@ -33,6 +33,36 @@ TEST_F(ConsoleTest, StartsAsABlank80By25Screen) {
   EXPECT_EQ(cellAttribute(80, 25), 0x07);
 }
 
+TEST_F(ConsoleTest, RowsFromTheBiosByteAreOnly25Or43Or50) {
+  struct Case {
+    uint8_t rowsMinusOne;
+    int rows;
+  } cases[] = {{24, 25}, {42, 43}, {49, 50}, {0, 25}, {29, 25}, {44, 43}, {200, 50}, {255, 50}};
+  for (const Case& c : cases) {
+    pokeBiosByte(biosRowsMinusOne, c.rowsMinusOne);
+    EXPECT_EQ(screenRows(), c.rows) << int(c.rowsMinusOne);
+  }
+  // A whole-screen window on a bad byte stays inside video memory.
+  pokeBiosByte(biosRowsMinusOne, 255);
+  EXPECT_EQ(screenRowText(1), "");
+  setWindow(1, 1, 80, 256);
+  EXPECT_EQ(windowCorners().bottom, 24) << "a window below row 50 is ignored";
+  setWindow(1, 1, 80, screenRows());
+  clearWindow();
+  EXPECT_EQ(windowCorners().bottom, 49);
+  pokeBiosByte(biosRowsMinusOne, 24);
+}
+
+TEST_F(ConsoleTest, OutputStaysInTheWindowWhateverTheCursorBytesSay) {
+  setWindow(11, 3, 20, 7);
+  pokeBiosByte(biosCursorColumn, 250);
+  pokeBiosByte(biosCursorRow, 5);
+  writeText("x");
+  EXPECT_EQ(screenRowText(6), std::string(19, ' ') + "x");
+  EXPECT_EQ(cursorColumn(), 1);
+  EXPECT_EQ(cursorRow(), 5);
+}
+
 TEST_F(ConsoleTest, TextGoesIntoVideoMemoryAtTheCursor) {
   moveCursor(3, 2);
   writeText("Ab");

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/backend.h"
+#include "platform/console.h"
 
 namespace platform {
 namespace {
@@ -68,7 +69,7 @@ void setScreenRows(int rows) {
 }
 
 void resetScreenMemory() {
-  int rows = peekBiosByte(biosRowsMinusOne) + 1;
+  int rows = screenRows();
   videoCells = blankScreen();
   biosData = bootBiosData();
   setScreenRows(rows);
