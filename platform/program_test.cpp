@@ -181,29 +181,22 @@ TEST_F(ProgramTest, CriticalErrorQuestionTakesOnlyAbortRetryOrFail) {
 
 // The child of the next test: started through the command interpreter, it
 // reads two keys from the input it shares with its parent.
-TEST(ProgramChild, ReadsTwoKeys) {
-  const char* role = std::getenv("VELTRANE_TEST_CHILD");
-  if (role == nullptr || std::string(role) != "keys") GTEST_SKIP() << "started by RunProgram";
-  // The real command line, as the command interpreter passed it.
-  std::string cmdline = readWholeFile("/proc/self/cmdline");
-  std::vector<char*> argv;
-  for (std::size_t at = 0; at < cmdline.size(); at = cmdline.find('\0', at) + 1)
-    argv.push_back(cmdline.data() + at);
-  startProgram(static_cast<int>(argv.size()), argv.data());
+void readTwoKeys() {
+  startAsChildProgram();
   std::string keys;
   keys += static_cast<char>(readKeyByte());
   keys += static_cast<char>(readKeyByte());
   writeText("child read " + keys + " args " + commandArgument(argumentCount()));
   haltProgram(0);
 }
+const bool keysRole = addChildRole("keys", readTwoKeys);
 
 TEST_F(ProgramTest, RunProgramStartsAChildOnTheSameInputAndOutput) {
   ChildOutcome outcome = runInChild("abcd", [] {
     TestPc pc;
     setenv("VELTRANE_TEST_CHILD", "keys", 1);
     writeChar(static_cast<char>(readKeyByte()));
-    uint16_t result = runProgram("c:\\command.com", "/c " + programPath() +
-                                                        " --gtest_filter=ProgramChild.* extra");
+    uint16_t result = runProgram("c:\\command.com", "/c " + programPath() + " extra");
     writeText(" result " + std::to_string(result) + " then ");
     writeChar(static_cast<char>(readKeyByte()));
     haltProgram(0);
@@ -236,6 +229,39 @@ TEST_F(ProgramTest, RunProgramReportsAMissingProgramAs2) {
     // In a child, so that the started program's output stays out of this test's.
     ChildOutcome outcome = runInChild("", [&c] { _exit(runProgram(c.program, c.tail)); });
     EXPECT_EQ(outcome.exitStatus, c.result) << c.program << " " << c.tail;
+  }
+}
+
+TEST_F(ProgramTest, InterpreterFindsProgramsInFoldersWithBlanks) {
+  TestPc pc;
+  // A program that notes the arguments it was given beside itself.
+  auto addProgram = [&pc](const std::string& folder) {
+    std::filesystem::create_directories(pc.hostOf('C') + "/" + folder);
+    std::string file = pc.hostOf('C') + "/" + folder + "/RIPULO18";
+    std::ofstream(file) << "#!/bin/sh\necho \"[$*]\" > \"$(dirname \"$0\")/ran\"\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  };
+  addProgram("My Tools");
+  std::filesystem::create_directories(pc.hostOf('C') + "/My");  // a folder is no program
+  struct Case {
+    std::string tail;
+    const char* ran;  // what the program noted; empty: it did not run
+    uint16_t result;
+  } cases[] = {
+      {"/C C:\\My Tools\\RIPULO18", "[]", 0},
+      {"/C C:\\My Tools\\RIPULO18 /x  y", "[/x y]", 0},
+      {"/c   \"C:\\My Tools\\ripulo18\" a", "[a]", 0},
+      {"/C C:\\My Tools\\NOSUCH a b", "", 2},
+      {"/C \"C:\\My Tools\\NOSUCH", "", 2},
+      {"/C", "", 2},
+      {"/CC:\\My Tools\\RIPULO18", "", 2},
+  };
+  for (const Case& c : cases) {
+    std::string noted = pc.hostOf('C') + "/My Tools/ran";
+    std::filesystem::remove(noted);
+    EXPECT_EQ(runProgram("C:\\COMMAND.COM", c.tail), c.result) << c.tail;
+    std::string ran = std::filesystem::exists(noted) ? readWholeFile(noted) : "";
+    EXPECT_EQ(ran, *c.ran ? std::string(c.ran) + "\n" : "") << c.tail;
   }
 }
 

@@ -32,14 +32,8 @@ void drawFrame(int left, int top, int right, int bottom) {
 }
 
 // The program that runs inside tmux.
-TEST(TerminalDemo, ShowsKeyCodes) {
-  const char* role = std::getenv("VELTRANE_TEST_CHILD");
-  if (role == nullptr || std::string(role) != "terminal") GTEST_SKIP() << "started by tmux";
-  std::string cmdline = readWholeFile("/proc/self/cmdline");
-  std::vector<char*> argv;
-  for (std::size_t at = 0; at < cmdline.size(); at = cmdline.find('\0', at) + 1)
-    argv.push_back(cmdline.data() + at);
-  startProgram(static_cast<int>(argv.size()), argv.data());
+void showKeyCodes() {
+  startAsChildProgram();
   setForeground(15);
   setBackground(1);
   clearWindow();
@@ -60,8 +54,7 @@ TEST(TerminalDemo, ShowsKeyCodes) {
     if (key == 'q') haltProgram(0);
     if (key == 'r') {
       setenv("VELTRANE_DEMO_LEVEL", std::to_string(level + 1).c_str(), 1);
-      uint16_t result = runProgram("C:\\COMMAND.COM", "/C " + programPath() +
-                                                           " --gtest_filter=TerminalDemo.*");
+      uint16_t result = runProgram("C:\\COMMAND.COM", "/C " + programPath());
       writeLine("back " + std::to_string(result));
       continue;
     }
@@ -70,6 +63,7 @@ TEST(TerminalDemo, ShowsKeyCodes) {
     writeLine(" .");
   }
 }
+const bool terminalRole = addChildRole("terminal", showKeyCodes);
 
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -120,7 +114,7 @@ std::string demoCommand(const std::string& term) {
   char exe[PATH_MAX];
   if (realpath("/proc/self/exe", exe) == nullptr) return {};
   return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C " +
-                     std::string(exe) + " --gtest_filter=TerminalDemo.*");
+                     std::string(exe));
 }
 
 bool tmuxMissing() { return std::system("command -v tmux >/dev/null 2>&1") != 0; }

@@ -1,6 +1,7 @@
 // For tests of things that end the process or read standard input: runs a
 // piece of code in a forked child whose standard input is a given text and
-// whose standard output is collected.
+// whose standard output is collected; and lets the test program itself be
+// started as a child program that plays a role instead of running its tests.
 #pragma once
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -13,6 +14,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/program.h"
 
 namespace platform {
 
@@ -54,6 +60,43 @@ inline ChildOutcome runInChild(const std::string& input, const std::function<voi
   outcome.errors = readWholeFile(errPath);
   std::filesystem::remove_all(folder);
   return outcome;
+}
+
+/// Makes this test program play `role` instead of running its tests when it is
+/// started with VELTRANE_TEST_CHILD=name in its environment (a test starts it
+/// so, through the command interpreter or in a terminal). Call it from a
+/// namespace-scope initializer: `const bool keysRole = addChildRole("keys", f);`.
+/// The role runs once Google Test has started, before any test, with nothing of
+/// Google Test's own on standard output; it ends the process (haltProgram).
+/// Returns true when this process plays the role.
+inline bool addChildRole(const char* name, void (*role)()) {
+  const char* wanted = std::getenv("VELTRANE_TEST_CHILD");
+  if (wanted == nullptr || std::string(wanted) != name) return false;
+  class RoleEnvironment final : public ::testing::Environment {
+   public:
+    explicit RoleEnvironment(void (*role)()) : role(role) {}
+    void SetUp() override {
+      role();
+      haltProgram(0);
+    }
+
+   private:
+    void (*role)();
+  };
+  ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  delete listeners.Release(listeners.default_result_printer());
+  ::testing::AddGlobalTestEnvironment(new RoleEnvironment(role));
+  return true;
+}
+
+/// startProgram with this process's real command line (Google Test has taken
+/// its own flags out of main's argv by the time a role runs).
+inline void startAsChildProgram() {
+  static std::string cmdline = readWholeFile("/proc/self/cmdline");
+  static std::vector<char*> argv;
+  for (std::size_t at = 0; at < cmdline.size(); at = cmdline.find('\0', at) + 1)
+    argv.push_back(cmdline.data() + at);
+  startProgram(static_cast<int>(argv.size()), argv.data());
 }
 
 }  // namespace platform
