@@ -4,6 +4,7 @@
 #include "platform/program.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,12 +131,50 @@ uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::stri
   return 0;
 }
 
-// The host file a DOS program path names; empty when there is none.
+// The host file a DOS program path names; empty when there is none (a
+// folder is no program).
 std::string programFile(std::string_view dosPath) {
   if (dosPath.empty()) return {};
   ResolvedPath resolved = resolvePath(dosPath);
   if (resolved.error != 0 || !resolved.exists) return {};
+  struct stat info {};
+  if (::stat(resolved.host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
   return resolved.host;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What follows "/C": the program and the words after it. DOS names have no
+// blanks, but a host folder seen as a drive may have them in its names
+// ("C:\My Tools\RIPULO18"), so a program path may be given in double quotes,
+// and unquoted it is the shortest run of words, from the first, that names an
+// existing file (the first word alone when none does). The host path is empty
+// when the program is missing.
+struct InterpreterCommand {
+  std::string host;
+  std::vector<std::string> arguments;
+};
+InterpreterCommand interpreterCommand(std::string_view rest) {
+  std::size_t start = 0;
+  while (start < rest.size() && isBlank(rest[start])) ++start;
+  rest.remove_prefix(start);
+  if (!rest.empty() && rest[0] == '"') {
+    std::size_t close = rest.find('"', 1);
+    std::string_view path = rest.substr(1, close == std::string_view::npos ? close : close - 1);
+    std::string_view after = close == std::string_view::npos ? "" : rest.substr(close + 1);
+    return {programFile(path), splitWords(after)};
+  }
+  std::size_t end = 0;
+  std::size_t firstEnd = std::string_view::npos;
+  while (end < rest.size()) {
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    if (firstEnd == std::string_view::npos) firstEnd = end;
+    std::string host = programFile(rest.substr(0, end));
+    if (!host.empty()) return {host, splitWords(rest.substr(end))};
+    while (end < rest.size() && isBlank(rest[end])) ++end;
+  }
+  if (firstEnd == std::string_view::npos) return {};
+  return {programFile(rest.substr(0, firstEnd)), splitWords(rest.substr(firstEnd))};
 }
 
 // The process leaves without going through haltProgram (main returned).
@@ -192,17 +231,21 @@ std::string envValue(std::string_view name) {
 }
 
 uint16_t runProgram(std::string_view program, std::string_view commandTail) {
-  std::vector<std::string> words = splitWords(commandTail);
   if (upperCase(fileNameOf(program)) == "COMMAND.COM") {
     // The built-in interpreter: "/C program arguments".
-    if (words.size() < 2 || upperCase(words[0]) != "/C") return errFileNotFound;
-    std::string host = programFile(words[1]);
-    if (host.empty()) return errFileNotFound;
-    return runHostProgram(host, std::vector<std::string>(words.begin() + 2, words.end()));
+    std::size_t start = 0;
+    while (start < commandTail.size() && isBlank(commandTail[start])) ++start;
+    std::string_view rest = commandTail.substr(start);
+    if (rest.size() < 2 || rest[0] != '/' || (rest[1] != 'C' && rest[1] != 'c') ||
+        (rest.size() > 2 && !isBlank(rest[2])))
+      return errFileNotFound;
+    InterpreterCommand command = interpreterCommand(rest.substr(2));
+    if (command.host.empty()) return errFileNotFound;
+    return runHostProgram(command.host, command.arguments);
   }
   std::string host = programFile(program);
   if (host.empty()) return errFileNotFound;
-  return runHostProgram(host, words);
+  return runHostProgram(host, splitWords(commandTail));
 }
 
 bool ownFileIntact() {

@@ -33,7 +33,10 @@ std::string envValue(std::string_view name);
 
 /// Runs a child program and waits for it, sharing the console. The built-in
 /// command interpreter (any program named COMMAND.COM) takes "/C program
-/// arguments". Returns 0, or the DOS error (2 when the program is not found).
+/// arguments"; since a drive's folders may have blanks in their names, the
+/// program path there may be quoted ("/C \"C:\My Tools\X\" a"), and unquoted
+/// it is the shortest run of words that names an existing file. Returns 0, or
+/// the DOS error (2 when the program is not found).
 uint16_t runProgram(std::string_view program, std::string_view commandTail);
 
 /// The length-stamp check of the program's own file: true when the trailer
