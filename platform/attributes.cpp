@@ -30,15 +30,12 @@ std::string stampOf(const struct stat& st, const std::string& stored) {
   return text + (":" + stored);
 }
 
-// The value of an extended attribute; false when it is missing (or the file
-// system has none, then `unsupported` is set).
-bool readXattr(const std::string& host, const char* key, std::string& value, bool& unsupported) {
+// The value of an extended attribute; false when it is missing or the file
+// system has none (both read as "nothing stored").
+bool readXattr(const std::string& host, const char* key, std::string& value) {
   char buffer[256];
   ssize_t length = getxattr(host.c_str(), key, buffer, sizeof buffer - 1);
-  if (length < 0) {
-    unsupported = errno == ENOTSUP;
-    return false;
-  }
+  if (length < 0) return false;
   value.assign(buffer, static_cast<std::size_t>(length));
   return true;
 }
@@ -102,16 +99,15 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
   if (name.size() > 1 && name[0] == '.' && name != "..") attribute |= attrHidden;
 
   std::string text;
-  bool unsupported = false;
   uint8_t stored = 0;
-  if (!readXattr(host, attributeKey, text, unsupported) || !parseAttributeText(text, stored)) {
+  if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) {
     if (!directory) attribute |= attrArchive;
     return attribute;
   }
   attribute |= stored & storedBits;
   if (!directory && !(stored & attrArchive)) {
     std::string stamp;
-    if (!readXattr(host, stampKey, stamp, unsupported) || stamp != stampOf(st, text)) attribute |= attrArchive;
+    if (!readXattr(host, stampKey, stamp) || stamp != stampOf(st, text)) attribute |= attrArchive;
   }
   return attribute;
 }
@@ -134,10 +130,9 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
 
 void markArchive(const std::string& host) {
   std::string text;
-  bool unsupported = false;
   uint8_t stored = 0;
   // Without stored attributes a file reads archive set already.
-  if (!readXattr(host, attributeKey, text, unsupported) || !parseAttributeText(text, stored)) return;
+  if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) return;
   if (stored & attrArchive) return;
   writeStored(host, (stored & storedBits) | attrArchive);
 }

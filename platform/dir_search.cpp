@@ -96,6 +96,10 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
 }
 
 uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record) {
+  // A new search ends the old one even when it finds nothing, so that a
+  // findNextFile after a failed start cannot go on with an earlier listing.
+  record.pending.clear();
+  record.next = 0;
   if (pattern.size() > patternLimit) pattern = pattern.substr(0, patternLimit);
   std::size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;

@@ -51,6 +51,7 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 /// when their bit is in it). Order: "." and ".." first (not in a drive's root,
 /// and only when directories are asked for), then by upper-case name byte by
 /// byte. Fills the record with the first entry; returns and sets lastDosError.
+/// A failed start ends any earlier search of the record.
 uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record);
 
 /// The next entry of the search; leaves the record unchanged and returns 18 at

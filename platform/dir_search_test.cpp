@@ -103,9 +103,13 @@ TEST(DirSearch, NotFoundCodes) {
       {"A:\\*.*", errDriveNotReady},
   };
   for (const Case& c : cases) {
+    // The record holds an earlier search with entries still to come: a failed
+    // start ends it.
     SearchRecord record;
+    ASSERT_EQ(findFirstFile("C:\\W\\*.*", attrAnyEntry, record), 0);
     EXPECT_EQ(findFirstFile(c.pattern, attrAnyEntry, record), c.code) << c.pattern;
     EXPECT_EQ(lastDosError, c.code);
+    EXPECT_EQ(findNextFile(record), errNoMoreFiles) << c.pattern;
   }
   // Only the first 79 characters of a pattern count.
   SearchRecord record;

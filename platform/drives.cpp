@@ -129,9 +129,12 @@ std::string driveRoot(char letter) {
 
 bool dosNameOf(std::string_view hostName, std::string& dosName) {
   if (hostName.empty() || hostName.size() > 255 * 4) return false;
-  for (unsigned char c : hostName)
+  if (!utf8ToCp437(hostName, dosName) || dosName.size() > 255) return false;
+  // Checked on the DOS form: a host character such as U+263A becomes the
+  // control byte whose glyph it is, which no DOS name may hold.
+  for (unsigned char c : dosName)
     if (c < 0x20 || c == 0x7F || c == '\\') return false;
-  return utf8ToCp437(hostName, dosName) && dosName.size() <= 255;
+  return true;
 }
 
 ResolvedPath resolvePath(std::string_view dosPath) {

@@ -114,6 +114,20 @@ void runChange(const std::source_location& where, Change change) {
 
 }  // namespace
 
+bool flushToDisk(int fd, const std::string& host) {
+  if (fsync(fd) != 0) return false;
+  // A new file is only safe once its folder is on the disk too.
+  std::size_t slash = host.find_last_of('/');
+  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return true;
+  bool flushed = fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
+  int saved = errno;
+  close(folderFd);
+  errno = saved;
+  return flushed;
+}
+
 void ignoreFileSizeSignal() {
   static const bool ignored = [] {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -235,7 +249,7 @@ uint16_t dosClose(uint16_t handle) {
   OpenHandle* open = handleOf(handle);
   if (!open) return errInvalidHandle;
   uint16_t code = 0;
-  if (open->written && verifyOn && fsync(open->file.fd) != 0) code = dosErrorFromErrno(errno);
+  if (open->written && verifyOn && !flushToDisk(open->file.fd, open->file.host)) code = dosErrorFromErrno(errno);
   if (close(open->file.fd) != 0 && !code) code = dosErrorFromErrno(errno);
   if (open->written) markArchive(open->file.host);
   open->file.fd = -1;

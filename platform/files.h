@@ -67,6 +67,7 @@ struct TextFile {
   std::size_t position = 0;
   bool hostEnd = false;   ///< the host file has no more bytes
   bool ctrlZ = false;     ///< a Ctrl-Z was met
+  bool written = false;   ///< the file was changed: it gets the archive bit at closing
   std::string host;       ///< the host file, for its archive bit at closing
 };
 

@@ -87,6 +87,7 @@ void start(TextFile& file, const OpenedFile& opened, bool writing) {
   file.position = 0;
   file.hostEnd = false;
   file.ctrlZ = false;
+  file.written = false;
 }
 
 // An open file given again to an open call is closed first, quietly.
@@ -94,6 +95,7 @@ void dropOpen(TextFile& file) {
   if (file.fd < 0) return;
   if (file.writing) flush(file);
   close(file.fd);
+  if (file.written) markArchive(file.host);
   file.fd = -1;
 }
 
@@ -131,10 +133,12 @@ void appendText(TextFile& file, std::string_view path, std::source_location wher
   if (got > 0) {
     if (const void* mark = std::memchr(tail, ctrlZ, static_cast<std::size_t>(got))) {
       off_t cut = from + (static_cast<const char*>(mark) - tail);
-      if (ftruncate(file.fd, cut) == 0) lseek(file.fd, cut, SEEK_SET);
+      if (ftruncate(file.fd, cut) == 0) {
+        lseek(file.fd, cut, SEEK_SET);
+        file.written = true;
+      }
     }
   }
-  markArchive(file.host);
 }
 
 std::string readLine(TextFile& file, std::size_t maxLength, std::source_location where) {
@@ -193,6 +197,7 @@ bool atEnd(TextFile& file, std::source_location where) {
 
 void writeFileText(TextFile& file, std::string_view text, std::source_location where) {
   if (!ready(file, true, where)) return;
+  file.written = true;
   file.buffer.append(text);
   if (file.buffer.size() >= blockSize) {
     if (uint16_t code = flush(file)) ioFailed(code, where);
@@ -201,6 +206,7 @@ void writeFileText(TextFile& file, std::string_view text, std::source_location w
 
 void writeFileLine(TextFile& file, std::string_view text, std::source_location where) {
   if (!ready(file, true, where)) return;
+  file.written = true;
   file.buffer.append(text);
   file.buffer.append("\r\n");
   if (file.buffer.size() >= blockSize) {
@@ -217,10 +223,10 @@ void closeText(TextFile& file, std::source_location where) {
   uint16_t code = 0;
   if (file.writing) {
     code = flush(file);
-    if (!code && verifyFlag() && fsync(file.fd) != 0) code = errDiskWrite;
+    if (!code && verifyFlag() && !flushToDisk(file.fd, file.host)) code = errDiskWrite;
   }
   if (close(file.fd) != 0 && !code) code = file.writing ? errDiskWrite : errDiskRead;
-  if (file.writing) markArchive(file.host);
+  if (file.written) markArchive(file.host);
   file.fd = -1;
   file.buffer.clear();
   if (code) ioFailed(code, where);

@@ -83,12 +83,33 @@ TEST(TextFile, WritingAndAppending) {
   EXPECT_EQ(pc.read("C:\\OLD.TXT"), "old\r\nnew\r\n");
   EXPECT_EQ(ioStatus(), 0);
 
-  uint8_t attribute = 0;
-  ASSERT_EQ(setFileAttributes("C:\\OLD.TXT", 0), 0);
-  appendText(file, "C:\\OLD.TXT");
-  closeText(file);
-  ASSERT_EQ(getFileAttributes("C:\\OLD.TXT", attribute), 0);
-  EXPECT_EQ(attribute, attrArchive);
+}
+
+TEST(TextFile, OnlyAChangedFileGetsTheArchiveBit) {
+  TestPc pc;
+  resetIoStatus();
+  struct Case {
+    const char* what;
+    std::string before;
+    void (*change)(TextFile&);
+    uint8_t after;
+  } cases[] = {
+      {"appended to", "old\r\n", [](TextFile& f) { writeFileLine(f, "new"); }, attrArchive},
+      {"opened for appending only", "old\r\n", [](TextFile&) {}, 0},
+      {"its Ctrl-Z cut off", "old\r\n\x1A", [](TextFile&) {}, attrArchive},
+  };
+  for (const Case& c : cases) {
+    pc.write("C:\\OLD.TXT", c.before);
+    ASSERT_EQ(setFileAttributes("C:\\OLD.TXT", 0), 0);
+    TextFile file;
+    appendText(file, "C:\\OLD.TXT");
+    c.change(file);
+    closeText(file);
+    uint8_t attribute = 0xFF;
+    ASSERT_EQ(getFileAttributes("C:\\OLD.TXT", attribute), 0);
+    EXPECT_EQ(attribute, c.after) << c.what;
+  }
+  EXPECT_EQ(ioStatus(), 0);
 }
 
 TEST(TextFile, OpenFailures) {
