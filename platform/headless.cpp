@@ -60,6 +60,7 @@ bool byteNumber(const std::string& digits, uint8_t& value) {
   return true;
 }
 
+// What a piece of the notation stands for (unknown: a name that is none).
 enum class Notation { key, breakKey, unknown, end };
 
 // The key a name between "<" and ">" stands for.
@@ -83,26 +84,59 @@ Notation namedKey(const std::string& name, KeyPress& press) {
   return Notation::unknown;
 }
 
-// Reads the next key of the notation from nextByte (which gives -1 at the
-// end); CR and LF are skipped. An unknown name comes back in `name`.
-Notation readNotation(const std::function<int()>& nextByte, KeyPress& press, std::string& name) {
+void writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void reportUnknownName(const std::string& text) {
+  writeAll(2, "unknown key name " + text + " skipped\n");
+}
+
+// The next byte that is not a line end (a script may be broken into lines).
+int nextKeyByte(const std::function<int()>& nextByte) {
   int b;
   do b = nextByte();
   while (b == '\r' || b == '\n');
-  if (b < 0) return Notation::end;
-  if (b != '<') {
-    auto c = static_cast<uint8_t>(b);
-    press = {KeyPress::key, c, scanCodeOf(c)};
-    return Notation::key;
-  }
-  name.clear();
+  return b;
+}
+
+// Reads the next key of the notation from nextByte (which gives -1 at the
+// end). Unknown names are reported and skipped. A name that is not closed
+// ends, reported, at a line end, at the end of the input, at a "<" (which opens
+// the next name) or after maxKeyNameLength characters (the byte after them is
+// a key again): a stray "<" never swallows the keys after it.
+Notation readNotation(const std::function<int()>& nextByte, KeyPress& press) {
+  int b = nextKeyByte(nextByte);
   for (;;) {
-    int c = nextByte();
-    if (c < 0 || name.size() >= maxKeyNameLength) return Notation::unknown;
-    if (c == '>') break;
-    name += static_cast<char>(c);
+    if (b < 0) return Notation::end;
+    if (b != '<') {
+      auto c = static_cast<uint8_t>(b);
+      press = {KeyPress::key, c, scanCodeOf(c)};
+      return Notation::key;
+    }
+    std::string name;
+    int stop = nextByte();
+    while (stop >= 0 && stop != '>' && stop != '<' && stop != '\r' && stop != '\n' &&
+           name.size() < maxKeyNameLength) {
+      name += static_cast<char>(stop);
+      stop = nextByte();
+    }
+    if (stop == '>') {
+      Notation named = namedKey(name, press);
+      if (named != Notation::unknown) return named;
+      reportUnknownName("<" + name + ">");
+      b = nextKeyByte(nextByte);
+    } else {
+      reportUnknownName("<" + name);
+      b = stop == '\r' || stop == '\n' ? nextKeyByte(nextByte) : stop;
+    }
   }
-  return namedKey(name, press);
 }
 
 void appendUtf8(std::string& out, char32_t u) {
@@ -118,20 +152,6 @@ void appendUtf8(std::string& out, char32_t u) {
   }
 }
 
-void writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void reportUnknownName(const std::string& name) {
-  writeAll(2, "unknown key name <" + name + "> skipped\n");
-}
-
 std::string programFileName() {
   std::string path = programPath();
   std::size_t slash = path.rfind('\\');
@@ -145,26 +165,21 @@ class HeadlessBackend final : public ConsoleBackend {
 
   KeyPress waitKey(bool showScreen) override {
     KeyPress press;
-    std::string name;
-    while (feedPosition < feed.size()) {
-      auto fromFeed = [this]() -> int {
-        if (feedPosition >= feed.size()) return -1;
-        return static_cast<uint8_t>(feed[feedPosition++]);
-      };
-      switch (readNotation(fromFeed, press, name)) {
-        case Notation::key: return press;
-        case Notation::breakKey: return {KeyPress::breakKey, 0, 0};
-        case Notation::unknown: reportUnknownName(name); break;
-        case Notation::end: break;
-      }
+    auto fromFeed = [this]() -> int {
+      if (feedPosition >= feed.size()) return -1;
+      return static_cast<uint8_t>(feed[feedPosition++]);
+    };
+    switch (readNotation(fromFeed, press)) {
+      case Notation::key: return press;
+      case Notation::breakKey: return {KeyPress::breakKey, 0, 0};
+      default: break;
     }
     if (showScreen) {
       std::fflush(stdout);
       writeAll(1, screenDump("key"));
     }
-    while (!inputEnded) {
-      auto fromInput = [this]() -> int { return readInputByte(); };
-      Notation read = readNotation(fromInput, press, name);
+    if (!inputEnded) {
+      Notation read = readNotation([this]() -> int { return readInputByte(); }, press);
       if (interrupted) {  // SIGINT during the wait: not the end of the input
         interrupted = false;
         return {KeyPress::breakKey, 0, 0};
@@ -172,8 +187,7 @@ class HeadlessBackend final : public ConsoleBackend {
       switch (read) {
         case Notation::key: return press;
         case Notation::breakKey: return {KeyPress::breakKey, 0, 0};
-        case Notation::unknown: reportUnknownName(name); break;
-        case Notation::end: inputEnded = true; break;
+        default: inputEnded = true; break;
       }
     }
     return {KeyPress::inputEnd, 0, 0};

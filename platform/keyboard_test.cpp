@@ -45,6 +45,15 @@ TEST_F(KeyboardTest, NotationGivesThePcKeyCodes) {
       {"a\r\nb\nc", {'a', 'b', 'c'}},
       {"<Nonsense>q", {'q'}},
       {"<#256><0:x><#>w", {'w'}},
+      {"<>q", {'q'}},
+      {"<lt><#60>", {'<', '<'}},
+      // A stray "<" costs no key after it: a name also ends at a "<", at a
+      // line end, and after 24 characters.
+      {"<a<Enter>", {13}},
+      {"x<ab\r\ncd", {'x', 'c', 'd'}},
+      {"<aaaaaaaaaaaaaaaaaaaaaaaabc", {'b', 'c'}},
+      {"<aaaaaaaaaaaaaaaaaaaaaaaa>c", {'c'}},
+      {"<aaaaaaaaaaaaaaaaaaaaaaaaa>c", {'a', '>', 'c'}},
   };
   ::testing::internal::CaptureStderr();  // the unknown names are reported there
   for (const Case& c : cases) {
@@ -62,6 +71,23 @@ TEST_F(KeyboardTest, UnknownNamesAreReportedOnStandardError) {
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(key, 'x');
   EXPECT_NE(errors.find("<Hello>"), std::string::npos) << errors;
+}
+
+TEST_F(KeyboardTest, NameOpenAtTheEndOfTheInputIsReportedAndTheInputEnds) {
+  struct Case {
+    const char* input;
+    const char* report;
+  } cases[] = {{"ab<", "unknown key name < skipped\n"},
+               {"ab<Ent", "unknown key name <Ent skipped\n"},
+               {"a<Nonsense>b", "unknown key name <Nonsense> skipped\n"}};
+  for (const Case& c : cases) {
+    ChildOutcome outcome = runInChild(c.input, [] {
+      for (;;) writeChar(static_cast<char>(readKeyByte()));
+    });
+    EXPECT_EQ(outcome.exitStatus, 255) << c.input;
+    EXPECT_EQ(outcome.errors, c.report) << c.input;
+    EXPECT_NE(outcome.output.find("\nab^C\n"), std::string::npos) << c.input << outcome.output;
+  }
 }
 
 TEST_F(KeyboardTest, KeysPassThroughTheBiosRing) {
