@@ -34,7 +34,7 @@ bool sameTextNoCase(const Text255& a, const Text255& b) {
   return true;
 }
 
-Text255 groupThousands(int32_t value, int16_t width) {
+Text255 groupThousands(int64_t value, int16_t width) {
   const std::string digits = std::to_string(value);
   std::string grouped;
   if (digits.size() < 4) {

@@ -17,7 +17,9 @@ Text255 leftPart(const Text255& text, int16_t n);
 bool sameTextNoCase(const Text255& a, const Text255& b);
 
 /// The value in decimal with a "." between thousands (65535 gives "65.535"),
-/// blanks in front up to width (0: none); a longer result is not cut.
-Text255 groupThousands(int32_t value, int16_t width);
+/// blanks in front up to width (0: none); a longer result is not cut. Sizes and
+/// totals of the whole unsigned 32-bit range come out as they are, never as
+/// negative numbers.
+Text255 groupThousands(int64_t value, int16_t width);
 
 }  // namespace conkit

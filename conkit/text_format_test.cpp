@@ -66,7 +66,7 @@ TEST(SameTextNoCase, FoldsOnlyAsciiLetters) {
 
 TEST(GroupThousands, DotsAndPadding) {
   const struct {
-    int32_t value;
+    int64_t value;
     int16_t width;
     const char* expected;
   } cases[] = {
@@ -83,6 +83,7 @@ TEST(GroupThousands, DotsAndPadding) {
       {1234567, 0, "1.234.567"},
       {1234567, 11, "  1.234.567"},
       {2147483647, 0, "2.147.483.647"},
+      {4294967295, 11, "4.294.967.295"},  // the size of a file of 4 GiB or more
       {12, -5, "12"},
   };
   for (const auto& c : cases) {

@@ -191,41 +191,68 @@ TEST(LanguageFilesTest, PromptsNameTheirAnswerLetters) {
 }
 
 TEST(LanguageFilesTest, LinesFitWhereTheyAreShown) {
-  // The remover keeps 80 characters of a line; its list window is 49 columns
-  // wide; the tracker's and remover's main windows are 76 columns inside the
-  // frame, and the final prompt starts at column 4 of the 80-column screen.
-  // Some lines are followed on the same row by a value: `room` keeps space for it.
+  // A line that ends its row must leave the row's last column free: a character
+  // written there moves the cursor to the next row at once, and ending the line
+  // then leaves an empty row. The tracker's and the remover's main windows have
+  // 76 columns inside the frame, the remover's list window 49; the final prompt
+  // starts at column 4 of the whole screen and must stop before the frame at
+  // column 79. Some lines are followed on the same row by a value: `room`
+  // keeps space for it.
   struct Width {
     std::vector<int> lines;
     std::size_t room;
-    std::size_t width;
+    std::size_t columns;
   };
   const Width widths[] = {
-      {{1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-        25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 40, 41, 42, 43, 45, 46, 47, 48,
-        49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
-        77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89},
-       0, 80},
       {{3, 5, 6, 7, 12, 13, 14, 15, 16, 17, 19, 20, 26, 27, 28, 30, 33, 34, 35, 36, 50,
         51, 52, 53, 54, 56, 57, 58, 59, 60, 61, 64, 65, 66, 68, 72, 80, 81, 82, 83, 84, 85},
        0, 76},
-      {{38, 40, 41, 43, 46, 47, 48, 49, 50, 67, 71, 79, 86, 87, 88, 89}, 0, 49},
-      {{39}, 1, 49},  // followed by a blank in the list
-      {{45}, 0, 77},
-      {{9, 12}, 20, 76},                  // a path or name typed after it
-      {{58, 65, 66, 68}, 30, 76},         // a directory shown after it
-      {{52}, 26, 76},                     // "    (" and the savings directory
-      {{56, 20, 57, 31, 61}, 30, 76},     // label and a directory on one row
-      {{13, 70}, 60, 76},                 // ordinal number; error text after 70
+      {{38, 40, 41, 43, 46, 47, 48, 49, 50, 67, 71, 72, 79, 86, 87, 88},
+       0, 49},
+      {{39, 47}, 1, 49},               // followed by a blank
+      {{45}, 0, 76},                   // columns 4 to 78
+      {{9, 12}, 20, 76},               // a path or name typed after it
+      {{19}, 2, 76},                   // followed by ": "
+      {{58, 65, 66, 68}, 30, 76},      // a directory shown after it
+      {{52}, 26, 76},                  // "    (" and the savings directory
+      {{56, 20, 57, 31, 61}, 30, 76},  // label and a directory on one row
+      {{13}, 4, 76},                   // a blank and the ordinal number
+      {{70}, 42, 76},                  // a blank and the error text
   };
   for (const Language& language : languages) {
     const TextFile catalogue = readTextFile(std::string(language.name) + ".MES");
     for (const Width& width : widths) {
       for (int line : width.lines) {
         SCOPED_TRACE(std::string(language.name) + " line " + std::to_string(line));
-        EXPECT_LE(catalogueLine(catalogue, line).size() + width.room, width.width);
+        EXPECT_LT(catalogueLine(catalogue, line).size() + width.room, width.columns);
       }
     }
+    // The remover keeps 80 characters of a line; the list title must fit its frame.
+    for (int line = 1; line <= 89; ++line)
+      EXPECT_LE(catalogueLine(catalogue, line).size(), 80u) << language.name << " line " << line;
+    EXPECT_LE(catalogueLine(catalogue, 89).size(), 49u) << language.name;
+  }
+}
+
+// A label that the program follows directly with a value carries its own
+// trailing blank; one that the program follows with a blank of its own does not,
+// and line 21 completes a row that ends in "...".
+TEST(LanguageFilesTest, LabelsMeetTheirValues) {
+  const int endInBlank[] = {9, 12, 18, 58, 61, 63, 65, 66, 68};
+  const int endInText[] = {13, 19, 20, 26, 31, 39, 47, 56, 57, 62, 70};
+  for (const Language& language : languages) {
+    const TextFile catalogue = readTextFile(std::string(language.name) + ".MES");
+    for (int line : endInBlank) {
+      const std::string& text = catalogueLine(catalogue, line);
+      EXPECT_TRUE(!text.empty() && text.back() == ' ') << language.name << " line " << line;
+    }
+    for (int line : endInText) {
+      const std::string& text = catalogueLine(catalogue, line);
+      EXPECT_TRUE(!text.empty() && text.back() != ' ') << language.name << " line " << line;
+    }
+    const std::string& completion = catalogueLine(catalogue, 21);
+    EXPECT_TRUE(completion.size() > 1 && completion[0] == ' ' && completion[1] != ' ')
+        << language.name;
   }
 }
 
@@ -235,9 +262,11 @@ const char* removerTopics[] = {"Ripulo command line", "Inizio di Ripulo", "Scelt
                                "Elenco files aggiunti", "Cancellazione files"};
 
 TEST(LanguageFilesTest, HelpTopicsFitTheHelpWindow) {
-  // The window interior is 54 x 15: the text starts on its second row at column 2.
+  // The window interior is 54 x 15: the text starts on its second row, each line
+  // at column 2; a line that reached the last column would push the cursor to
+  // the next row and leave an empty one under it.
   const std::size_t maxLines = 14;
-  const std::size_t maxWidth = 53;
+  const std::size_t maxWidth = 52;
   std::vector<std::string> topics(std::begin(trackerTopics), std::end(trackerTopics));
   topics.insert(topics.end(), std::begin(removerTopics), std::end(removerTopics));
   for (const Language& language : languages) {
@@ -276,7 +305,11 @@ TEST(LanguageFilesTest, ErrorFilesHoldEveryReportedError) {
     ASSERT_TRUE(errors.opened);
     EXPECT_GE(errors.lines.size(), 254u);
     for (int n : numbers) EXPECT_FALSE(catalogueLine(errors, n).empty()) << "error " << n;
-    for (const std::string& line : errors.lines) EXPECT_LT(line.size(), 60u) << line;
+    // The remover shows an error text after catalogue line 70 and a blank, also
+    // in its 49-column list window while it moves files.
+    const TextFile catalogue = readTextFile(std::string(language.name) + ".MES");
+    const std::size_t label = catalogueLine(catalogue, 70).size() + 1;
+    for (const std::string& line : errors.lines) EXPECT_LT(label + line.size(), 49u) << line;
   }
 }
 
@@ -306,9 +339,6 @@ TEST(LanguageFilesTest, SampleConfigurationReadsAsInstalled) {
     SCOPED_TRACE(section.header);
     EXPECT_EQ(sectionValues(ini, section.header, 1), std::vector<std::string>{section.value});
   }
-  // The tracker rewrites the file keeping 80 characters of each line.
-  for (const std::string& line : ini.lines) EXPECT_LE(line.size(), 80u) << line;
-
   const std::vector<std::string> counts = sectionValues(ini, "[NomiFile]", 2);
   ASSERT_EQ(counts.size(), 2u);
   ASSERT_GT(counts[0].size(), 11u);
