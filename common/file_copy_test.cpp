@@ -264,6 +264,15 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
             "status 101 destination gone\nMoving file C:\\SRC\\BIG.DAT:\n"
             "Error n. 101 writing file n. 240%");
 
+  // With report off the write report is left out; the partial copy goes all the same.
+  const std::string quiet = inChildWithFileLimit(20000, [&] {
+    uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", false);
+    return outcome(status, pc, "A:\\BIG.DAT");
+  });
+  EXPECT_EQ(quiet,
+            "status 101 destination gone\nMoving file C:\\SRC\\BIG.DAT:\n" +
+                repeated("\u2588", 13) + repeated("\u2592", 17) + "40%");  // █ ▒
+
   const std::string tracker = inChildWithFileLimit(20000, [&] {
     resetProgramState(Program::tracker);
     uint16_t result = 9;
