@@ -235,8 +235,7 @@ TEST(LanguageFilesTest, LinesFitWhereTheyAreShown) {
 }
 
 // A label that the program follows directly with a value carries its own
-// trailing blank; one that the program follows with a blank of its own does not,
-// and line 21 completes a row that ends in "...".
+// trailing blank; one that the program follows with a blank of its own does not.
 TEST(LanguageFilesTest, LabelsMeetTheirValues) {
   const int endInBlank[] = {9, 12, 18, 58, 61, 63, 65, 66, 68};
   const int endInText[] = {13, 19, 20, 26, 31, 39, 47, 56, 57, 62, 70};
@@ -250,9 +249,18 @@ TEST(LanguageFilesTest, LabelsMeetTheirValues) {
       const std::string& text = catalogueLine(catalogue, line);
       EXPECT_TRUE(!text.empty() && text.back() != ' ') << language.name << " line " << line;
     }
-    const std::string& completion = catalogueLine(catalogue, 21);
-    EXPECT_TRUE(completion.size() > 1 && completion[0] == ' ' && completion[1] != ' ')
-        << language.name;
+    // Line 21 completes the listing row; line 14, the savings-clash warning, may
+    // follow the same row's "..." when a list file is in the way.
+    for (int line : {14, 21}) {
+      const std::string& completion = catalogueLine(catalogue, line);
+      EXPECT_TRUE(completion.size() > 1 && completion[0] == ' ' && completion[1] != ' ')
+          << language.name << " line " << line;
+    }
+    // The listing row: line 20, a blank, a directory of 20 characters, "..."
+    // and then line 21 or line 14.
+    const std::size_t listingStart = catalogueLine(catalogue, 20).size() + 1 + 20 + 3;
+    EXPECT_LT(listingStart + catalogueLine(catalogue, 14).size(), 76u) << language.name;
+    EXPECT_LT(listingStart + catalogueLine(catalogue, 21).size(), 76u) << language.name;
   }
 }
 
