@@ -12,11 +12,19 @@
 namespace e2e {
 namespace {
 
+using Lines = std::vector<std::string>;
+
+const char* const saveDir = "C:\\VELTRANE\\SAVE";
 const char* const save = "C:\\VELTRANE\\SAVE\\";
 
 std::string saved(const std::string& name) { return save + name; }
 
 std::string letter(int k) { return std::string(1, answerLetter("english", noRegisterLetters, k)); }
+
+/// An extended key whose second byte is the code of letter k.
+std::string extendedLetter(int k) {
+  return "<0:" + std::to_string(static_cast<unsigned char>(letter(k)[0])) + ">";
+}
 
 struct NoRegisterCase {
   const char* what;
@@ -35,6 +43,8 @@ TEST(TrackerDialogues, NoRegisterDialogueAnswers) {
       {"third letter stops", letter(3), false, "C:\\VELTRANE\\SAVE"},
       {"Esc stops", "<Esc>", false, "C:\\VELTRANE\\SAVE"},
       {"other keys and F1 wait again", "Z<F1> " + letter(3), false, "C:\\VELTRANE\\SAVE"},
+      {"an extended key's second byte counts as a letter", extendedLetter(3), false,
+       "C:\\VELTRANE\\SAVE"},
   };
   for (const NoRegisterCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -48,7 +58,8 @@ TEST(TrackerDialogues, NoRegisterDialogueAnswers) {
     EXPECT_TRUE(result.last().shows(line(closingNotice))) << result.last().text();
     EXPECT_EQ(pc.section("[SaveDir]"), c.saveDir);
     EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
-    EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
+    EXPECT_EQ(pc.names(saveDir), Lines{}) << "nothing stored";
+    EXPECT_EQ(pc.names(c.saveDir), Lines{}) << "nothing stored";
   }
 }
 
@@ -75,13 +86,14 @@ TEST(TrackerDialogues, EscAtFirstRunPromptKeepsFirstRunDue) {
   pc.write(saved("NOMEINST.DAT"), "1 Older\r\n");
   RunResult result = pc.run("VELTRANE", "<F1> <Esc>");
 
-  int help = result.screenShowing(" Help ");
-  EXPECT_GE(help, result.screenShowing(line(firstRunPrompt))) << "F1 shows the help at the prompt";
+  int prompt = result.screenShowing(line(firstRunPrompt));
+  ASSERT_GE(prompt, 0) << result.output;
+  EXPECT_GE(result.screenShowing(" Help ", prompt), 0) << "F1 shows the help at the prompt";
   EXPECT_FALSE(result.shows(line(askName)));
   EXPECT_TRUE(result.last().shows(line(closingNotice)));
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
-  EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
-  EXPECT_FALSE(pc.exists(saved("WINDIR.004"))) << "nothing of the pass ran";
+  EXPECT_EQ(pc.names(saveDir), Lines{"NOMEINST.DAT"}) << "no TEMP.DAT, nothing of the pass";
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Older\r\n");
 }
 
 TEST(TrackerDialogues, CtrlBreakWhileTheNameIsTypedKeepsFirstRunDue) {
@@ -109,8 +121,8 @@ TEST(TrackerDialogues, EscAtSecondRunPromptKeepsSecondRunDue) {
   EXPECT_TRUE(result.last().shows(line(closingNotice)));
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
   EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Pending\r\n");
-  EXPECT_TRUE(pc.exists(saved("WINDIR.001"))) << "the before lists wait for the second run";
-  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
+  EXPECT_EQ(pc.names(saveDir), (Lines{"SYSDIR.001", "SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}))
+      << "the first run's files wait for the second run";
 
   // Started again, the second run is still due and records the installation.
   pc.run("VELTRANE", "<Enter>");
@@ -128,27 +140,70 @@ TEST(TrackerDialogues, MissingTempDatStopsTheSecondRun) {
     EXPECT_FALSE(result.shows(line(secondRunPrompt)));
     EXPECT_TRUE(result.last().shows(line(closingNotice)));
     EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+    EXPECT_EQ(pc.names(saveDir), Lines{}) << "nothing stored";
   }
 }
 
-TEST(TrackerDialogues, SavingsClashEndsWithFirstRunDue) {
+TEST(TrackerDialogues, EscAtSecondRunPromptInOneProcessKeepsSecondRunDue) {
   Pc pc;
-  pc.write(saved("WINDIR.001"), "LEFT.OVR\r\n");
-  RunResult result = pc.run("VELTRANE", firstRunKeys("Clash"));
+  Session session = pc.start("VELTRANE");
+  session.type(firstRunKeys("Later"));
+  session.waitFor(line(pressKeyAfterFirst));
+  session.type("<Enter>");
+  session.waitFor(line(secondRunPrompt));
+  session.type("<Esc>");
+  RunResult result = session.finish();
 
-  int warning = result.screenShowing(line(clashWarning));
-  ASSERT_GE(warning, 0) << result.output;
-  EXPECT_TRUE(result.last().shows("C:\\VELTRANE\\SAVE\\WINDIR.001")) << result.last().text();
-  // Nothing more: no notice, no key wait.
-  EXPECT_EQ(warning, static_cast<int>(result.screens.size()) - 1) << "no key awaited after it";
-  EXPECT_FALSE(result.last().shows(line(closingNotice)));
-  EXPECT_FALSE(result.last().shows(line(closingAfterClash)));
-  EXPECT_FALSE(result.shows(line(firstRunNotice)));
-  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
-  // The listing stopped at the clash; the configuration files were still saved.
-  EXPECT_EQ(pc.read(saved("WINDIR.001")), "LEFT.OVR\r\n");
-  EXPECT_FALSE(pc.exists(saved("SYSDIR.001")));
-  EXPECT_TRUE(pc.exists(saved("WIN.001")));
+  EXPECT_TRUE(result.last().shows(line(closingNotice))) << result.last().text();
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Later\r\n");
+  EXPECT_EQ(pc.names(saveDir), (Lines{"SYSDIR.001", "SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}));
+}
+
+TEST(TrackerDialogues, SavingsClashEndsWithFirstRunDue) {
+  struct Case {
+    const char* what;
+    bool secondRun;
+    std::string leftover;  ///< the savings file in the way
+    Lines store;           ///< the savings directory afterwards
+    std::string registerText;
+  };
+  const std::vector<Case> cases = {
+      // The listing stops at the clash; the configuration files are still saved.
+      {"first run, a before list in the way", false, "WINDIR.001",
+       {"SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}, ""},
+      // The directories before the clash are compared, the configuration
+      // files handled, and the changes found so far recorded.
+      {"second run, an after list in the way", true, "SYSDIR.002",
+       {"NOMEINST.DAT", "SYSDIR.001", "SYSDIR.002", "WIN.001", "WIN.003", "WINDIR.003"},
+       "1 Clash\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    if (c.secondRun) {
+      pc.run("VELTRANE", firstRunKeys("Clash"));
+      playInstaller(pc);
+    }
+    pc.write(saved(c.leftover), "LEFT.OVR\r\n");
+
+    RunResult result = pc.run("VELTRANE", c.secondRun ? "<Enter>" : firstRunKeys("Clash"));
+
+    int warning = result.screenShowing(line(clashWarning));
+    ASSERT_GE(warning, 0) << result.output;
+    EXPECT_TRUE(result.last().shows(saved(c.leftover))) << result.last().text();
+    // Nothing more: no notice, no key wait, no remover.
+    EXPECT_EQ(warning, static_cast<int>(result.screens.size()) - 1) << "no key awaited after it";
+    EXPECT_FALSE(result.last().shows(line(closingNotice)));
+    EXPECT_FALSE(result.last().shows(line(closingAfterClash)));
+    EXPECT_FALSE(result.shows(line(firstRunNotice)));
+    EXPECT_FALSE(result.shows("Running "));
+    EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+    EXPECT_EQ(pc.read(saved(c.leftover)), "LEFT.OVR\r\n") << "never overwritten";
+    EXPECT_EQ(pc.names(saveDir), c.store);
+    EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), c.registerText);
+    if (c.secondRun) EXPECT_EQ(pc.lines(saved("WINDIR.003")), addedToWindows);
+  }
 }
 
 TEST(TrackerDialogues, CommandLineArgumentsEndTheRun) {

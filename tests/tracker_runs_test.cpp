@@ -149,8 +149,9 @@ TEST(TrackerRuns, RemoverThatCannotStartIsReported) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"no remover", "", true, "Error n. 2 starting C:\\COMMAND.COM"},
-      {"no interpreter", "C:\\NOWHERE.COM", false, "Error n. 2 starting C:\\NOWHERE.COM"},
+      {"no remover", "", true, "Error n. 2 starting C:\\COMMAND.COM /C C:\\VELTRANE\\Ripulo18"},
+      {"no interpreter", "C:\\NOWHERE.COM", false,
+       "Error n. 2 starting C:\\NOWHERE.COM /C C:\\VELTRANE\\Ripulo18"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/savings_store.h"
+#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -25,8 +26,6 @@ namespace {
 
 using common::config;
 
-constexpr int black = 0;
-constexpr int white = 15;
 /// The indicator moves once every this many lines of the after file, plus one.
 constexpr int linesPerSpinnerStep = 30;
 
@@ -47,11 +46,6 @@ void deleteReporting(const Text255& path) {
     code = platform::ioStatus();
   }
   if (code != 0) common::reportError(code);
-}
-
-Text255 withBackslash(const Text255& directory, std::string_view name) {
-  if (!directory.empty() && directory.at(directory.length()) == '\\') return directory + name;
-  return directory + "\\" + name;
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath) {
   // The archive mask finds the plain files only (read-only and archive ones
   // included); hidden, system and directory entries stay out.
   platform::SearchRecord entry;
-  uint16_t result = platform::findFirstFile(withBackslash(directory, "*.*"),
+  uint16_t result = platform::findFirstFile(entryPath(directory, "*.*"),
                                             platform::attrArchive, entry);
   while (result == 0) {
     platform::writeFileLine(list, entry.name);

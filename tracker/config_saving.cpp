@@ -29,7 +29,10 @@ constexpr uint8_t changed = platform::attrArchive;
 void saveConfigFiles() {
   // From here to the end of the program (the remover included) the system
   // puts critical errors to the user itself; the vectors are not swapped back.
-  platform::swapInterruptVectors();
+  // The swap exchanges the two sets, and a listing cut short by a savings
+  // clash has left the system's in force already: swapping then would take
+  // them back.
+  if (!platform::systemHandlersInForce()) platform::swapInterruptVectors();
 
   for (int i = 0; i < config.iniCount; ++i) {
     const Text255& name = config.iniNames[i];

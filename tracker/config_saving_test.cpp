@@ -16,16 +16,17 @@ void configure(std::initializer_list<const char*> names) {
   for (const char* name : names) config.iniNames[config.iniCount++] = name;
 }
 
-/// Runs the step of one phase and hands the critical errors back to the
-/// program afterwards, as the next test expects them.
-void runPhase(bool second) {
+/// Runs the step of one phase, with the system's critical-error handling in
+/// force before it or not, and hands that handling back to the program
+/// afterwards, as the next test expects it.
+void runPhase(bool second, bool systemHandlersBefore = false) {
   config.nameAsked = second;
   currentNumber = second ? 2 : 1;
   formatSuffix();
-  bool before = platform::systemHandlersInForce();
+  if (systemHandlersBefore) platform::swapInterruptVectors();
   saveConfigFiles();
-  EXPECT_NE(platform::systemHandlersInForce(), before) << "swapped once, not back";
-  if (platform::systemHandlersInForce() != before) platform::swapInterruptVectors();
+  EXPECT_TRUE(platform::systemHandlersInForce()) << "handed to the system and not taken back";
+  if (platform::systemHandlersInForce()) platform::swapInterruptVectors();
 }
 
 const char* const oldWin = "[windows]\r\nload=\r\nrun=\r\n";
@@ -43,6 +44,17 @@ TEST(ConfigSaving, TheFirstRunCopiesEveryConfiguredFile) {
   EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\MISSING.001"));
   EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\LOCKED.001")) << "a read-only file cannot be opened";
   EXPECT_FALSE(common::stopRequested);
+}
+
+TEST(ConfigSaving, TheSystemKeepsCriticalErrorsAfterAListingCutShort) {
+  // A savings clash ends the listing with the system's handling in force;
+  // the configuration files that follow are still saved under it.
+  for (bool second : {false, true}) {
+    StepTestPc pc;
+    pc.pc.write("C:\\WINDOWS\\WIN.INI", "[windows]\r\n");
+    configure({"WIN"});
+    runPhase(second, true);
+  }
 }
 
 TEST(ConfigSaving, TheSecondRunKeepsWhatChanged) {

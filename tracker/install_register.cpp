@@ -14,6 +14,7 @@
 #include "tracker/messages.h"
 #include "tracker/run_phases.h"
 #include "tracker/savings_store.h"
+#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -21,17 +22,6 @@ namespace tracker {
 namespace {
 
 using common::config;
-
-constexpr int red = 4;
-constexpr int yellow = 14;
-constexpr int white = 15;
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanF1 = 59;
-
-bool exists(const Text255& path) {
-  platform::SearchRecord entry;
-  return platform::findFirstFile(path, platform::attrAnyEntry, entry) == 0;
-}
 
 /// The key's letter as the tracker compares it: only a-z are folded, and only
 /// on the key's side (the catalogue writes its letters in upper case).
@@ -122,12 +112,10 @@ bool firstNumberOf(const Text255& line, long& number) {
 
 void readInstallRegister() {
   saveDirChanged = false;
-  platform::SearchRecord entry;
-  if (platform::findFirstFile(config.saveDir, platform::attrDirectory, entry) != 0)
-    ensureSaveDir();
+  if (!entryExists(config.saveDir, platform::attrDirectory)) ensureSaveDir();
 
   Text255 registerPath = config.saveDir + "\\NomeInst.dat";
-  if (!exists(registerPath)) {
+  if (!entryExists(registerPath)) {
     if (secondRun()) {
       currentNumber = 2;
       numberText = "2";
@@ -186,7 +174,7 @@ void readInstallRegister() {
 void appendInstallRegister() {
   Text255 registerPath = config.saveDir + "\\NOMEINST.DAT";
   platform::TextFile file;
-  if (exists(registerPath))
+  if (entryExists(registerPath))
     platform::appendText(file, registerPath);
   else
     platform::createText(file, registerPath);

@@ -11,22 +11,15 @@
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "tracker/messages.h"
+#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
 
-namespace {
-
-constexpr int black = 0;
-constexpr int white = 15;
-
-/// The directory and an entry name, without doubling a trailing backslash.
-Text255 joined(const Text255& directory, std::string_view name) {
+Text255 entryPath(const Text255& directory, std::string_view name) {
   if (!directory.empty() && directory.at(directory.length()) == '\\') return directory + name;
   return directory + "\\" + name;
 }
-
-}  // namespace
 
 void markDirectories() {
   spinnerIndex = 1;
@@ -38,7 +31,7 @@ void markDirectories() {
 
     // The platform reads the whole folder once at the first search.
     platform::SearchRecord entry;
-    uint16_t result = platform::findFirstFile(joined(directory, "*.*"), platform::attrAnyEntry, entry);
+    uint16_t result = platform::findFirstFile(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
     clearArchiveBit(directory, result, entry);
     do {
       result = platform::findNextFile(entry);
@@ -64,7 +57,7 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   // That keeps a walk of a large folder to one attribute write per file that
   // needs it. A failure of a single entry is passed over: the walk goes on.
   if (!(entry.attribute & platform::attrArchive)) return;
-  platform::setFileAttributes(joined(directory, entry.name),
+  platform::setFileAttributes(entryPath(directory, entry.name),
                               static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
 }
 

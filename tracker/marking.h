@@ -1,10 +1,17 @@
 // The first run's marking: the archive attribute of every file directly inside
 // each watched directory is cleared; and the activity indicator.
 #pragma once
-#include "platform/dir_search.h"
+#include <cstdint>
+#include <string_view>
+
 #include "conkit/text255.h"
+#include "platform/dir_search.h"
 
 namespace tracker {
+
+/// The directory and an entry name, with a backslash between them unless the
+/// directory ends with one (C:\ and ROOT.TXT give C:\ROOT.TXT).
+conkit::Text255 entryPath(const conkit::Text255& directory, std::string_view name);
 
 /// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run).
 void markDirectories();

@@ -24,7 +24,6 @@ constexpr int msgFirstRunPrompt = 33;      // before the installation: a key goe
 constexpr int msgSecondRunPrompt = 34;     // after the installation: a key goes on, Esc ends
 constexpr int msgPressKeyAfterFirst = 50;  // before the key wait after a first run
 constexpr int msgMarkingLabel = 56;        // label of a marking line
-constexpr int msgDirUnchanged = 57;        // a directory seen as unchanged
 constexpr int msgSaveDirLabel = 58;        // label before the savings directory
 constexpr int msgCreatingSaveDir = 68;     // the savings directory is being created
 constexpr int msgFirstRunNotice1 = 80;     // the notice at the end of a first run, 80 to 85

@@ -32,6 +32,7 @@
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/savings_store.h"
+#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -39,15 +40,6 @@ namespace tracker {
 namespace {
 
 using common::config;
-
-constexpr int black = 0;
-constexpr int green = 2;
-constexpr int red = 4;
-constexpr int yellow = 14;
-constexpr int white = 15;
-
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanF1 = 59;
 
 /// The marker with which a second run ends after the remover: the exit report
 /// clears it and shows the closing notice.
@@ -64,12 +56,6 @@ void endRunIfStopped() {
 }
 
 Text255 tempFilePath() { return config.saveDir + "\\TEMP.DAT"; }
-
-/// True when a search with the mask finds the path (any entry the mask admits).
-bool entryExists(const Text255& path, uint8_t mask) {
-  platform::SearchRecord record;
-  return platform::findFirstFile(path.view(), mask, record) == 0;
-}
 
 /// The first line of TEMP.DAT, the pending installation's name.
 Text255 readPendingName() {
@@ -156,7 +142,7 @@ void runPhaseDialogue() {
 /// A second run that is due needs the name kept by the first: without
 /// TEMP.DAT the run stops with the failure notice.
 void takePendingName() {
-  if (!entryExists(tempFilePath(), platform::attrAnyEntry)) {
+  if (!entryExists(tempFilePath())) {
     common::stopRequested = true;
     platform::writeText(catalogue(msgTempMissing).view());
     platform::writeLine(": ");
@@ -333,15 +319,18 @@ void readWinDir() {
 void startRemover() {
   const Text255 interpreter = platform::envValue("COMSPEC");
   const Text255 remover = common::programDir + "\\Ripulo18";
+  const Text255 commandTail = "/C " + remover;
   platform::writeLine(("Running " + interpreter + "   " + remover).view());
-  const uint16_t error = platform::runProgram(interpreter.view(), ("/C " + remover).view());
+  const uint16_t error = platform::runProgram(interpreter.view(), commandTail.view());
   if (error != 0) {
-    // No interpreter (COMSPEC empty or wrong) or no remover: say so, and close
-    // as after the remover.
+    // No interpreter (COMSPEC empty or wrong) or no remover: the platform
+    // gives the same DOS error for both, so the line names the whole command.
+    // The run closes as after the remover.
     const bool italian = common::isItalian(config.language);
     platform::writeText(italian ? "Errore n. " : "Error n. ");
     platform::writeNumber(error);
-    platform::writeLine((italian ? " durante l'avvio di " : " starting ") + interpreter);
+    platform::writeLine((italian ? " durante l'avvio di " : " starting ") + interpreter + " " +
+                        commandTail);
   }
   platform::haltProgram(endOfSecondRun);
 }

@@ -7,17 +7,10 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "tracker/messages.h"
+#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
-
-namespace {
-
-constexpr int red = 4;
-constexpr int yellow = 14;
-constexpr int white = 15;
-
-}  // namespace
 
 Text255 suffixOf(int number) {
   Text255 digits = conkit::decimalText(number);
@@ -36,9 +29,13 @@ Text255 savingsPath(const Text255& base, const Text255& suffix) {
   return common::config.saveDir + "\\" + base + "." + suffix;
 }
 
-bool warnIfSavingExists(const Text255& path) {
+bool entryExists(const Text255& path, uint8_t mask) {
   platform::SearchRecord entry;
-  if (platform::findFirstFile(path, platform::attrAnyEntry, entry) != 0) return false;
+  return platform::findFirstFile(path, mask, entry) == 0;
+}
+
+bool warnIfSavingExists(const Text255& path) {
+  if (!entryExists(path)) return false;
 
   platform::setForeground(red);
   for (int line : {msgClash1, msgClash2, msgClash3, msgClash4})
