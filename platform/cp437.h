@@ -18,6 +18,10 @@ int unicodeToCp437(char32_t u);
 /// themselves, the upper half becomes its characters.
 std::string cp437ToUtf8(std::string_view text);
 
+/// The upper-case form of a character as DOS names compare it: only a to z
+/// change, the upper half stays as it is.
+constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 /// A UTF-8 text as code page 437; false when it is not valid UTF-8 or holds a
 /// character that code page 437 lacks (out is then unspecified).
 bool utf8ToCp437(std::string_view utf8, std::string& out);

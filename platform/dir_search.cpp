@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/attributes.h"
+#include "platform/cp437.h"
 #include "platform/dos_errors.h"
 #include "platform/drives.h"
 
@@ -19,8 +20,6 @@ uint16_t lastDosError = 0;
 namespace {
 
 constexpr std::size_t patternLimit = 79;
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A name split at its last dot; "." and ".." have neither part.
 void splitName(std::string_view name, std::string_view& base, std::string_view& extension) {
@@ -72,6 +71,16 @@ uint16_t settle(uint16_t code) {
   return code;
 }
 
+// Resolves a path to read from, putting a critical error (drive not ready) to
+// the user while the system's handlers are in force.
+ResolvedPath resolveForReading(std::string_view path) {
+  for (;;) {
+    ResolvedPath resolved = resolvePath(path);
+    if (!isCriticalError(resolved.error) || !retryAfterCriticalError(resolved.error, resolved.drive, false))
+      return resolved;
+  }
+}
+
 void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
   record.name = entry.name;
   record.attribute = entry.attribute;
@@ -109,11 +118,7 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
 
   std::string folderPath(folderPart.empty() ? std::string_view(".") : folderPart);
   if (folderPath.back() == ':') folderPath += '.';
-  ResolvedPath folder;
-  for (;;) {
-    folder = resolvePath(folderPath);
-    if (!isCriticalError(folder.error) || !retryAfterCriticalError(folder.error, folder.drive, false)) break;
-  }
+  ResolvedPath folder = resolveForReading(folderPath);
   if (folder.error) return settle(folder.error);
   struct stat st;
   if (!folder.exists || stat(folder.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -162,12 +167,7 @@ uint16_t findNextFile(SearchRecord& record) {
 }
 
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute) {
-  ResolvedPath resolved;
-  for (;;) {
-    resolved = resolvePath(path);
-    if (!isCriticalError(resolved.error) || !retryAfterCriticalError(resolved.error, resolved.drive, false))
-      break;
-  }
+  ResolvedPath resolved = resolveForReading(path);
   if (resolved.error) return settle(resolved.error);
   struct stat st;
   if (!resolved.exists || stat(resolved.host.c_str(), &st) != 0) return settle(errFileNotFound);

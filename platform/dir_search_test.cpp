@@ -167,6 +167,44 @@ TEST(DirSearch, ArchiveBitFollowsEveryWriter) {
   EXPECT_EQ(attribute, attrHidden | attrArchive);
 }
 
+// What other tools leave in user.DOSATTRIB, without our stamp: hidden and
+// system as they say, archive set on files, never on directories unless stored.
+TEST(DirSearch, AttributesStoredByOtherTools) {
+  TestPc pc;
+  struct Case {
+    std::string stored;  // empty: nothing stored
+    bool directory;
+    uint8_t attribute;
+  } cases[] = {
+      {"", false, attrArchive},
+      {"0x0", false, attrArchive},
+      {"0x2", false, attrHidden | attrArchive},
+      {"0X6", false, attrHidden | attrSystem | attrArchive},
+      {"0x20", false, attrArchive},
+      {"0x31", false, attrArchive},  // read-only and directory come from the host
+      {std::string("0x4\0\3\0\0\0", 8), false, attrSystem | attrArchive},  // Samba's blob
+      {"junk", false, attrArchive},
+      {"", true, attrDirectory},
+      {"0x10", true, attrDirectory},
+      {"0x12", true, attrDirectory | attrHidden},
+      {"0x30", true, attrDirectory | attrArchive},
+  };
+  for (const Case& c : cases) {
+    std::string host = pc.hostPath("C:\\E");
+    fs::remove_all(host);
+    if (c.directory)
+      pc.makeFolder("C:\\E");
+    else
+      pc.write("C:\\E", "e");
+    if (!c.stored.empty()) {
+      ASSERT_EQ(setxattr(host.c_str(), "user.DOSATTRIB", c.stored.data(), c.stored.size(), 0), 0);
+    }
+    uint8_t attribute = 0xFF;
+    ASSERT_EQ(getFileAttributes("C:\\E", attribute), 0);
+    EXPECT_EQ(attribute, c.attribute) << c.stored.c_str() << (c.directory ? " folder" : " file");
+  }
+}
+
 TEST(DirSearch, ReadOnlyHiddenSystemAndDirectories) {
   TestPc pc;
   pc.write("C:\\W\\F", "");

@@ -51,6 +51,53 @@ TEST(IoStatus, QuietFailuresStayPending) {
   EXPECT_EQ(pc.read("C:\\OUT.TXT"), "kept\r\n");
 }
 
+// With 2 pending, each of these still runs: it does its work, and only its own
+// failure replaces the pending code.
+TEST(IoStatus, OpenCloseDeleteRenameRunWhileAStatusIsPending) {
+  TestPc pc;
+  pc.removeDrive('A');
+  struct Case {
+    const char* what;
+    bool (*run)(TestPc&);  // true when the work was done
+    uint16_t status;
+  } cases[] = {
+      {"open", [](TestPc&) { TextFile f; openTextRead(f, "C:\\IN.TXT"); bool open = f.fd >= 0; closeText(f); return open; },
+       errFileNotFound},
+      {"open failing", [](TestPc&) { TextFile f; openTextRead(f, "C:\\X\\IN.TXT"); return true; }, errPathNotFound},
+      {"create", [](TestPc& pc) { TextFile f; createText(f, "C:\\NEW.TXT"); closeText(f); return pc.exists("C:\\NEW.TXT"); },
+       errFileNotFound},
+      {"create failing", [](TestPc&) { TextFile f; createText(f, "A:\\NEW.TXT"); return true; }, errDriveNotReady},
+      {"close", [](TestPc& pc) {
+         ioStatus();  // written before the failure, so buffered
+         TextFile f;
+         createText(f, "C:\\OUT.TXT");
+         writeFileLine(f, "before");
+         deleteFile("C:\\NONE");
+         closeText(f);
+         return pc.read("C:\\OUT.TXT") == "before\r\n";
+       },
+       errFileNotFound},
+      {"close failing", [](TestPc&) { TextFile f; closeText(f); return true; }, errFileNotOpen},
+      {"delete", [](TestPc& pc) { deleteFile("C:\\IN.TXT"); return !pc.exists("C:\\IN.TXT"); }, errFileNotFound},
+      {"delete failing", [](TestPc&) { deleteFile("C:\\RO.TXT"); return true; }, errAccessDenied},
+      {"rename", [](TestPc& pc) { renameFile("C:\\IN.TXT", "C:\\IN2.TXT"); return pc.exists("C:\\IN2.TXT"); },
+       errFileNotFound},
+      {"rename failing", [](TestPc&) { renameFile("C:\\IN.TXT", "C:\\RO.TXT"); return true; }, errAccessDenied},
+      {"make directory", [](TestPc& pc) { makeDirectory("C:\\SAVE"); return pc.exists("C:\\SAVE"); }, errFileNotFound},
+  };
+  for (const Case& c : cases) {
+    pc.write("C:\\IN.TXT", "in\r\n");
+    pc.write("C:\\RO.TXT", "ro");
+    std::filesystem::permissions(pc.hostPath("C:\\RO.TXT"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    resetIoStatus();
+    QuietIo quiet;
+    deleteFile("C:\\NONE");
+    EXPECT_TRUE(c.run(pc)) << c.what;
+    EXPECT_EQ(ioStatus(), c.status) << c.what;
+  }
+}
+
 TEST(IoStatus, QuietScopesNest) {
   resetIoStatus();
   {
@@ -101,20 +148,38 @@ TEST(IoStatusDeathTest, APendingStatusStopsTheNextCheckingOperation) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TestPc pc;
   pc.write("C:\\IN.TXT", "x\r\n");
+  // Each operation would succeed; the pending code stops it, at its own place.
+  struct Case {
+    const char* what;
+    void (*run)(TextFile& in, TextFile& out, const std::source_location& where);
+  } cases[] = {
+      {"read", [](TextFile& in, TextFile&, const std::source_location& w) { readLine(in, 255, w); }},
+      {"end test", [](TextFile& in, TextFile&, const std::source_location& w) { atEnd(in, w); }},
+      {"write", [](TextFile&, TextFile& out, const std::source_location& w) { writeFileLine(out, "x", w); }},
+      {"open", [](TextFile& in, TextFile&, const std::source_location& w) { openTextRead(in, "C:\\IN.TXT", w); }},
+      {"close", [](TextFile&, TextFile& out, const std::source_location& w) { closeText(out, w); }},
+      {"delete", [](TextFile&, TextFile&, const std::source_location& w) { deleteFile("C:\\OUT.TXT", w); }},
+      {"rename", [](TextFile&, TextFile&, const std::source_location& w) { renameFile("C:\\IN.TXT", "C:\\IN2", w); }},
+  };
   std::source_location where = std::source_location::current();
-  EXPECT_EXIT(
-      {
-        resetIoStatus();
-        installExitHandler(reportExit);
-        TextFile file;
-        openTextRead(file, "C:\\IN.TXT");
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
         {
-          QuietIo quiet;
-          deleteFile("C:\\NONE");
-        }
-        readLine(file, 255, where);
-      },
-      testing::ExitedWithCode(errFileNotFound), stopText(errFileNotFound, where));
+          resetIoStatus();
+          installExitHandler(reportExit);
+          TextFile in;
+          TextFile out;
+          openTextRead(in, "C:\\IN.TXT");
+          createText(out, "C:\\OUT.TXT");
+          {
+            QuietIo quiet;
+            deleteFile("C:\\NONE");
+          }
+          c.run(in, out, where);
+        },
+        testing::ExitedWithCode(errFileNotFound), stopText(errFileNotFound, where))
+        << c.what;
+  }
 }
 
 // Puts keys on standard input, for the DOS question of a critical error, and
