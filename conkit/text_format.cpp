@@ -19,12 +19,7 @@ Text255 leftPart(const Text255& text, int16_t n) {
   return Text255(text.view().substr(0, static_cast<std::size_t>(n)));
 }
 
-namespace {
-
-/// Only the ASCII letters fold; accented letters of code page 437 stay as they are.
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 bool sameTextNoCase(const Text255& a, const Text255& b) {
   if (a.length() != b.length()) return false;

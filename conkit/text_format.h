@@ -12,6 +12,10 @@ Text255 hexWord(int32_t value);
 /// The first n characters of the text (all of it when shorter; empty for n <= 0).
 Text255 leftPart(const Text255& text, int16_t n);
 
+/// The letter in upper case for a-z; every other character, accented letters
+/// of code page 437 included, as it is.
+char upperAscii(char c);
+
 /// Equal length and equal characters after turning a-z into A-Z (nothing else
 /// is folded).
 bool sameTextNoCase(const Text255& a, const Text255& b);

@@ -38,6 +38,16 @@ TEST(LeftPart, KeepsTheWholeLongestText) {
   EXPECT_EQ(leftPart(full, 30).length(), 30u);
 }
 
+TEST(UpperAscii, OnlyTheLettersAToZ) {
+  const struct {
+    char c, expected;
+  } cases[] = {
+      {'a', 'A'}, {'z', 'Z'}, {'s', 'S'},    {'A', 'A'},       {'`', '`'},
+      {'{', '{'}, {'1', '1'}, {';', ';'},    {'\x85', '\x85'},  // à stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(upperAscii(c.c), c.expected) << c.c;
+}
+
 TEST(SameTextNoCase, FoldsOnlyAsciiLetters) {
   const struct {
     const char* a;
