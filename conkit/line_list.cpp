@@ -69,19 +69,10 @@ void showLines(uint16_t first, uint16_t limit) {
 }
 
 void freeLines() {
-  // The last node goes first and the head last: turn the links around, then
-  // release from the old end.
-  LineNode* reversed = nullptr;
   while (head != nullptr) {
     LineNode* next = head->next;
-    head->next = reversed;
-    reversed = head;
+    delete head;
     head = next;
-  }
-  while (reversed != nullptr) {
-    LineNode* next = reversed->next;
-    delete reversed;
-    reversed = next;
   }
   current = nullptr;
 }
