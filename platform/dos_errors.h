@@ -31,8 +31,8 @@ constexpr uint16_t errDivisionByZero = 200;
 constexpr uint16_t errHeapOverflow = 203;
 
 /// The DOS error code for a host errno: ENOENT 2, ENOTDIR/ELOOP/ENAMETOOLONG 3,
-/// EMFILE/ENFILE 4, EACCES/EPERM/EISDIR 5, EBADF 6, EXDEV 17, EEXIST/ENOTEMPTY
-/// 80, EROFS 150, ENOSPC/EFBIG 101, anything else 31.
+/// EMFILE/ENFILE 4, EACCES/EPERM/EISDIR/ETXTBSY 5, EBADF 6, EXDEV 17, EEXIST/ENOTEMPTY
+/// 80, EROFS 150, ENOSPC/EFBIG/EDQUOT 101, anything else 31.
 uint16_t dosErrorFromErrno(int hostErrno);
 
 /// True for the codes of critical errors (150 to 162).

@@ -62,10 +62,11 @@ uint16_t deleteOnce(std::string_view path, char& drive) {
   if (resolved.error) return resolved.error;
   struct stat st;
   if (!resolved.exists || lstat(resolved.host.c_str(), &st) != 0) return errFileNotFound;
-  if (S_ISDIR(st.st_mode)) return errAccessDenied;
-  // A link is deleted itself; the file it shows decides read-only.
+  // A link is deleted itself; what it shows decides: a folder (DOS deletes
+  // no folder) or a read-only file is refused.
   struct stat target;
-  if (stat(resolved.host.c_str(), &target) == 0 && readOnlyOnHost(target)) return errAccessDenied;
+  if (stat(resolved.host.c_str(), &target) == 0) st = target;
+  if (S_ISDIR(st.st_mode) || readOnlyOnHost(st)) return errAccessDenied;
   if (resolved.writeProtected) return errWriteProtected;
   if (unlink(resolved.host.c_str()) != 0) return dosErrorFromErrno(errno);
   return 0;

@@ -157,6 +157,7 @@ TEST(Files, DeleteRenameMakeDirectory) {
   pc.write("C:\\D\\G", "g");
   pc.write("C:\\D\\RO", "r");
   makeReadOnly(pc.hostPath("C:\\D\\RO"));
+  fs::create_directory_symlink(pc.hostPath("C:\\D"), pc.hostPath("C:\\DLINK"));
   pc.write("A:\\X", "");
   makeReadOnly(pc.hostOf('A'));
   pc.removeDrive('B');
@@ -170,6 +171,7 @@ TEST(Files, DeleteRenameMakeDirectory) {
       {"delete in missing folder", [] { deleteFile("C:\\X\\F"); }, errPathNotFound},
       {"delete read-only", [] { deleteFile("C:\\D\\RO"); }, errAccessDenied},
       {"delete folder", [] { deleteFile("C:\\D"); }, errAccessDenied},
+      {"delete link to folder", [] { deleteFile("C:\\DLINK"); }, errAccessDenied},
       {"delete on write-protected", [] { deleteFile("A:\\X"); }, errWriteProtected},
       {"delete on not ready", [] { deleteFile("B:\\X"); }, errDriveNotReady},
       {"rename onto existing", [] { renameFile("C:\\D\\F", "C:\\D\\g"); }, errAccessDenied},
