@@ -287,6 +287,12 @@ TEST(LanguageFilesTest, HelpTopicsFitTheHelpWindow) {
                                         return upperText(line) == upperText(topic);
                                       });
       ASSERT_NE(start, help.lines.end());
+      // The viewer takes the first line that equals the name: no other line may.
+      EXPECT_EQ(std::count_if(help.lines.begin(), help.lines.end(),
+                              [&](const std::string& line) {
+                                return upperText(line) == upperText(topic);
+                              }),
+                1);
       const auto end = std::find_if(start + 1, help.lines.end(), [](const std::string& line) {
         return !line.empty() && line[0] == '@';
       });
