@@ -51,7 +51,12 @@ void deleteReporting(const Text255& path) {
 }  // namespace
 
 void collectChanges() {
-  platform::swapInterruptVectors();
+  // Critical errors go to the user while the directories are listed. The swap
+  // exchanges the two sets of handlers, so when the system's are in force
+  // already (the second run of a process whose first run has saved the
+  // configuration files) they are left as they are, before and after.
+  const bool handedOver = !platform::systemHandlersInForce();
+  if (handedOver) platform::swapInterruptVectors();
   for (int k = 0; k < config.dirCount; ++k) {
     const common::DirList& pair = config.dirLists[k];
     platform::writeText(common::catalogueText(msgListingStart) + " " + pair.directory + "...");
@@ -71,7 +76,7 @@ void collectChanges() {
 
     if (secondRun()) compareLists(pair.listName, true);
   }
-  platform::swapInterruptVectors();
+  if (handedOver) platform::swapInterruptVectors();
 }
 
 void writeDirectoryList(const Text255& directory, const Text255& listPath) {

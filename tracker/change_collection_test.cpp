@@ -119,6 +119,23 @@ TEST(ChangeCollection, AListInTheWayEndsTheStepAndKeepsTheSystemHandlers) {
   platform::swapInterruptVectors();  // back, for the tests that follow
 }
 
+TEST(ChangeCollection, TheSystemPutsCriticalErrorsToTheUserWhileListing) {
+  // Drive B: is not ready: listing it asks the DOS question, whichever
+  // handling was in force before; that one is in force again afterwards.
+  for (bool systemBefore : {false, true}) {
+    SCOPED_TRACE(systemBefore);
+    StepTestPc pc;
+    StepTestPc::watch(0, "B:\\", "DRIVEB");
+    if (systemBefore) platform::swapInterruptVectors();
+    platform::feedKeysForTests("FFFF");
+    runPhase(false);
+    EXPECT_NE(StepTestPc::rowWith("Abort, Retry, Fail?"), 0) << StepTestPc::screen();
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\DRIVEB.001"), "");
+    EXPECT_EQ(platform::systemHandlersInForce(), systemBefore);
+    if (platform::systemHandlersInForce()) platform::swapInterruptVectors();
+  }
+}
+
 TEST(ChangeCollection, AMissingBeforeListStopsTheRunButNotTheStep) {
   StepTestPc pc;
   make(pc, "C:\\ONE", {{"A.TXT"}});
