@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/program.h"
 #include "platform/screen_memory.h"
 
 namespace platform {
@@ -34,6 +35,7 @@ constexpr auto redrawInterval = std::chrono::milliseconds(30);
 // Typed-ahead keys are looked for at most this often during output.
 constexpr auto pollInterval = std::chrono::milliseconds(10);
 constexpr int escapeDelayMs = 25;
+constexpr int breakCheckMs = 100;
 
 // PC colour number (0-7) to curses colour.
 constexpr short cursesColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -158,23 +160,36 @@ class TerminalBackend final : public ConsoleBackend {
   void drawNow() override { draw(); }
 
   KeyPress waitKey(bool) override {
+    draw();
+    if (!typedAhead.empty()) {
+      KeyPress press = typedAhead.front();
+      typedAhead.pop_front();
+      return press;
+    }
+    // curses goes on waiting through a SIGINT (Ctrl-Break sent as a signal,
+    // not typed): the wait looks at the flag between short waits.
+    timeout(breakCheckMs);
     for (;;) {
-      draw();
-      if (!typedAhead.empty()) {
-        KeyPress press = typedAhead.front();
-        typedAhead.pop_front();
-        return press;
-      }
-      timeout(-1);
       wint_t wide = 0;
       int result = get_wch(&wide);
       KeyPress press;
-      if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
-        clearok(curscr, TRUE);
+      if (result == ERR) {
+        if (breakPending()) break;
         continue;
       }
-      if (result != ERR && translateKey(result, wide, press)) return press;
+      if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        draw();
+        timeout(breakCheckMs);
+        continue;
+      }
+      if (translateKey(result, wide, press)) {
+        timeout(-1);
+        return press;
+      }
     }
+    timeout(-1);
+    return {KeyPress::breakKey, 0, 0};
   }
 
   bool pollKey(KeyPress& press) override {
@@ -244,7 +259,8 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   // A terminal smaller than the screen shows a request to enlarge it and
-  // waits for that; Ctrl-C meanwhile leaves a pending Ctrl-Break.
+  // waits for that; Ctrl-C meanwhile leaves a pending Ctrl-Break, and a
+  // pending one ends the wait.
   bool waitForRoom() {
     int rows = screenRows();
     while (COLS < screenColumns || LINES < rows) {
@@ -254,9 +270,13 @@ class TerminalBackend final : public ConsoleBackend {
                             " x " + std::to_string(LINES) + ")";
       mvaddnstr(0, 0, request.c_str(), COLS);
       refresh();
-      timeout(-1);
+      timeout(breakCheckMs);
       wint_t wide = 0;
       int result = get_wch(&wide);
+      if (result == ERR) {
+        if (breakPending()) return false;
+        continue;
+      }
       if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
         clearok(curscr, TRUE);
         continue;

@@ -3,6 +3,8 @@
 // keys it reads; the test looks at the pane and types keys into it.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -31,9 +33,19 @@ void drawFrame(int left, int top, int right, int bottom) {
   writeText("\xC8" + std::string(static_cast<std::size_t>(right - left - 1), '\xCD') + "\xBC");  // ╚═╝
 }
 
+// Its exit handler says how it ended and waits for a key, so that the pane
+// stays to be looked at.
+void closingKeyWait() {
+  unhookExitHandler();
+  writeLine("ended " + std::to_string(exitCode()));
+  readKeyByte();
+  setExitCode(0);
+}
+
 // The program that runs inside tmux.
 void showKeyCodes() {
   startAsChildProgram();
+  installExitHandler(closingKeyWait);
   setForeground(15);
   setBackground(1);
   clearWindow();
@@ -48,7 +60,7 @@ void showKeyCodes() {
   setForeground(7);
   setBackground(4);
   clearWindow();
-  writeLine("ready");
+  writeLine("ready " + std::to_string(getpid()));
   for (;;) {
     uint8_t key = readKeyByte();
     if (key == 'q') haltProgram(0);
@@ -161,10 +173,29 @@ TEST(TerminalTest, ChildProgramTakesTheTerminalAndGivesItBack) {
   tmux.run("send-keys -t demo Down");
   EXPECT_NE(tmux.waitFor("key 0 80 .").find("key 0 80 ."), std::string::npos) << tmux.capture();
   tmux.run("send-keys -t demo q");
+  EXPECT_NE(tmux.waitFor("ended 0").find("ended 0"), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo x");  // the child's closing key
   pane = tmux.waitFor("back 0");
   EXPECT_NE(pane.find("back 0"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Key codes 0"), std::string::npos) << "drawn again:\n" << pane;
   EXPECT_EQ(pane.find("key 0 80 ."), std::string::npos) << "the child's screen is gone:\n" << pane;
+  tmux.run("send-keys -t demo q");
+}
+
+TEST(TerminalTest, CtrlBreakSentAsASignalEndsAKeyWait) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand("screen-256color")),
+            0);
+  std::string pane = tmux.waitFor("ready ");
+  std::size_t ready = pane.find("ready ");
+  ASSERT_NE(ready, std::string::npos) << pane;
+  pid_t demo = std::atoi(pane.c_str() + ready + 6);
+  ASSERT_GT(demo, 0) << pane;
+  kill(demo, SIGINT);
+  pane = tmux.waitFor("ended 255");
+  EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("ended 255"), std::string::npos) << pane;
   tmux.run("send-keys -t demo q");
 }
 
