@@ -66,10 +66,12 @@ int withOwnerWrite(const std::string& host, Write write) {
   return result;
 }
 
-// Writes the stored bits and the stamp; 0, or the errno of the failure.
-int writeStored(const std::string& host, uint8_t bits) {
+// Writes the attribute byte and the stamp; 0, or the errno of the failure.
+// The byte is whole (read-only and directory too, though they are read from
+// the host), as Samba writes it, so that other tools see what DOS sees.
+int writeStored(const std::string& host, uint8_t attribute) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%x", bits);
+  std::snprintf(text, sizeof text, "0x%x", attribute);
   return withOwnerWrite(host, [&] {
     if (setxattr(host.c_str(), attributeKey, text, std::char_traits<char>::length(text), 0) != 0)
       return errno;
@@ -121,7 +123,8 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
   // the extended attributes can always be written in between.
   if (!(attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
-  int failure = writeStored(host, attribute & storedBits);
+  uint8_t whole = (attribute & (attrReadOnly | storedBits)) | (S_ISDIR(st.st_mode) ? attrDirectory : 0);
+  int failure = writeStored(host, whole);
   if (failure != 0 && failure != ENOTSUP) return dosErrorFromErrno(failure);
   if ((attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
@@ -133,8 +136,11 @@ void markArchive(const std::string& host) {
   uint8_t stored = 0;
   // Without stored attributes a file reads archive set already.
   if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) return;
-  if (stored & attrArchive) return;
-  writeStored(host, (stored & storedBits) | attrArchive);
+  struct stat st;
+  if (stored & attrArchive || stat(host.c_str(), &st) != 0) return;
+  uint8_t whole = (stored & (attrHidden | attrSystem)) | attrArchive | (readOnlyOnHost(st) ? attrReadOnly : 0) |
+                  (S_ISDIR(st.st_mode) ? attrDirectory : 0);
+  writeStored(host, whole);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/dos_errors.h"
+#include "platform/files.h"
 #include "platform/test_pc.h"
 
 namespace platform {
@@ -203,6 +204,43 @@ TEST(DirSearch, AttributesStoredByOtherTools) {
     ASSERT_EQ(getFileAttributes("C:\\E", attribute), 0);
     EXPECT_EQ(attribute, c.attribute) << c.stored.c_str() << (c.directory ? " folder" : " file");
   }
+}
+
+std::string storedText(const std::string& host) {
+  char value[64];
+  ssize_t length = getxattr(host.c_str(), "user.DOSATTRIB", value, sizeof value);
+  return length < 0 ? std::string() : std::string(value, static_cast<std::size_t>(length));
+}
+
+// Other tools read the whole attribute byte, read-only and directory included.
+TEST(DirSearch, StoredTextIsTheWholeAttributeByte) {
+  TestPc pc;
+  pc.write("C:\\F", "f");
+  pc.write("C:\\.G", "g");
+  pc.makeFolder("C:\\D");
+  struct Case {
+    const char* path;
+    uint8_t attribute;
+    const char* text;
+  } cases[] = {
+      {"C:\\F", attrReadOnly | attrHidden | attrArchive, "0x23"},
+      {"C:\\F", attrSystem | attrVolumeLabel, "0x4"},
+      {"C:\\F", 0, "0x0"},
+      {"C:\\.G", 0, "0x0"},  // a dot name reads hidden but stores nothing of it
+      {"C:\\D", attrHidden, "0x12"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(setFileAttributes(c.path, c.attribute), 0) << c.path;
+    EXPECT_EQ(storedText(pc.hostPath(c.path)), c.text) << c.path << " " << int(c.attribute);
+  }
+  // Our own write gives the archive bit, and keeps what else was stored.
+  ASSERT_EQ(setFileAttributes("C:\\F", attrReadOnly | attrSystem), 0);
+  ASSERT_EQ(setFileAttributes("C:\\F", attrSystem), 0);
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosOpen("C:\\F", 2, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "x", 1, done), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(storedText(pc.hostPath("C:\\F")), "0x24");
 }
 
 TEST(DirSearch, ReadOnlyHiddenSystemAndDirectories) {
