@@ -71,6 +71,23 @@ TEST(TrackerDialogues, OtherSavingsDirectoryIsCreated) {
   EXPECT_TRUE(std::filesystem::is_directory(pc.host("C:\\OTHER")));
 }
 
+TEST(TrackerDialogues, AnotherSavingsDirectoryWithARegisterGivesTheNumbers) {
+  Pc pc;
+  pc.write("C:\\OTHER\\NOMEINST.DAT", "4 There\r\n");
+  RunResult result = pc.run("VELTRANE", letter(2) + "C:\\OTHER<Enter>" + firstRunKeys("Here", true));
+
+  // The dialogue's answer stands for number 1; the register found there
+  // decides the numbers the run writes.
+  int prompt = result.screenShowing(line(firstRunPrompt));
+  ASSERT_GE(prompt, 0) << result.output;
+  EXPECT_TRUE(result.screens[prompt].shows(line(13) + " 1")) << result.screens[prompt].text();
+  EXPECT_EQ(pc.section("[SaveDir]"), "C:\\OTHER");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+  EXPECT_EQ(pc.names("C:\\OTHER"),
+            (Lines{"NOMEINST.DAT", "SYSDIR.007", "SYSTEM.007", "TEMP.DAT", "WIN.007", "WINDIR.007"}));
+  EXPECT_EQ(pc.names(saveDir), Lines{});
+}
+
 TEST(TrackerDialogues, MissingSavingsDirectoryIsCreated) {
   Settings settings;
   settings.saveDir = "C:\\NEWSAVE";
