@@ -10,12 +10,6 @@
 namespace e2e {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-const char* const save = "C:\\VELTRANE\\SAVE\\";
-
-std::string saved(const std::string& name) { return save + name; }
-
 struct IniCase {
   const char* name;
   std::vector<std::string> afterFirstRun;   ///< its files in the store after the first run
@@ -39,7 +33,7 @@ class ConfigFiles : public ::testing::Test {
   /// The store's files of one configuration file.
   std::vector<std::string> savedCopies(const std::string& name) const {
     std::vector<std::string> copies;
-    for (const std::string& file : pc.names("C:\\VELTRANE\\SAVE"))
+    for (const std::string& file : pc.names(saveDir))
       if (file.starts_with(name + ".")) copies.push_back(file);
     return copies;
   }

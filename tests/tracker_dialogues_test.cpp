@@ -12,13 +12,6 @@
 namespace e2e {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-const char* const saveDir = "C:\\VELTRANE\\SAVE";
-const char* const save = "C:\\VELTRANE\\SAVE\\";
-
-std::string saved(const std::string& name) { return save + name; }
-
 std::string letter(int k) { return std::string(1, answerLetter("english", noRegisterLetters, k)); }
 
 /// An extended key whose second byte is the code of letter k.
@@ -30,21 +23,21 @@ struct NoRegisterCase {
   const char* what;
   std::string keys;
   bool goesOn;          ///< the first-run prompt follows
-  std::string saveDir;  ///< [SaveDir] afterwards
+  std::string saveDirAfter;  ///< [SaveDir] afterwards
 };
 
 TEST(TrackerDialogues, NoRegisterDialogueAnswers) {
   const std::vector<NoRegisterCase> cases = {
-      {"first letter accepts", letter(1) + "<Esc>", true, "C:\\VELTRANE\\SAVE"},
+      {"first letter accepts", letter(1) + "<Esc>", true, saveDir},
       {"the key is taken in upper case", std::string(1, static_cast<char>(std::tolower(letter(1)[0]))) + "<Esc>",
-       true, "C:\\VELTRANE\\SAVE"},
+       true, saveDir},
       {"second letter asks for another directory", letter(2) + "C:\\OTHER<Enter><Esc>", true,
        "C:\\OTHER"},
-      {"third letter stops", letter(3), false, "C:\\VELTRANE\\SAVE"},
-      {"Esc stops", "<Esc>", false, "C:\\VELTRANE\\SAVE"},
-      {"other keys and F1 wait again", "Z<F1> " + letter(3), false, "C:\\VELTRANE\\SAVE"},
+      {"third letter stops", letter(3), false, saveDir},
+      {"Esc stops", "<Esc>", false, saveDir},
+      {"other keys and F1 wait again", "Z<F1> " + letter(3), false, saveDir},
       {"an extended key's second byte counts as a letter", extendedLetter(3), false,
-       "C:\\VELTRANE\\SAVE"},
+       saveDir},
   };
   for (const NoRegisterCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,10 +49,10 @@ TEST(TrackerDialogues, NoRegisterDialogueAnswers) {
     EXPECT_TRUE(result.screens[dialogue].shows("(C:\\VELTRANE\\SAVE)"));
     EXPECT_EQ(result.shows(line(firstRunPrompt)), c.goesOn) << result.output;
     EXPECT_TRUE(result.last().shows(line(closingNotice))) << result.last().text();
-    EXPECT_EQ(pc.section("[SaveDir]"), c.saveDir);
+    EXPECT_EQ(pc.section("[SaveDir]"), c.saveDirAfter);
     EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
     EXPECT_EQ(pc.names(saveDir), Lines{}) << "nothing stored";
-    EXPECT_EQ(pc.names(c.saveDir), Lines{}) << "nothing stored";
+    EXPECT_EQ(pc.names(c.saveDirAfter), Lines{}) << "nothing stored";
   }
 }
 
@@ -219,7 +212,9 @@ TEST(TrackerDialogues, SavingsClashEndsWithFirstRunDue) {
     EXPECT_EQ(pc.read(saved(c.leftover)), "LEFT.OVR\r\n") << "never overwritten";
     EXPECT_EQ(pc.names(saveDir), c.store);
     EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), c.registerText);
-    if (c.secondRun) EXPECT_EQ(pc.lines(saved("WINDIR.003")), addedToWindows);
+    if (c.secondRun) {
+      EXPECT_EQ(pc.lines(saved("WINDIR.003")), addedToWindows);
+    }
   }
 }
 

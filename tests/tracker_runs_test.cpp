@@ -9,12 +9,6 @@
 namespace e2e {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-const char* const save = "C:\\VELTRANE\\SAVE\\";
-
-std::string saved(const std::string& name) { return save + name; }
-
 /// The store after one recorded installation, file by file. The hidden file
 /// that the installer adds is in no list.
 void expectInstallationRecorded(const Pc& pc, const std::string& name) {
@@ -23,7 +17,7 @@ void expectInstallationRecorded(const Pc& pc, const std::string& name) {
   EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni()) << "the old WIN.INI, byte for byte";
   EXPECT_EQ(pc.read(saved("WIN.003")), markedWinIni());
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 " + name + "\r\n");
-  EXPECT_EQ(pc.names("C:\\VELTRANE\\SAVE"),
+  EXPECT_EQ(pc.names(saveDir),
             (Lines{"NOMEINST.DAT", "SYSDIR.003", "WIN.001", "WIN.003", "WINDIR.003"}))
       << "before and after lists, the unchanged SYSTEM.INI's copy and TEMP.DAT are gone";
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
@@ -123,7 +117,7 @@ TEST(TrackerRuns, SecondRunWithoutChangesRecordsNothing) {
 
   RunResult second = pc.run("VELTRANE", "<Enter>");
 
-  EXPECT_EQ(pc.names("C:\\VELTRANE\\SAVE"), (Lines{"TEMP.DAT"}));
+  EXPECT_EQ(pc.names(saveDir), (Lines{"TEMP.DAT"}));
   EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Nothing\r\n");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
   expectRemoverStarted(second);

@@ -3,6 +3,10 @@
 
 namespace e2e {
 
+const char* const saveDir = "C:\\VELTRANE\\SAVE";
+
+std::string saved(const std::string& name) { return std::string(saveDir) + "\\" + name; }
+
 std::string line(int n) { return catalogueLine("english", n); }
 
 std::string firstRunKeys(const std::string& name, bool registerExists) {

@@ -8,6 +8,13 @@
 
 namespace e2e {
 
+using Lines = std::vector<std::string>;
+
+/// The savings directory of the tests' PC ([SaveDir] as Settings has it).
+extern const char* const saveDir;
+/// A file in it: saved("WIN.001") is C:\VELTRANE\SAVE\WIN.001.
+std::string saved(const std::string& name);
+
 /// Catalogue lines the tests look for on the tracker's screens.
 enum TrackerLine {
   noRegisterLetters = 8,
