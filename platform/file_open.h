@@ -18,7 +18,6 @@ enum class OpenPurpose {
 struct OpenedFile {
   int fd = -1;
   std::string host;
-  char drive = 'C';
 };
 
 /// Opens the file of a DOS path; 0, or the DOS code (2 missing file, 3 missing

@@ -168,7 +168,6 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
       if (fd >= 0) {
         file.fd = fd;
         file.host = resolved.host;
-        file.drive = resolved.drive;
         if (purpose == OpenPurpose::create) markArchive(resolved.host);
         return 0;
       }
