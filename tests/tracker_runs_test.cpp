@@ -87,6 +87,7 @@ TEST(TrackerRuns, FirstRunGoesOnIntoTheSecondInOneProcess) {
   session.type("<Enter>");
   RunResult result = session.finish();
 
+  EXPECT_FALSE(result.shows(" Help ")) << "F1 shows no help at the wait after the first run";
   expectInstallationRecorded(pc, "My App");
   expectRemoverStarted(result);
 }
