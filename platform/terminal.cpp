@@ -72,8 +72,9 @@ bool translateKey(int result, wint_t wide, KeyPress& press) {
       case KEY_RIGHT: scan = 77; break;
       case KEY_PPAGE: scan = 73; break;
       case KEY_NPAGE: scan = 81; break;
-      case KEY_HOME: scan = 71; break;
-      case KEY_END: scan = 79; break;
+      // Some terminals' Home and End keys are curses' Find and Select.
+      case KEY_HOME: case KEY_FIND: scan = 71; break;
+      case KEY_END: case KEY_SELECT: scan = 79; break;
       case KEY_IC: scan = 82; break;
       case KEY_DC: scan = 83; break;
       case KEY_BACKSPACE: press = {KeyPress::key, 8, 0x0E}; return true;

@@ -153,6 +153,17 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
     EXPECT_NE(tmux.waitFor("key 0 72 .").find("key 0 72 ."), std::string::npos) << tmux.capture();
     tmux.run("send-keys -t demo F1");
     EXPECT_NE(tmux.waitFor("key 0 59 .").find("key 0 59 ."), std::string::npos) << tmux.capture();
+    struct {
+      const char* key;
+      const char* shown;
+    } keys[] = {{"Home", "key 0 71 ."},  {"End", "key 0 79 ."},   {"PPage", "key 0 73 ."},
+                {"NPage", "key 0 81 ."}, {"IC", "key 0 82 ."},    {"DC", "key 0 83 ."},
+                {"F10", "key 0 68 ."},   {"Enter", "key 13 ."},   {"BSpace", "key 8 ."},
+                {"Tab", "key 9 ."},      {"Escape", "key 27 ."}};
+    for (const auto& k : keys) {
+      tmux.run(std::string("send-keys -t demo ") + k.key);
+      EXPECT_NE(tmux.waitFor(k.shown).find(k.shown), std::string::npos) << k.key;
+    }
     tmux.run("send-keys -t demo a Z");
     pane = tmux.waitFor("key 90 .");
     EXPECT_NE(pane.find("key 97 ."), std::string::npos) << pane;
@@ -179,6 +190,8 @@ TEST(TerminalTest, ChildProgramTakesTheTerminalAndGivesItBack) {
   EXPECT_NE(pane.find("back 0"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Key codes 0"), std::string::npos) << "drawn again:\n" << pane;
   EXPECT_EQ(pane.find("key 0 80 ."), std::string::npos) << "the child's screen is gone:\n" << pane;
+  tmux.run("send-keys -t demo Up");  // the keypad is the parent's again
+  EXPECT_NE(tmux.waitFor("key 0 72 .").find("key 0 72 ."), std::string::npos) << tmux.capture();
   tmux.run("send-keys -t demo q");
 }
 
