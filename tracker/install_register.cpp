@@ -8,6 +8,7 @@
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
@@ -22,12 +23,6 @@ namespace tracker {
 namespace {
 
 using common::config;
-
-/// The key's letter as the tracker compares it: only a-z are folded, and only
-/// on the key's side (the catalogue writes its letters in upper case).
-char upperKey(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : static_cast<char>(key);
-}
 
 /// An orderly stop with a compiled-in report: the lines in red, then an
 /// optional detail (the offending line) in yellow.
@@ -74,7 +69,9 @@ void noRegisterDialogue() {
       common::stopRequested = true;
       return;
     }
-    key = upperKey(byte);
+    // Only the key is folded to upper case (a-z alone): the catalogue writes
+    // its letters in upper case.
+    key = conkit::upperAscii(static_cast<char>(byte));
     if (key == stop) {
       common::stopRequested = true;
       return;
