@@ -152,10 +152,15 @@ void appendUtf8(std::string& out, char32_t u) {
   }
 }
 
+// The program's file name as the header shows it: like the screen, every
+// byte as its glyph, so that standard output carries no control byte.
 std::string programFileName() {
   std::string path = programPath();
   std::size_t slash = path.rfind('\\');
-  return cp437ToUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+  std::string utf8;
+  for (char c : slash == std::string::npos ? path : path.substr(slash + 1))
+    appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(c)));
+  return utf8;
 }
 
 class HeadlessBackend final : public ConsoleBackend {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/backend.h"
@@ -81,6 +85,27 @@ TEST_F(HeadlessTest, FedKeysAndPausesWriteNothing) {
     pauseMs(60000);
   });
   EXPECT_EQ(outcome.output, "");
+}
+
+TEST_F(HeadlessTest, HeaderShowsControlBytesOfTheProgramNameAsGlyphs) {
+  // This test program under a name with an Esc in it, playing the role that
+  // reads two keys.
+  char self[PATH_MAX];
+  ASSERT_NE(realpath("/proc/self/exe", self), nullptr);
+  std::filesystem::path copy = std::filesystem::path(self).parent_path() / "esc\x1b[1mname";
+  std::error_code failed;
+  std::filesystem::remove(copy, failed);
+  std::filesystem::create_hard_link(self, copy, failed);
+  if (failed) std::filesystem::copy_file(self, copy);
+  ChildOutcome outcome = runInChild("ab", [&copy] {
+    setenv("VELTRANE_TEST_CHILD", "keys", 1);
+    execl(copy.c_str(), copy.c_str(), nullptr);
+  });
+  std::filesystem::remove(copy);
+  EXPECT_NE(outcome.output.find("\n=== esc\u2190[1mname key ===\n"), std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(outcome.output.find("=== esc\u2190[1mname exit ===\n"), std::string::npos);
 }
 
 TEST_F(HeadlessTest, RowsComeFromLines) {
