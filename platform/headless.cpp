@@ -4,7 +4,10 @@
 // Standard input is read one byte at a time, so that nothing is read ahead: a
 // child program started through the command interpreter goes on with the keys
 // that follow its parent's.
+#include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
@@ -220,20 +223,33 @@ class HeadlessBackend final : public ConsoleBackend {
   }
 
  private:
-  // One byte of standard input, -1 at its end. Ctrl-Break (SIGINT) during the
-  // wait ends the wait as a Ctrl-Break key.
+  // One byte of standard input, -1 at its end. Ctrl-Break (SIGINT) before or
+  // during the wait ends the wait as a Ctrl-Break key: SIGINT is let through
+  // only inside ppoll, so that one arriving between the look at the flag and
+  // the wait is not lost until the next key comes.
   int readInputByte() {
+    sigset_t breakOnly, outside;
+    sigemptyset(&breakOnly);
+    sigaddset(&breakOnly, SIGINT);
     for (;;) {
-      unsigned char byte = 0;
-      ssize_t n = ::read(0, &byte, 1);
-      if (n == 1) return byte;
-      if (n < 0 && errno == EINTR) {
-        if (breakPending()) {
-          interrupted = true;
-          return -1;
-        }
-        continue;
+      sigprocmask(SIG_BLOCK, &breakOnly, &outside);
+      sigset_t during = outside;
+      sigdelset(&during, SIGINT);
+      pollfd input{0, POLLIN, 0};
+      int ready = breakPending() ? -1 : ::ppoll(&input, 1, nullptr, &during);
+      int failure = errno;
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      if (breakPending()) {
+        interrupted = true;
+        return -1;
       }
+      if (ready < 0 && failure == EINTR) continue;
+      unsigned char byte = 0;
+      ssize_t n;
+      do n = ::read(0, &byte, 1);
+      while (n < 0 && errno == EINTR && !breakPending());
+      if (n == 1) return byte;
+      if (n < 0 && breakPending()) continue;
       return -1;
     }
   }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "platform/console.h"
@@ -190,6 +196,55 @@ TEST_F(KeyboardTest, EndOfInputIsABreakThenEveryReadIsEnter) {
   EXPECT_EQ(outcome.output.find("not reached"), std::string::npos);
   EXPECT_NE(outcome.output.find("120121^C\nclosing\n13 13\n"), std::string::npos)
       << outcome.output;
+}
+
+// The output of a child process once it holds `part`, or after a generous
+// while what it holds then.
+std::string outputOnce(const std::string& path, const std::string& part) {
+  std::string text;
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    text = readWholeFile(path);
+    if (text.find(part) != std::string::npos) break;
+    usleep(25 * 1000);
+  }
+  return text;
+}
+
+TEST_F(KeyboardTest, CtrlBreakSignalDuringAKeyWaitIsNoEndOfInput) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  std::string out = (std::filesystem::temp_directory_path() / "breakXXXXXX").string();
+  int outFd = mkstemp(out.data());
+  ASSERT_GE(outFd, 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(keys[0], 0);
+    close(keys[1]);
+    dup2(outFd, 1);
+    char name[] = "platform_tests";
+    char* argv[] = {name, nullptr};
+    startProgram(1, argv);
+    installExitHandler(closingKeyWait);
+    writeText("waiting");
+    readKeyByte();
+    _exit(99);
+  }
+  close(keys[0]);
+  close(outFd);
+  outputOnce(out, "=== platform_tests key ===");
+  kill(child, SIGINT);
+  std::string text = outputOnce(out, "closing");
+  EXPECT_NE(text.find("waiting^C\nclosing\n"), std::string::npos) << text;
+  // The input goes on: the closing wait reads the next key, then its end.
+  ASSERT_EQ(write(keys[1], "z", 1), 1);
+  close(keys[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  text = readWholeFile(out);
+  EXPECT_NE(text.find("closing\n122 13\n"), std::string::npos) << text;
+  std::filesystem::remove(out);
 }
 
 TEST_F(KeyboardTest, BreakInsideTheExitHandlerIsIgnored) {
