@@ -148,8 +148,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // blanks, but a host folder seen as a drive may have them in its names
 // ("C:\My Tools\RIPULO18"), so a program path may be given in double quotes,
 // and unquoted it is the shortest run of words, from the first, that names an
-// existing file (the first word alone when none does). The host path is empty
-// when the program is missing.
+// existing file. The host path is empty when the program is missing.
 struct InterpreterCommand {
   std::string host;
   std::vector<std::string> arguments;
@@ -165,16 +164,13 @@ InterpreterCommand interpreterCommand(std::string_view rest) {
     return {programFile(path), splitWords(after)};
   }
   std::size_t end = 0;
-  std::size_t firstEnd = std::string_view::npos;
   while (end < rest.size()) {
     while (end < rest.size() && !isBlank(rest[end])) ++end;
-    if (firstEnd == std::string_view::npos) firstEnd = end;
     std::string host = programFile(rest.substr(0, end));
     if (!host.empty()) return {host, splitWords(rest.substr(end))};
     while (end < rest.size() && isBlank(rest[end])) ++end;
   }
-  if (firstEnd == std::string_view::npos) return {};
-  return {programFile(rest.substr(0, firstEnd)), splitWords(rest.substr(firstEnd))};
+  return {};
 }
 
 // The process leaves without going through haltProgram (main returned).
