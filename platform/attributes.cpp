@@ -20,14 +20,38 @@ constexpr const char* attributeKey = "user.DOSATTRIB";
 constexpr const char* stampKey = "user.DOSATTRIB.stamp";
 constexpr uint8_t storedBits = attrHidden | attrSystem | attrArchive;
 
+// Appends the decimal digits of a number, a minus first when it is below 0.
+void appendDecimal(std::string& text, unsigned long long magnitude, bool negative) {
+  char digits[24];
+  char* at = digits + sizeof digits;
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--at = '-';
+  text.append(at, digits + sizeof digits);
+}
+
+void appendDecimal(std::string& text, long long value) {
+  auto magnitude = static_cast<unsigned long long>(value);
+  appendDecimal(text, value < 0 ? 0 - magnitude : magnitude, value < 0);
+}
+
 // The stamp names the stored text too: when another tool writes its own
-// attributes over ours, the stamp no longer fits them.
+// attributes over ours, the stamp no longer fits them. Size, mtime in
+// nanoseconds and inode in decimal, each followed by a colon, then the text.
 std::string stampOf(const struct stat& st, const std::string& stored) {
-  char text[80];
   long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  std::snprintf(text, sizeof text, "%lld:%lld:%llu", static_cast<long long>(st.st_size), mtime,
-                static_cast<unsigned long long>(st.st_ino));
-  return text + (":" + stored);
+  std::string stamp;
+  stamp.reserve(64 + stored.size());
+  appendDecimal(stamp, static_cast<long long>(st.st_size));
+  stamp += ':';
+  appendDecimal(stamp, mtime);
+  stamp += ':';
+  appendDecimal(stamp, static_cast<unsigned long long>(st.st_ino), false);
+  stamp += ':';
+  stamp += stored;
+  return stamp;
 }
 
 // The value of an extended attribute; false when it is missing or the file

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "platform/attributes.h"
 #include "platform/cp437.h"
@@ -53,16 +56,84 @@ bool matchesPart(std::string_view name, std::string_view pattern) {
 
 bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
-std::string upperName(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) c = upperAscii(c);
-  return upper;
-}
-
 uint32_t dosSize(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return 0;
   if (st.st_size >= 0x100000000LL) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(st.st_size);
+}
+
+// A folder smaller than this is read on the calling thread alone.
+constexpr std::size_t parallelThreshold = 256;
+constexpr unsigned workerLimit = 8;
+
+// The attribute byte and size of the entries [begin, end) of a listing, and
+// whether each is there (a link that points nowhere is not). Each call
+// writes its own elements only.
+void readDetails(int folderFd, const std::string& prefix, const std::vector<std::string>& hostNames,
+                 std::vector<SearchRecord::Entry>& entries, std::vector<uint8_t>& found, std::size_t begin,
+                 std::size_t end) {
+  std::string host = prefix + "/";
+  std::size_t stem = host.size();
+  for (std::size_t i = begin; i < end; ++i) {
+    struct stat st;
+    if (fstatat(folderFd, hostNames[i].c_str(), &st, 0) != 0) continue;
+    host.resize(stem);
+    host += hostNames[i];
+    entries[i].attribute = attributesOf(host, st);
+    entries[i].size = dosSize(st);
+    found[i] = 1;
+  }
+}
+
+// Reads the details of every entry. Each entry costs a stat and one or two
+// reads of extended attributes, a few microseconds of waiting on the kernel
+// apiece, so a folder of many thousand files is read on up to eight threads
+// over ranges of the listing. The threads do the host's I/O only and end
+// here: what the programs see stays one thread, with the entries in the same
+// order and with the same details as when read one by one.
+void readAllDetails(int folderFd, const std::string& prefix, const std::vector<std::string>& hostNames,
+                    std::vector<SearchRecord::Entry>& entries, std::vector<uint8_t>& found) {
+  std::size_t count = entries.size();
+  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, workerLimit);
+  if (count <= parallelThreshold || workers == 1) {
+    readDetails(folderFd, prefix, hostNames, entries, found, 0, count);
+    return;
+  }
+  auto rangeStart = [&](unsigned k) { return count * k / workers; };
+  std::vector<std::thread> threads;
+  unsigned started = 1;
+  for (; started < workers; ++started) {
+    // Without another thread the rest is read here: slower, the same result.
+    try {
+      threads.emplace_back(readDetails, folderFd, std::cref(prefix), std::cref(hostNames), std::ref(entries),
+                           std::ref(found), rangeStart(started), rangeStart(started + 1));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  readDetails(folderFd, prefix, hostNames, entries, found, 0, rangeStart(1));
+  readDetails(folderFd, prefix, hostNames, entries, found, rangeStart(started), count);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Orders the entries by upper-case name byte by byte, then by name; the
+// upper-case keys are made once per entry.
+void sortByName(std::vector<SearchRecord::Entry>& entries) {
+  std::vector<std::string> upper(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    upper[i] = entries[i].name;
+    for (char& c : upper[i]) c = upperAscii(c);
+  }
+  std::vector<uint32_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    int byUpper = upper[a].compare(upper[b]);
+    return byUpper != 0 ? byUpper < 0 : entries[a].name < entries[b].name;
+  });
+  std::vector<SearchRecord::Entry> sorted;
+  sorted.reserve(entries.size());
+  for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
+  entries = std::move(sorted);
 }
 
 // Every search and attribute call ends here: its code is also lastDosError.
@@ -126,27 +197,36 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
   // Drives have no volume label: a search for the label alone finds nothing.
   if (mask == attrVolumeLabel || namePattern.empty()) return settle(notFound);
 
-  std::vector<SearchRecord::Entry> entries;
+  // The names first, in the host's order; the details (stat and stored
+  // attributes) after, on several threads for a large folder.
   DIR* dir = opendir(folder.host.c_str());
   if (!dir) return settle(errPathNotFound);
-  std::string prefix = folder.host == "/" ? std::string() : folder.host;
+  std::vector<std::string> hostNames;
+  std::vector<SearchRecord::Entry> entries;
   std::string dosName;
   while (dirent* hostEntry = readdir(dir)) {
     std::string_view hostName = hostEntry->d_name;
     if (hostName == "." || hostName == "..") continue;
     if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
-    std::string host = prefix + "/" + std::string(hostName);
-    struct stat entryStat;
-    if (stat(host.c_str(), &entryStat) != 0) continue;  // a link that points nowhere
-    uint8_t attribute = attributesOf(host, entryStat);
-    if (attribute & (attrHidden | attrSystem | attrDirectory) & ~mask) continue;
-    entries.push_back({dosName, attribute, dosSize(entryStat)});
+    hostNames.emplace_back(hostName);
+    entries.push_back({dosName, 0, 0});
   }
+  std::vector<uint8_t> found(entries.size(), 0);
+  std::string prefix = folder.host == "/" ? std::string() : folder.host;
+  readAllDetails(dirfd(dir), prefix, hostNames, entries, found);
   closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const SearchRecord::Entry& a, const SearchRecord::Entry& b) {
-    std::string upperA = upperName(a.name), upperB = upperName(b.name);
-    return upperA != upperB ? upperA < upperB : a.name < b.name;
-  });
+  hostNames = {};
+
+  // A link that points nowhere is left out, and so are the hidden, system and
+  // directory entries that the mask does not ask for.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!found[i] || (entries[i].attribute & (attrHidden | attrSystem | attrDirectory) & ~mask)) continue;
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.resize(kept);
+  sortByName(entries);
   if (!folder.isRoot && (mask & attrDirectory)) {
     std::vector<SearchRecord::Entry> dots;
     for (const char* dot : {".", ".."})
