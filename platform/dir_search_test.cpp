@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/dos_errors.h"
 #include "platform/files.h"
@@ -278,6 +282,58 @@ TEST(DirSearch, HugeFilesReportTheLargest32BitSize) {
   SearchRecord record;
   ASSERT_EQ(findFirstFile("C:\\BIG", 0, record), 0);
   EXPECT_EQ(record.size, 4294967295u);
+}
+
+// A folder large enough to be read on several threads lists every entry as a
+// search of that entry alone finds it: same names, order, attributes, sizes.
+TEST(DirSearch, LargeFolderListsAsEachEntryAlone) {
+  TestPc pc;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 600; ++i) {
+    std::string name = std::string(i % 3 == 0 ? "f" : "F") + std::to_string(i * 7919 % 600) + ".TXT";
+    pc.write("C:\\W\\" + name, std::string(static_cast<std::size_t>(i % 5), 'x'));
+    expected.push_back(name);
+  }
+  pc.write("C:\\W\\abc", "");
+  pc.write("C:\\W\\ABC", "12");  // the same name in upper case: the upper-case byte first
+  pc.makeFolder("C:\\W\\SUB");
+  fs::create_symlink(pc.hostPath("C:\\W\\GONE"), pc.hostPath("C:\\W\\LINK"));  // never listed
+  for (int i = 0; i < 600; i += 4) ASSERT_EQ(setFileAttributes("C:\\W\\" + expected[i], 0), 0);
+  for (int i = 0; i < 600; i += 8) pc.write("C:\\W\\" + expected[i], "changed");
+  for (int i = 1; i < 600; i += 25) ASSERT_EQ(setFileAttributes("C:\\W\\" + expected[i], attrHidden), 0);
+  for (int i = 2; i < 600; i += 25) ASSERT_EQ(setFileAttributes("C:\\W\\" + expected[i], attrSystem), 0);
+  for (int i = 3; i < 600; i += 25) ASSERT_EQ(setFileAttributes("C:\\W\\" + expected[i], attrReadOnly), 0);
+
+  for (uint8_t mask : {attrArchive, attrAnyEntry}) {
+    SearchRecord record;
+    std::vector<std::string> names;
+    std::string previous;
+    for (uint16_t code = findFirstFile("C:\\W\\*.*", mask, record); code == 0; code = findNextFile(record)) {
+      names.push_back(record.name);
+      if (record.name == "." || record.name == "..") continue;
+      SearchRecord alone;
+      ASSERT_EQ(findFirstFile("C:\\W\\" + record.name, attrAnyEntry, alone), 0) << record.name;
+      if (record.name == "abc" || record.name == "ABC") continue;  // a search alone finds the first
+      EXPECT_EQ(record.attribute, alone.attribute) << record.name;
+      EXPECT_EQ(record.size, alone.size) << record.name;
+      EXPECT_EQ(record.attribute & (attrHidden | attrSystem | attrDirectory) & ~mask, 0) << record.name;
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+      std::string upperA = a, upperB = b;
+      for (char& c : upperA) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : upperB) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return upperA != upperB ? upperA < upperB : a < b;
+    });
+    EXPECT_EQ(names, sorted) << int(mask);
+    std::size_t plain = 600 - 24 - 24 + 2;  // less the hidden and the system files
+    EXPECT_EQ(names.size(), mask == attrArchive ? plain : 600 + 2 + 1 + 2) << int(mask);
+  }
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("C:\\W\\" + expected[4], attribute), 0);
+  EXPECT_EQ(attribute, 0);  // marked, unchanged
+  ASSERT_EQ(getFileAttributes("C:\\W\\" + expected[8], attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);  // marked, then changed
 }
 
 }  // namespace
