@@ -3,6 +3,7 @@
 // reaches the terminal as a control sequence), keys translated into PC key
 // codes. Redraws are coalesced; the terminal is restored on every way out.
 #include <langinfo.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <clocale>
@@ -118,6 +119,11 @@ class TerminalBackend final : public ConsoleBackend {
   bool start() {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
+    // The terminal's own size decides the rows, at start and on every resize,
+    // not LINES and COLUMNS left in the environment (LINES chooses the rows of
+    // headless runs), which curses would take instead.
+    ::unsetenv("LINES");
+    ::unsetenv("COLUMNS");
     if (newterm(nullptr, stdout, stdin) == nullptr) return false;
     terminalActive = 1;
     raw();

@@ -60,7 +60,7 @@ void showKeyCodes() {
   setForeground(7);
   setBackground(4);
   clearWindow();
-  writeLine("ready " + std::to_string(getpid()));
+  writeLine("ready " + std::to_string(getpid()) + " rows " + std::to_string(screenRows()));
   for (;;) {
     uint8_t key = readKeyByte();
     if (key == 'q') haltProgram(0);
@@ -125,7 +125,8 @@ class Tmux {
 std::string demoCommand(const std::string& term) {
   char exe[PATH_MAX];
   if (realpath("/proc/self/exe", exe) == nullptr) return {};
-  return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C " +
+  // LINES is for headless runs: the terminal's own size decides here.
+  return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C LINES=50 " +
                      std::string(exe));
 }
 
@@ -143,6 +144,7 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
 
     std::string pane = tmux.waitFor("ready");
     ASSERT_NE(pane.find("ready"), std::string::npos) << pane;
+    EXPECT_NE(pane.find(" rows 25"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\u2554\u2550\u2550"), std::string::npos) << "╔══ in the pane:\n" << pane;
     EXPECT_NE(pane.find("\u255d"), std::string::npos) << "╝ in the pane:\n" << pane;
     EXPECT_NE(pane.find("Key codes"), std::string::npos) << pane;
