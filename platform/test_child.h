@@ -66,9 +66,10 @@ inline ChildOutcome runInChild(const std::string& input, const std::function<voi
 /// started with VELTRANE_TEST_CHILD=name in its environment (a test starts it
 /// so, through the command interpreter or in a terminal). Call it from a
 /// namespace-scope initializer: `const bool keysRole = addChildRole("keys", f);`.
-/// The role runs once Google Test has started, before any test, with nothing of
-/// Google Test's own on standard output; it ends the process (haltProgram).
-/// Returns true when this process plays the role.
+/// The role runs once Google Test has started, before any test (so the program
+/// must be started without a filter that leaves no test), with Google Test's
+/// result printer silenced; it ends the process (haltProgram). Returns true when
+/// this process plays the role.
 inline bool addChildRole(const char* name, void (*role)()) {
   const char* wanted = std::getenv("VELTRANE_TEST_CHILD");
   if (wanted == nullptr || std::string(wanted) != name) return false;
