@@ -86,11 +86,12 @@ void readDetails(int folderFd, const std::string& prefix, const std::vector<std:
 }
 
 // Reads the details of every entry. Each entry costs a stat and one or two
-// reads of extended attributes, a few microseconds of waiting on the kernel
-// apiece, so a folder of many thousand files is read on up to eight threads
-// over ranges of the listing. The threads do the host's I/O only and end
-// here: what the programs see stays one thread, with the entries in the same
-// order and with the same details as when read one by one.
+// reads of extended attributes, a few microseconds in the kernel apiece, and
+// the tracker lists folders of a hundred thousand files; so a large folder is
+// read on up to eight threads, each over its own range of the listing. The
+// threads do the host's I/O only and are joined here: the programs above
+// stay single-threaded, and they get the same entries in the same order with
+// the same details as when read one by one.
 void readAllDetails(int folderFd, const std::string& prefix, const std::vector<std::string>& hostNames,
                     std::vector<SearchRecord::Entry>& entries, std::vector<uint8_t>& found) {
   std::size_t count = entries.size();
