@@ -3,6 +3,7 @@
 // Ctrl-Break, and the one way out through the exit handler.
 #include "platform/program.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +45,18 @@ ProgramState& state() {
 }
 
 void onInterrupt(int) { noteBreak(); }
+
+// The division-error interrupt: run-time error 200 at the faulting
+// instruction's place in the program file, its offset from the file's start
+// folded into segment and offset. The fault is synchronous, so the program is
+// at a known point and the exit handler can run from here; it never returns.
+void onDivisionError(int, siginfo_t* info, void*) {
+  auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+  Dl_info file{};
+  uintptr_t start = ::dladdr(info->si_addr, &file) != 0 ? reinterpret_cast<uintptr_t>(file.dli_fbase) : 0;
+  auto offset = static_cast<uint32_t>(address - start);
+  runError(200, {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)});
+}
 
 // Host text (UTF-8) as the program sees it: code page 437 when it can be
 // expressed so, else the bytes as they are.
@@ -202,6 +215,15 @@ void startProgram(int argc, char** argv) {
     setScreenRows(headlessRows());
     setActiveBackend(headlessBackend());
   }
+
+  // After the terminal's own handlers: a division by zero is no crash but a
+  // run-time error, and the way out through the exit handler restores the
+  // terminal too.
+  struct sigaction division {};
+  division.sa_sigaction = onDivisionError;
+  division.sa_flags = SA_SIGINFO;
+  sigemptyset(&division.sa_mask);
+  ::sigaction(SIGFPE, &division, nullptr);
   resetScreenMemory();
   std::atexit(onProcessExit);
 }

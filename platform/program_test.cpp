@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,17 @@ TEST_F(ProgramTest, TheExitHandlerRunsExactlyOnce) {
       {"handler halts", haltingHandler, [] { haltProgram(0); }, "[halting handler]", 7},
       {"handler keeps the code", codeKeepingHandler, [] { haltProgram(4); }, "[keeping 4]", 4},
       {"no handler", nullptr, [] { haltProgram(9); }, "", 9},
+      {"division by zero", reportingHandler,
+       [] {
+         char name[] = "platform_tests";
+         char* argv[] = {name, nullptr};
+         startProgram(1, argv);
+         installExitHandler(reportingHandler);
+         // What the processor's division error delivers (some machines'
+         // divisions by zero do not trap).
+         std::raise(SIGFPE);
+       },
+       "[handler 200 ", 0},
   };
   for (const Case& c : cases) {
     ChildOutcome outcome = runInChild("", [&c] {
