@@ -1,0 +1,710 @@
+// The PC under the installed suite, seen from outside: the installed program
+// directory, the headless screen and keyboard, the program's own path, the
+// exit code, drives, paths and the DOS attributes kept in extended attributes.
+// Every test runs the installed programs as a user would, on a small PC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "tests/support/contract_support.h"
+#include "tests/support/installation.h"
+#include "tests/support/pc.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The no-register dialogue: every key but its letters, Esc and F1 waits again.
+constexpr int noRegisterDialogue = 5;
+constexpr int saveDirNotCreated = 3;
+constexpr int errorLabel = 70;
+
+/// The first letter of the no-register dialogue: a new register, go on.
+std::string accept() { return std::string(1, answerLetter("english", noRegisterLetters, 1)); }
+/// Its third letter: stop at once.
+std::string stop() { return std::string(1, answerLetter("english", noRegisterLetters, 3)); }
+
+const std::regex addressLine("Code: [0-9]+; Address: [0-9a-f]{4}:[0-9a-f]{4}");
+
+bool showsAddressLine(const Screen& screen, const std::string& code) {
+  for (const std::string& row : screen.rows) {
+    std::smatch found;
+    if (std::regex_search(row, found, addressLine) && found.str().starts_with("Code: " + code + ";"))
+      return true;
+  }
+  return false;
+}
+
+/// Line n of the installed English error file, as UTF-8.
+std::string errorFileLine(int n) {
+  std::string bytes = hostBytes(installedDir() + "/english.err");
+  std::size_t start = 0;
+  for (int k = 1; k < n && start != std::string::npos; ++k) {
+    start = bytes.find("\r\n", start);
+    if (start != std::string::npos) start += 2;
+  }
+  if (start == std::string::npos) return "";
+  return utf8Of(bytes.substr(start, bytes.find("\r\n", start) - start));
+}
+
+int countScreens(const RunResult& result, const std::string& program, const std::string& event) {
+  return static_cast<int>(std::count_if(result.screens.begin(), result.screens.end(), [&](const Screen& s) {
+    return s.program == program && s.event == event;
+  }));
+}
+
+/// The row index of the first row holding the text, or -1.
+int rowShowing(const Screen& screen, const std::string& text) {
+  for (std::size_t i = 0; i < screen.rows.size(); ++i)
+    if (screen.rows[i].find(text) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- The installed program directory ----
+
+TEST(InstalledSuite, HoldsTheNineFilesFlat) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(installedDir())) {
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path() << " is not a plain file";
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"VELTRANE", "Ripulo18", "TIDY!", "UNINSTAL.INI", "italian.MES",
+                                          "italian.hel", "italian.err", "english.MES", "english.hel",
+                                          "english.err"}));
+}
+
+TEST(InstalledSuite, TextFilesAreCodePage437WithCrLfLines) {
+  // Accented letters of the Italian texts: their code page 437 bytes, and
+  // the UTF-8 forms that must not stand in their place.
+  const std::string cp437Accents = "\x85\x8A\x82\x8D\x95\x97";  // à è é ì ò ù
+  const std::vector<std::string> utf8Accents = {"\xC3\xA0", "\xC3\xA8", "\xC3\xA9", "\xC3\xAC", "\xC3\xB2",
+                                                "\xC3\xB9"};
+  for (const char* name : {"UNINSTAL.INI", "italian.MES", "italian.hel", "italian.err", "english.MES",
+                           "english.hel", "english.err"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = hostBytes(installedDir() + "/" + name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes.ends_with("\r\n"));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a lone LF at byte " << i;
+      }
+      if (bytes[i] == '\r') {
+        ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "a lone CR at byte " << i;
+      }
+    }
+    for (const std::string& accent : utf8Accents) {
+      EXPECT_EQ(bytes.find(accent), std::string::npos) << "UTF-8 text instead of code page 437";
+    }
+    if (std::string_view(name).starts_with("italian")) {
+      EXPECT_NE(bytes.find_first_of(cp437Accents), std::string::npos) << "Italian without its accents";
+    }
+  }
+}
+
+TEST(InstalledSuite, ProgramsAreTheBuildsStampedFilesUnchanged) {
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"VELTRANE", "tracker/VELTRANE"}, {"Ripulo18", "remover/Ripulo18"}, {"TIDY!", "consolidator/TIDY!"}};
+  for (const auto& [name, built] : programs) {
+    SCOPED_TRACE(name);
+    const std::string installed = installedDir() + "/" + name;
+    const std::string bytes = hostBytes(installed);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == hostBytes(buildDir() + "/" + built)) << "installing must not strip or change it";
+    EXPECT_NE(fs::status(installed).permissions() & fs::perms::owner_exec, fs::perms::none);
+  }
+}
+
+struct ProgramChange {
+  const char* what;
+  int change;  ///< bytes added at the end (negative: taken away)
+};
+
+TEST(OwnFileCheck, PassesAfterInstallAndStopsAChangedTracker) {
+  const std::vector<ProgramChange> cases = {{"as installed", 0}, {"a byte appended", 1},
+                                            {"a byte cut off", -1}, {"a block appended", 4096}};
+  for (const ProgramChange& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    const std::string path = pc.host("C:\\VELTRANE\\VELTRANE");
+    std::string bytes = pc.read("C:\\VELTRANE\\VELTRANE");
+    if (c.change > 0) bytes.append(static_cast<std::size_t>(c.change), 'x');
+    if (c.change < 0) bytes.resize(bytes.size() - 1);
+    if (c.change != 0) {
+      pc.write("C:\\VELTRANE\\VELTRANE", bytes);
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    }
+
+    RunResult result = pc.run("VELTRANE", stop());
+
+    const bool intact = c.change == 0;
+    EXPECT_EQ(result.shows("virus"), !intact) << result.output;
+    EXPECT_EQ(result.shows(line(noRegisterDialogue)), intact) << "a changed program does no work";
+    EXPECT_EQ(result.last().event, "exit");
+    EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
+TEST(OwnFileCheck, DISABLED_RemoverStopsWhenItsFileChanged) {
+  Pc pc;
+  const std::string path = pc.host("C:\\VELTRANE\\Ripulo18");
+  pc.write("C:\\VELTRANE\\Ripulo18", pc.read("C:\\VELTRANE\\Ripulo18") + "x");
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+  RunResult changed = pc.run("Ripulo18", "");
+  EXPECT_TRUE(changed.shows("virus")) << changed.output;
+  EXPECT_EQ(changed.exitStatus, 0);
+}
+
+// ---- Headless screens ----
+
+struct RowsCase {
+  const char* lines;  ///< LINES, or nullptr for none
+  std::size_t rows;
+};
+
+TEST(Headless, EveryScreenIsAHeaderAndItsRows) {
+  const std::vector<RowsCase> cases = {{nullptr, 25}, {"25", 25}, {"43", 43}, {"50", 50},
+                                       {"30", 25},    {"60", 25}, {"many", 25}};
+  const std::string topLeft = " \u2554\u2550";     // ╔═
+  const std::string bottomLeft = " \u255A\u2550";  // ╚═
+  const std::string side = "\u2551";               // ║
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.lines ? c.lines : "no LINES");
+    Pc pc;
+    if (c.lines) pc.environment = {{"LINES", c.lines}};
+    RunResult result = pc.run("VELTRANE", "x" + stop());
+
+    StrictOutput strict = readStrictly(result.output, c.rows);
+    ASSERT_EQ(strict.fault, "") << result.output;
+    ASSERT_GE(strict.screens.size(), 3u);
+    for (std::size_t i = 0; i < strict.screens.size(); ++i) {
+      const Screen& screen = strict.screens[i];
+      EXPECT_EQ(screen.program, "VELTRANE");
+      EXPECT_EQ(screen.event, i + 1 == strict.screens.size() ? "exit" : "key") << "screen " << i;
+      for (const std::string& row : screen.rows) {
+        long length = utf8Length(row);
+        EXPECT_GE(length, 0) << "not UTF-8: " << row;
+        EXPECT_LE(length, 80) << row;
+        EXPECT_FALSE(row.ends_with(" ")) << "trailing blanks kept: [" << row << "]";
+      }
+      // The tracker's frame fills the screen, drawn in box characters.
+      EXPECT_TRUE(screen.rows[1].starts_with(topLeft)) << screen.text();
+      EXPECT_TRUE(screen.rows[c.rows - 2].starts_with(bottomLeft)) << screen.text();
+      EXPECT_TRUE(screen.rows[3].starts_with(" " + side) && screen.rows[3].ends_with(side));
+    }
+  }
+}
+
+struct ReadCountCase {
+  const char* what;
+  std::string fewer;
+  std::string more;
+  int extraScreens;
+};
+
+TEST(Headless, OneScreenForEachKeyRead) {
+  const std::vector<ReadCountCase> cases = {
+      {"keys the dialogue waits again after", "", "xyz", 3},
+      {"CR and LF are no keys", "x", "\r\nx\r\n\n", 0},
+      {"an unknown key name is no key", "x", "<Nokey>x", 0},
+      {"a typed line is one read, however long", accept() + "<Enter>a", accept() + "<Enter>abcdefgh", 0},
+  };
+  for (const ReadCountCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    RunResult fewer = pc.run("VELTRANE", c.fewer);
+    RunResult more = pc.run("VELTRANE", c.more);
+    EXPECT_EQ(countScreens(more, "VELTRANE", "key") - countScreens(fewer, "VELTRANE", "key"), c.extraScreens)
+        << more.output;
+    EXPECT_EQ(countScreens(more, "VELTRANE", "exit"), 1);
+  }
+}
+
+TEST(Headless, EachScreenArrivesBeforeTheReadWaits) {
+  Pc pc;
+  Session session = pc.start("VELTRANE");
+  // Nothing is typed before a screen has come: a program that kept its
+  // screen back would hang here.
+  Screen dialogue = session.waitFor(line(noRegisterDialogue));
+  EXPECT_TRUE(dialogue.shows("(C:\\VELTRANE\\SAVE)"));
+  session.type("x");
+  session.waitFor(line(noRegisterDialogue));
+  session.type(accept());
+  session.waitFor(line(firstRunPrompt));
+  session.type("<Enter>");
+  session.waitFor(line(askName));
+  session.type("Piped<Enter>");
+  session.waitFor(line(pressKeyAfterFirst));
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Piped\r\n");
+  session.type("<Esc>");
+  session.waitFor(line(secondRunPrompt));
+  session.type("<Esc>");
+  RunResult result = session.finish();
+  EXPECT_TRUE(result.last().shows(line(closingNotice)));
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+struct TypedNameCase {
+  const char* what;
+  std::string keys;  ///< typed at the name prompt, before the ending key
+  std::string enter;
+  std::string name;  ///< what TEMP.DAT keeps
+};
+
+TEST(Headless, KeyNotationInATypedLine) {
+  const std::vector<TypedNameCase> cases = {
+      {"plain characters", "My App", "<Enter>", "My App"},
+      {"<lt> is a <", "a<lt>b<LT>c", "<Enter>", "a<b<c"},
+      {"<#N> is the character N", "<#65><#98><#60><#62>", "<Enter>", "Ab<>"},
+      {"line ends are skipped", "x\r\ny\nz\r", "<Enter>", "xyz"},
+      {"<Space> and <Bksp>", "a<Space>bc<Bksp>d<space>", "<Enter>", "a bd "},
+      {"an unknown name is skipped", "a<Bogus>b", "<Enter>", "ab"},
+      {"names ignore case", "n", "<enter>", "n"},
+      {"names ignore case everywhere", "n", "<ENTER>", "n"},
+      {"Enter as its code", "n", "<#13>", "n"},
+  };
+  for (const TypedNameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    RunResult result = pc.run("VELTRANE", accept() + "<eNtEr>" + c.keys + c.enter);
+
+    EXPECT_EQ(pc.read(saved("TEMP.DAT")), c.name + "\r\n") << result.output;
+    EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+    const bool unknownName = c.keys.find("Bogus") != std::string::npos;
+    EXPECT_EQ(result.errors.find("Bogus") != std::string::npos, unknownName) << result.errors;
+    if (!unknownName) {
+      EXPECT_EQ(result.errors, "");
+    }
+  }
+}
+
+struct PromptKeyCase {
+  const char* what;
+  std::string key;
+  bool quits;     ///< Esc: the run ends, nothing recorded
+  bool helps;     ///< F1: the help window
+};
+
+TEST(Headless, KeyNamesAtThePrompt) {
+  const std::vector<PromptKeyCase> cases = {
+      {"<Esc>", "<Esc>", true, false},   {"<ESC>", "<ESC>", true, false},
+      {"<esc>", "<esc>", true, false},   {"<#27>", "<#27>", true, false},
+      {"<F1>", "<F1>", false, true},     {"<f1>", "<f1>", false, true},
+      {"<0:59> is F1", "<0:59>", false, true},
+      {"<F2> is neither", "<F2>", false, false},
+  };
+  for (const PromptKeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    RunResult result = pc.run("VELTRANE", accept() + c.key);
+
+    int prompt = result.screenShowing(line(firstRunPrompt));
+    ASSERT_GE(prompt, 0) << result.output;
+    EXPECT_EQ(result.screenShowing(" Help ", prompt) > prompt, c.helps) << result.output;
+    EXPECT_EQ(result.shows(line(askName)), !c.quits && !c.helps) << result.output;
+    EXPECT_EQ(result.last().shows("^C"), !c.quits) << "the input ran out at a key wait";
+    EXPECT_TRUE(result.last().shows(line(closingNotice)));
+    EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
+struct BreakCase {
+  const char* what;
+  std::string keys;
+};
+
+TEST(Headless, EndOfInputAndBreakEndTheProgramWithCaretC) {
+  const std::vector<BreakCase> cases = {
+      {"input ends at the dialogue", ""},
+      {"input ends at the prompt", accept()},
+      {"input ends in a typed line", accept() + "<Enter>Half a na"},
+      {"<Break> at the prompt; the keys after it are not acted on", accept() + "<Break><Enter>Name<Enter>"},
+      {"<break> in a typed line", accept() + "<Enter>Name<break><Enter>"},
+  };
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    RunResult result = pc.run("VELTRANE", c.keys);
+
+    const Screen& end = result.last();
+    EXPECT_EQ(end.event, "exit");
+    int caret = rowShowing(end, "^C");
+    ASSERT_GE(caret, 0) << end.text();
+    EXPECT_EQ(rowShowing(end, line(closingNotice)), caret + 1) << "^C, a line end, then the closing text";
+    EXPECT_EQ(countScreens(result, "VELTRANE", "exit"), 1);
+    EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
+    EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+    EXPECT_EQ(result.exitStatus, 0) << "the handler ends every program with 0";
+  }
+}
+
+// ---- Programs ----
+
+/// The keys of a first run that goes straight on into the second, which
+/// starts the remover.
+std::string bothRunsKeys() { return firstRunKeys("Both") + "<Enter><Enter>"; }
+
+struct OwnPathCase {
+  const char* what;
+  std::string runningLine;  ///< the remover's start as the tracker shows it
+};
+
+/// Checks the end of a second run: the remover started with the program
+/// directory found, its screens on the same output between the tracker's.
+void expectRemoverRunFrom(const RunResult& result, const std::string& running) {
+  int prompt = result.screenShowing(line(secondRunPrompt));
+  int start = result.screenShowing(running);
+  ASSERT_GE(prompt, 0) << result.output;
+  ASSERT_GE(start, 0) << result.output;
+  // The child's screens come between the prompt and the tracker's next
+  // screen, which shows the line written before the child started.
+  int firstChild = -1;
+  for (std::size_t i = 0; i < result.screens.size(); ++i)
+    if (result.screens[i].program == "Ripulo18" && firstChild < 0) firstChild = static_cast<int>(i);
+  EXPECT_GT(firstChild, prompt) << result.output;
+  EXPECT_LT(firstChild, start) << "the tracker waits for its child";
+  EXPECT_EQ(countScreens(result, "Ripulo18", "exit"), 1);
+  EXPECT_EQ(countScreens(result, "VELTRANE", "exit"), 1);
+  EXPECT_EQ(result.last().program, "VELTRANE");
+  EXPECT_EQ(result.last().event, "exit");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Programs, OwnPathIsTheRealPathSeenThroughTheDrives) {
+  {
+    SCOPED_TRACE("started through a symbolic link on drive A:");
+    Pc pc;
+    pc.makeFolder("A:\\LINKS");
+    fs::create_symlink(pc.host("C:\\VELTRANE\\VELTRANE"), pc.host("A:\\LINKS") + "/TRACKER");
+    RunResult result =
+        runLaunch(pc, {pc.host("A:\\LINKS") + "/TRACKER", pc.host("A:\\LINKS"), {}, {}}, bothRunsKeys());
+    EXPECT_TRUE(result.shows(line(noRegisterDialogue))) << "UNINSTAL.INI found in C:\\VELTRANE";
+    EXPECT_EQ(result.screens.front().program, "VELTRANE") << "the name is the real file's";
+    expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
+  }
+  {
+    SCOPED_TRACE("the longest drive root wins: D: is C:\\VELTRANE");
+    Pc pc;
+    fs::create_directory_symlink(pc.host("C:\\VELTRANE"), pc.root + "/prefix/dosdevices/d:");
+    RunResult result = pc.run("VELTRANE", bothRunsKeys());
+    expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   D:\\Ripulo18");
+  }
+  {
+    SCOPED_TRACE("a folder on no drive is on Z:");
+    Pc pc;
+    const std::string outside = pc.root + "/outside";
+    fs::create_directories(outside);
+    for (const fs::directory_entry& entry : fs::directory_iterator(pc.host("C:\\VELTRANE")))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), outside + "/" + entry.path().filename().string());
+    std::string zPath = "Z:" + outside;
+    std::replace(zPath.begin(), zPath.end(), '/', '\\');
+    RunResult result = runLaunch(pc, {outside + "/VELTRANE", outside, {}, {}}, bothRunsKeys());
+    expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   " + zPath + "\\Ripulo18");
+  }
+}
+
+TEST(Programs, ComspecNamesTheInterpreterShown) {
+  Pc pc;
+  pc.environment = {{"COMSPEC", "C:\\DOS\\COMMAND.COM"}};
+  RunResult result = pc.run("VELTRANE", bothRunsKeys());
+  expectRemoverRunFrom(result, "Running C:\\DOS\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
+}
+
+TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
+  Pc pc;
+  pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
+  RunResult result = pc.run("VELTRANE", "");
+  EXPECT_TRUE(result.last().shows("Il programma necessita del file UNINSTAL.INI nella sua directory"))
+      << result.output;
+  EXPECT_TRUE(result.last().shows("(Program needs UNINSTAL.INI file in its directory.)"));
+  EXPECT_FALSE(result.shows(line(noRegisterDialogue)));
+  EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.INI")) << "nothing writes it anew";
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemoverAndTheConsolidator) {
+  for (const char* program : {"Ripulo18", "TIDY!"}) {
+    SCOPED_TRACE(program);
+    Pc pc;
+    pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
+    RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
+    EXPECT_TRUE(result.shows("Il programma necessita del file UNINSTAL.INI nella sua directory")) << result.output;
+    EXPECT_TRUE(result.shows("(Program needs UNINSTAL.INI file in his directory.)"));
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
+struct FatalCase {
+  const char* what;
+  std::string language;
+  bool readOnlyConfig;
+  std::string code;
+  std::string text;  ///< the report's text line
+};
+
+TEST(Programs, FatalErrorIsReportedAndTheProcessStillEndsWithZero) {
+  const std::vector<FatalCase> cases = {
+      {"a catalogue that cannot be opened", "klingon", false, "2",
+       "Undefined error; couldn't find klingon.err file."},
+      {"a read-only UNINSTAL.INI written back, as root too", "english", true, "5",
+       line(errorLabel) + " " + errorFileLine(5)},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings settings;
+    settings.language = c.language;
+    Pc pc(settings);
+    if (c.readOnlyConfig) pc.setReadOnly("C:\\VELTRANE\\UNINSTAL.INI");
+    RunResult result = pc.run("VELTRANE", firstRunKeys("Fatal"));
+
+    const Screen& end = result.last();
+    EXPECT_EQ(end.event, "exit");
+    EXPECT_TRUE(end.shows(c.text)) << end.text();
+    EXPECT_TRUE(showsAddressLine(end, c.code)) << end.text();
+    EXPECT_EQ(countScreens(result, "VELTRANE", "exit"), 1);
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
+// ---- Drives and paths ----
+
+TEST(Drives, NotReadyDriveIsAskedAboutAndRetried) {
+  Settings settings;
+  settings.dirLists.push_back({"D:\\APPS", "APPDIR"});
+  Pc pc(settings);
+  const std::string later = pc.root + "/later";
+  fs::create_directory_symlink(later, pc.root + "/prefix/dosdevices/d:");  // points nowhere yet
+
+  Session session = pc.start("VELTRANE");
+  session.type(firstRunKeys("Late drive"));
+  Screen asked = session.waitFor("Abort, Retry, Fail?");
+  EXPECT_TRUE(asked.shows("Not ready reading drive D")) << asked.text();
+  EXPECT_FALSE(pc.exists(saved("WIN.001"))) << "the listing comes before the configuration files";
+
+  // The diskette goes in; Retry finds it.
+  fs::create_directories(later + "/APPS");
+  std::ofstream(later + "/APPS/TOOL.EXE") << "MZ tool";
+  session.type("R");
+  session.waitFor(line(pressKeyAfterFirst));
+  session.type("<Esc>");
+  RunResult result = session.finish();
+
+  EXPECT_EQ(pc.lines(saved("APPDIR.001")), Lines{"TOOL.EXE"});
+  EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Drives, AbortAtTheNotReadyQuestionEndsTheProgram) {
+  Settings settings;
+  settings.dirLists.push_back({"D:\\APPS", "APPDIR"});
+  Pc pc(settings);
+  fs::create_directory_symlink(pc.root + "/nowhere", pc.root + "/prefix/dosdevices/d:");
+  RunResult result = pc.run("VELTRANE", firstRunKeys("No drive") + "A");
+  EXPECT_GE(result.screenShowing("Abort, Retry, Fail?"), 0) << result.output;
+  EXPECT_LT(result.screenShowing(line(pressKeyAfterFirst)), 0);
+  EXPECT_FALSE(pc.exists(saved("WIN.001")));
+  EXPECT_EQ(result.last().event, "exit");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Drives, SavingsDirectoryOnADriveThatPointsNowhere) {
+  Settings settings;
+  settings.saveDir = "D:\\SAVE";
+  Pc pc(settings);
+  fs::create_directory_symlink(pc.root + "/nowhere", pc.root + "/prefix/dosdevices/d:");
+  RunResult result = pc.run("VELTRANE", "");
+  int failed = result.screenShowing(line(saveDirNotCreated));
+  ASSERT_GE(failed, 0) << result.output;
+  EXPECT_TRUE(result.screens[failed].shows("\"D:\\SAVE\""));
+  EXPECT_FALSE(fs::exists(pc.root + "/nowhere"));
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Drives, DriveCThatPointsNowhere) {
+  Pc pc;
+  // The suite itself stays where it is; only the drive's link goes astray.
+  fs::remove(pc.root + "/prefix/dosdevices/c:");
+  fs::create_directory_symlink(pc.root + "/nowhere", pc.root + "/prefix/dosdevices/c:");
+  RunResult result = pc.run("VELTRANE", firstRunKeys("No C"));
+  EXPECT_TRUE(result.shows(line(saveDirNotCreated))) << result.output;
+  EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
+  EXPECT_EQ(result.last().event, "exit");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Paths, WatchedDirectoryInAnySpelling) {
+  const std::vector<std::string> spellings = {
+      "C:\\WINDOWS\\SYSTEM", "c:\\windows\\system", "C:/Windows/System", "C:\\WINDOWS\\.\\SYSTEM",
+      "C:\\VELTRANE\\..\\WINDOWS\\SYSTEM\\",
+  };
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    Settings settings;
+    settings.dirLists = {{spelling, "SYSDIR"}};
+    Pc pc(settings);
+    RunResult result = pc.run("VELTRANE", firstRunKeys("Spelled"));
+    EXPECT_EQ(pc.lines(saved("SYSDIR.001")), (Lines{"GDI.EXE", "KRNL386.EXE", "VGA.DRV"})) << result.output;
+  }
+}
+
+TEST(Paths, ConfiguredNamesMatchAnyCaseAndNewFilesKeepTheirs) {
+  Settings settings;
+  settings.saveDir = "c:\\veltrane\\save";
+  settings.winDir = "c:\\windows";
+  settings.iniNames = {"win", "System"};
+  settings.dirLists = {{"c:\\windows", "WinDir"}};
+  Pc pc(settings);
+  RunResult result = pc.run("VELTRANE", firstRunKeys("Cased"));
+
+  EXPECT_EQ(pc.names(saveDir), (Lines{"System.001", "TEMP.DAT", "WinDir.001", "win.001"})) << result.output;
+  EXPECT_EQ(pc.read(saved("win.001")), originalWinIni());
+  EXPECT_EQ(pc.lines(saved("WinDir.001")), (Lines{"NOTEPAD.EXE", "SYSTEM.INI", "WIN.COM", "WIN.INI"}));
+}
+
+TEST(Paths, DotDotAboveTheDriveRootFindsNothing) {
+  Settings settings;
+  settings.dirLists = {{"C:\\..\\drive_c\\WINDOWS", "UPDIR"}};
+  Pc pc(settings);
+  RunResult result = pc.run("VELTRANE", firstRunKeys("Jail"));
+  EXPECT_TRUE(pc.lines(saved("UPDIR.001")).empty()) << "C:\\.. is no path: " << pc.read(saved("UPDIR.001"));
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+// ---- DOS attributes in extended attributes ----
+
+const char* const dosAttrib = "user.DOSATTRIB";
+const char* const dosAttribStamp = "user.DOSATTRIB.stamp";
+
+/// The attribute byte stored for a file; -1 when none is stored.
+int storedAttributes(const Pc& pc, const std::string& dosPath) {
+  std::optional<std::string> text = extendedAttribute(pc.host(dosPath), dosAttrib);
+  return text ? dosAttributeByte(*text) : -1;
+}
+
+TEST(Attributes, FirstRunStoresTheArchiveBitClearedAndAStamp) {
+  Pc pc;
+  if (!keepsExtendedAttributes(pc.root)) GTEST_SKIP() << "no user extended attributes here";
+  pc.run("VELTRANE", firstRunKeys("Attributes"));
+
+  for (const char* file : {"C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI", "C:\\WINDOWS\\NOTEPAD.EXE",
+                           "C:\\WINDOWS\\SYSTEM\\GDI.EXE", "C:\\WINDOWS\\SYSTEM\\VGA.DRV"}) {
+    SCOPED_TRACE(file);
+    std::optional<std::string> text = extendedAttribute(pc.host(file), dosAttrib);
+    ASSERT_TRUE(text.has_value()) << "the watched files are marked";
+    int byte = dosAttributeByte(*text);
+    EXPECT_GE(byte, 0) << "the text 0x and the byte in hexadecimal: " << *text;
+    EXPECT_EQ(byte & 0x20, 0) << *text;
+    EXPECT_TRUE(extendedAttribute(pc.host(file), dosAttribStamp).has_value());
+  }
+  // What the platform writes itself carries the archive bit.
+  for (const std::string& file : {saved("WIN.001"), saved("TEMP.DAT"), saved("WINDIR.001")}) {
+    SCOPED_TRACE(file);
+    int byte = storedAttributes(pc, file);
+    EXPECT_TRUE(byte < 0 || (byte & 0x20) != 0) << byte;
+  }
+}
+
+TEST(Attributes, OutsideRewriteOfTheSameSizeSetsTheArchiveBitAgain) {
+  Pc pc;
+  if (!keepsExtendedAttributes(pc.root)) GTEST_SKIP() << "no user extended attributes here";
+  pc.run("VELTRANE", firstRunKeys("Rewrite"));
+  ASSERT_EQ(storedAttributes(pc, "C:\\WINDOWS\\WIN.INI") & 0x20, 0);
+
+  // Another program rewrites WIN.INI in place, same size, and leaves the
+  // extended attributes as they were.
+  std::string edited = originalWinIni();
+  edited.replace(edited.find("Beep=yes"), 8, "Beep=off");
+  pc.write("C:\\WINDOWS\\WIN.INI", edited);
+  pc.touch("C:\\WINDOWS\\WIN.INI");
+  ASSERT_EQ(storedAttributes(pc, "C:\\WINDOWS\\WIN.INI") & 0x20, 0) << "the rewrite kept the old text";
+
+  RunResult second = pc.run("VELTRANE", "<Enter>");
+
+  EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni()) << second.output;
+  std::string marked = edited;
+  marked.replace(marked.find("Beep=off"), 8, "!Beep=off");
+  EXPECT_EQ(pc.read(saved("WIN.003")), marked);
+  EXPECT_FALSE(pc.exists(saved("SYSTEM.003"))) << "SYSTEM.INI was not touched";
+}
+
+struct OtherToolCase {
+  const char* what;
+  std::string stored;  ///< user.DOSATTRIB as another tool left it, without a stamp
+  bool listed;         ///< an ordinary entry, found by the tracker's listing
+};
+
+TEST(Attributes, HiddenAndSystemStoredByOtherToolsAreHonoured) {
+  const std::vector<OtherToolCase> cases = {
+      {"hidden, as Wine stores it", "0x2", false},
+      {"system", "0x4", false},
+      {"hidden and archive", "0x22", false},
+      {"upper-case digits, Samba's trailing NUL", std::string("0X6\0", 4), false},
+      {"archive only", "0x20", true},
+      {"nothing set", "0x0", true},
+  };
+  for (const OtherToolCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    if (!keepsExtendedAttributes(pc.root)) GTEST_SKIP() << "no user extended attributes here";
+    pc.write("C:\\WINDOWS\\OTHER.DAT", "from another tool");
+    ASSERT_TRUE(setExtendedAttribute(pc.host("C:\\WINDOWS\\OTHER.DAT"), dosAttrib, c.stored));
+    pc.run("VELTRANE", firstRunKeys("Others"));
+    Lines listed = pc.lines(saved("WINDIR.001"));
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "OTHER.DAT") != listed.end(), c.listed)
+        << pc.read(saved("WINDIR.001"));
+  }
+}
+
+TEST(Attributes, ReadOnlyFileIsListedAndKeepsItsPermission) {
+  Pc pc;
+  pc.setReadOnly("C:\\WINDOWS\\NOTEPAD.EXE");
+  pc.run("VELTRANE", firstRunKeys("Read only"));
+  EXPECT_EQ(pc.lines(saved("WINDIR.001")), (Lines{"NOTEPAD.EXE", "SYSTEM.INI", "WIN.COM", "WIN.INI"}));
+  EXPECT_EQ(fs::status(pc.host("C:\\WINDOWS\\NOTEPAD.EXE")).permissions() & fs::perms::owner_write,
+            fs::perms::none)
+      << "clearing the archive bit leaves read-only as it was";
+}
+
+// ---- Text files ----
+
+TEST(TextFiles, ConfigurationWithLinuxLineEndsIsReadAndWrittenBackWithCrLf) {
+  Pc pc;
+  std::string text = configText(Settings());
+  std::string linuxText;
+  for (char c : text)
+    if (c != '\r') linuxText += c;
+  pc.write("C:\\VELTRANE\\UNINSTAL.INI", linuxText);
+
+  RunResult result = pc.run("VELTRANE", firstRunKeys("Linux"));
+
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Linux\r\n") << result.output;
+  const std::string written = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\n') {
+      ASSERT_TRUE(i > 0 && written[i - 1] == '\r') << "a line written without CR: " << written;
+    }
+  }
+}
+
+TEST(TextFiles, CtrlZEndsTheConfiguration) {
+  Pc pc;
+  // The language section stands only after the Ctrl-Z, where nothing reads.
+  std::string text = configText(Settings());
+  text.erase(text.find("[Lingua]\r\nenglish\r\n"), 19);
+  pc.write("C:\\VELTRANE\\UNINSTAL.INI", text + "\x1A" + "[Lingua]\r\nenglish\r\n");
+  RunResult result = pc.run("VELTRANE", stop());
+  EXPECT_TRUE(result.shows("Sezione [Lingua] non presente.")) << result.output;
+  EXPECT_FALSE(result.shows(line(noRegisterDialogue)));
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,181 @@
+// Starting programs from anywhere, reading headless output strictly, and the
+// extended attributes of host files, for the contract tests.
+#include "tests/support/contract_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string installedDir() {
+  const char* folder = getenv("VELTRANE_INSTALLED");
+  return folder ? folder : "";
+}
+
+std::string buildDir() { return fs::path(installedDir()).parent_path().string(); }
+
+std::string hostBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Session startLaunch(const Pc& pc, const Launch& launch) {
+  signal(SIGPIPE, SIG_IGN);
+  Session session;
+  static int launchNumber = 0;
+  session.errorsPath = pc.root + "/launch-stderr-" + std::to_string(++launchNumber) + ".txt";
+
+  int toChild[2];
+  int fromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return session;
+  }
+  int errors = open(session.errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+  std::vector<std::string> words = {launch.executable};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string prefix = pc.root + "/prefix";
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    if (errors >= 0) dup2(errors, 2);
+    if (chdir(launch.workingDir.c_str()) != 0) _exit(126);
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    unsetenv("COMSPEC");
+    for (const auto& [name, value] : pc.environment) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+    execv(launch.executable.c_str(), argv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  if (errors >= 0) close(errors);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(toChild[1]);
+    close(fromChild[0]);
+    return session;
+  }
+  session.pid = pid;
+  session.input = toChild[1];
+  session.output = fromChild[0];
+  return session;
+}
+
+RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys) {
+  Session session = startLaunch(pc, launch);
+  session.type(keys);
+  return session.finish();
+}
+
+StrictOutput readStrictly(std::string_view output, std::size_t rows) {
+  StrictOutput result;
+  std::size_t position = 0;
+  int lineNumber = 0;
+  bool inScreen = false;
+  while (position < output.size()) {
+    std::size_t newline = output.find('\n', position);
+    if (newline == std::string_view::npos) {
+      result.fault = "the output ends inside a line";
+      return result;
+    }
+    std::string_view line = output.substr(position, newline - position);
+    position = newline + 1;
+    ++lineNumber;
+    if (inScreen) {
+      result.screens.back().rows.emplace_back(line);
+      inScreen = result.screens.back().rows.size() < rows;
+      continue;
+    }
+    if (!(line.starts_with("=== ") && line.ends_with(" ===") && line.size() > 8)) {
+      result.fault = "line " + std::to_string(lineNumber) + " is no screen header: " + std::string(line);
+      return result;
+    }
+    std::string_view inner = line.substr(4, line.size() - 8);
+    std::size_t blank = inner.rfind(' ');
+    Screen screen;
+    screen.program = std::string(inner.substr(0, blank == std::string_view::npos ? 0 : blank));
+    screen.event = std::string(blank == std::string_view::npos ? inner : inner.substr(blank + 1));
+    result.screens.push_back(std::move(screen));
+    inScreen = rows > 0;
+  }
+  if (inScreen) result.fault = "the last screen has " + std::to_string(result.screens.back().rows.size()) + " rows";
+  return result;
+}
+
+long utf8Length(std::string_view text) {
+  long characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++characters) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return -1;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return -1;
+    i += length;
+  }
+  return characters;
+}
+
+std::optional<std::string> extendedAttribute(const std::string& path, const std::string& name) {
+  char value[256];
+  ssize_t size = getxattr(path.c_str(), name.c_str(), value, sizeof value);
+  if (size < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(size));
+}
+
+bool setExtendedAttribute(const std::string& path, const std::string& name, std::string_view value) {
+  return setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
+}
+
+bool removeExtendedAttribute(const std::string& path, const std::string& name) {
+  return removexattr(path.c_str(), name.c_str()) == 0;
+}
+
+bool keepsExtendedAttributes(const std::string& folder) {
+  const std::string probe = folder + "/xattr-probe";
+  { std::ofstream(probe) << "probe"; }
+  bool kept = setExtendedAttribute(probe, "user.probe", "1");
+  std::error_code ignored;
+  fs::remove(probe, ignored);
+  return kept;
+}
+
+int dosAttributeByte(const std::string& text) {
+  std::string digits = text;
+  while (!digits.empty() && digits.back() == '\0') digits.pop_back();  // Samba ends it with a NUL
+  if (digits.size() < 3 || digits.size() > 4 || digits[0] != '0' || (digits[1] != 'x' && digits[1] != 'X'))
+    return -1;
+  int value = 0;
+  for (std::size_t i = 2; i < digits.size(); ++i) {
+    char c = digits[i];
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace e2e

@@ -1,0 +1,59 @@
+// What the contract tests of the installed suite need besides the PC: a start
+// of any executable path from any working folder, a strict reading of the
+// headless output, and the extended attributes that hold DOS attributes.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/pc.h"
+
+namespace e2e {
+
+/// How to start a program that is not (or not only) C:\VELTRANE's own copy.
+struct Launch {
+  std::string executable;  ///< host path, possibly a symbolic link
+  std::string workingDir;  ///< host folder the process starts in
+  std::vector<std::string> arguments;
+  /// Set after the PC's own variables (LINES, COLUMNS, COMSPEC start unset).
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+/// Starts the launch on the PC (WINEPREFIX set to its prefix).
+Session startLaunch(const Pc& pc, const Launch& launch);
+/// Runs the launch with the keys as its whole input.
+RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys);
+
+/// The folder the suite was installed into, and the build it came from.
+std::string installedDir();
+std::string buildDir();
+
+/// A host file's bytes ("" when missing).
+std::string hostBytes(const std::string& path);
+
+/// A headless output read strictly: every line belongs to a screen, each a
+/// header line and exactly `rows` row lines. `fault` names the first line that
+/// breaks the form (empty when there is none).
+struct StrictOutput {
+  std::vector<Screen> screens;
+  std::string fault;
+};
+StrictOutput readStrictly(std::string_view output, std::size_t rows);
+
+/// The number of characters of a UTF-8 text; -1 when it is not valid UTF-8.
+long utf8Length(std::string_view text);
+
+/// An extended attribute of a host file; nothing when it has none.
+std::optional<std::string> extendedAttribute(const std::string& path, const std::string& name);
+bool setExtendedAttribute(const std::string& path, const std::string& name, std::string_view value);
+bool removeExtendedAttribute(const std::string& path, const std::string& name);
+/// True when the folder's file system keeps user extended attributes.
+bool keepsExtendedAttributes(const std::string& folder);
+
+/// The attribute byte of a "0x.." text as Wine and Samba write it; -1 when the
+/// text is not of that form.
+int dosAttributeByte(const std::string& text);
+
+}  // namespace e2e
