@@ -81,8 +81,7 @@ std::vector<std::string> splitWords(std::string_view text) {
 }
 
 std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : text) c = upperAscii(c);
   return text;
 }
 
@@ -319,7 +318,7 @@ char askCriticalError(std::string_view message) {
       readKeyByte();  // the scan code of an extended key
       continue;
     }
-    char answer = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+    char answer = upperAscii(static_cast<char>(key));
     if (answer == 'A' || answer == 'R' || answer == 'F') {
       writeChar(static_cast<char>(key));
       writeLine();
