@@ -4,6 +4,8 @@
 // Every test runs the installed programs as a user would, on a small PC.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +214,10 @@ TEST(Headless, OneScreenForEachKeyRead) {
   const std::vector<ReadCountCase> cases = {
       {"keys the dialogue waits again after", "", "xyz", 3},
       {"CR and LF are no keys", "x", "\r\nx\r\n\n", 0},
+      // (End and Del are left out: their scan codes are the letters O and S,
+      // which the dialogue takes as answers.)
+      {"each named key is one key, an extended one too", "",
+       "<Up><Down><Left><Right><PgUp><PgDn><Home><Ins><Tab><Bksp><Space><F10><0:68><#200>", 14},
       {"an unknown key name is no key", "x", "<Nokey>x", 0},
       {"a typed line is one read, however long", accept() + "<Enter>a", accept() + "<Enter>abcdefgh", 0},
   };
@@ -268,6 +274,7 @@ TEST(Headless, KeyNotationInATypedLine) {
       {"names ignore case", "n", "<enter>", "n"},
       {"names ignore case everywhere", "n", "<ENTER>", "n"},
       {"Enter as its code", "n", "<#13>", "n"},
+      {"codes above 127 are code page 437", "a<#130><#255>b", "<Enter>", "a\x82\xFF" "b"},  // é, no-break blank
   };
   for (const TypedNameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,6 +282,7 @@ TEST(Headless, KeyNotationInATypedLine) {
     RunResult result = pc.run("VELTRANE", accept() + "<eNtEr>" + c.keys + c.enter);
 
     EXPECT_EQ(pc.read(saved("TEMP.DAT")), c.name + "\r\n") << result.output;
+    EXPECT_TRUE(result.shows(line(askName) + utf8Of(c.name))) << "the echo, as UTF-8";
     EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
     const bool unknownName = c.keys.find("Bogus") != std::string::npos;
     EXPECT_EQ(result.errors.find("Bogus") != std::string::npos, unknownName) << result.errors;
@@ -384,7 +392,7 @@ TEST(Programs, OwnPathIsTheRealPathSeenThroughTheDrives) {
     pc.makeFolder("A:\\LINKS");
     fs::create_symlink(pc.host("C:\\VELTRANE\\VELTRANE"), pc.host("A:\\LINKS") + "/TRACKER");
     RunResult result =
-        runLaunch(pc, {pc.host("A:\\LINKS") + "/TRACKER", pc.host("A:\\LINKS"), {}, {}}, bothRunsKeys());
+        runLaunch(pc, {pc.host("A:\\LINKS") + "/TRACKER", pc.host("A:\\LINKS"), {}, {}, false}, bothRunsKeys());
     EXPECT_TRUE(result.shows(line(noRegisterDialogue))) << "UNINSTAL.INI found in C:\\VELTRANE";
     EXPECT_EQ(result.screens.front().program, "VELTRANE") << "the name is the real file's";
     expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
@@ -405,8 +413,73 @@ TEST(Programs, OwnPathIsTheRealPathSeenThroughTheDrives) {
       if (entry.is_regular_file()) fs::copy_file(entry.path(), outside + "/" + entry.path().filename().string());
     std::string zPath = "Z:" + outside;
     std::replace(zPath.begin(), zPath.end(), '/', '\\');
-    RunResult result = runLaunch(pc, {outside + "/VELTRANE", outside, {}, {}}, bothRunsKeys());
+    RunResult result = runLaunch(pc, {outside + "/VELTRANE", outside, {}, {}, false}, bothRunsKeys());
     expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   " + zPath + "\\Ripulo18");
+  }
+}
+
+TEST(Programs, DriveMapOfTheDefaultPrefixAndOfAnOwnZ) {
+  {
+    SCOPED_TRACE("no WINEPREFIX: $HOME/.wine");
+    Pc pc;
+    const std::string home = pc.root + "/home";
+    fs::create_directories(home);
+    fs::rename(pc.root + "/prefix", home + "/.wine");
+    RunResult result = runLaunch(
+        pc, {pc.host("C:\\VELTRANE\\VELTRANE"), pc.host("C:\\VELTRANE"), {}, {{"HOME", home}}, true},
+        bothRunsKeys());
+    expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
+  }
+  {
+    SCOPED_TRACE("dosdevices has its own z:");
+    Pc pc;
+    const std::string zRoot = pc.root + "/drive_z";
+    fs::create_directories(zRoot + "/SUITE");
+    for (const fs::directory_entry& entry : fs::directory_iterator(pc.host("C:\\VELTRANE")))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), zRoot + "/SUITE/" + entry.path().filename().string());
+    fs::create_directory_symlink(zRoot, pc.root + "/prefix/dosdevices/z:");
+    RunResult result = runLaunch(pc, {zRoot + "/SUITE/VELTRANE", zRoot + "/SUITE", {}, {}, false}, bothRunsKeys());
+    expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   Z:\\SUITE\\Ripulo18");
+  }
+}
+
+TEST(Programs, CtrlBreakAsASignalEndsTheProgramAtItsNextRead) {
+  Pc pc;
+  Session session = pc.start("VELTRANE");
+  session.waitFor(line(noRegisterDialogue));
+  ASSERT_EQ(kill(session.pid, SIGINT), 0);
+  session.type(accept() + "<Enter>Never<Enter>");
+  RunResult result = session.finish();
+
+  int caret = rowShowing(result.last(), "^C");
+  ASSERT_GE(caret, 0) << result.output;
+  EXPECT_EQ(rowShowing(result.last(), line(closingNotice)), caret + 1);
+  EXPECT_FALSE(pc.exists(saved("TEMP.DAT"))) << "no key after the break is acted on";
+  EXPECT_EQ(result.exitStatus, 0) << "the process exits, it is not killed by the signal";
+}
+
+struct TailCase {
+  std::vector<std::string> arguments;
+  std::string shown;
+};
+
+TEST(Programs, CommandTailWords) {
+  const std::vector<TailCase> cases = {
+      {{"/?"}, " Help "},
+      {{"/h"}, " Help "},
+      {{"/H", "more"}, " Help "},
+      {{"/x"}, "Error. Allowed parameters: /?,/h"},
+      {{"/? /h"}, " Help "},  // one host argument holding two words: the first counts
+      {{"/x /?"}, "Error. Allowed parameters: /?,/h"},
+  };
+  for (const TailCase& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    Pc pc;
+    RunResult result = pc.run("VELTRANE", "", c.arguments);
+    EXPECT_TRUE(result.shows(c.shown)) << result.output;
+    EXPECT_FALSE(result.shows(line(noRegisterDialogue))) << "any argument: the tracker does no work";
+    EXPECT_EQ(pc.names(saveDir), Lines{});
+    EXPECT_EQ(result.exitStatus, 0);
   }
 }
 
@@ -566,6 +639,60 @@ TEST(Paths, ConfiguredNamesMatchAnyCaseAndNewFilesKeepTheirs) {
   EXPECT_EQ(pc.names(saveDir), (Lines{"System.001", "TEMP.DAT", "WinDir.001", "win.001"})) << result.output;
   EXPECT_EQ(pc.read(saved("win.001")), originalWinIni());
   EXPECT_EQ(pc.lines(saved("WinDir.001")), (Lines{"NOTEPAD.EXE", "SYSTEM.INI", "WIN.COM", "WIN.INI"}));
+}
+
+TEST(Paths, LinksInsideADriveAreFollowed) {
+  Settings settings;
+  settings.dirLists = {{"C:\\LINKED", "LNKDIR"}, {"C:\\WINDOWS\\VIA\\SYSTEM", "VIADIR"}};
+  Pc pc(settings);
+  // One link leaves the drive for a host folder; the other stays inside it.
+  const std::string elsewhere = pc.root + "/elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere + "/FAR.EXE") << "MZ far";
+  fs::create_directory_symlink(elsewhere, pc.host("C:\\LINKED"));
+  fs::create_directory_symlink(pc.host("C:\\WINDOWS"), pc.host("C:\\WINDOWS") + "/VIA");
+  pc.run("VELTRANE", firstRunKeys("Linked"));
+  EXPECT_EQ(pc.lines(saved("LNKDIR.001")), Lines{"FAR.EXE"});
+  EXPECT_EQ(pc.lines(saved("VIADIR.001")), (Lines{"GDI.EXE", "KRNL386.EXE", "VGA.DRV"}));
+}
+
+TEST(Paths, HostNamesAsDosSeesThem) {
+  Settings settings;
+  settings.dirLists = {{"C:\\NAMES", "NAMDIR"}};
+  Pc pc(settings);
+  const std::string folder = pc.host("C:\\NAMES");
+  fs::create_directories(folder);
+  for (const char* name : {"b.txt", "A.TXT", "C.txt", "_UNDER.TXT", "\xC3\x89T\xC3\x89.TXT",  // ÉTÉ
+                           "BACK\\SL.TXT", "CTRL\x01.TXT", "BAD\xFF.TXT", "\xE6\x97\xA5.TXT"})  // 日
+    std::ofstream(folder + "/" + name) << "x";
+  pc.run("VELTRANE", firstRunKeys("Names"));
+  // Case kept, the order of the upper-case forms, code page 437 in the list;
+  // names DOS cannot express are left out.
+  EXPECT_EQ(pc.lines(saved("NAMDIR.001")),
+            (Lines{"A.TXT", "b.txt", "C.txt", "_UNDER.TXT", "\x90T\x90.TXT"}))
+      << pc.read(saved("NAMDIR.001"));
+}
+
+TEST(TextFiles, OverlongLineIsCutAndItsRestSkipped) {
+  Pc pc;
+  // Were the rest of the long line read as a line of its own, it would be
+  // the first [RichiestaNome] of the file and make this a second run.
+  std::string text = ";" + std::string(1000, 'x') + "[RichiestaNome]\r\nchiesto\r\n" + configText(Settings());
+  pc.write("C:\\VELTRANE\\UNINSTAL.INI", text);
+  RunResult result = pc.run("VELTRANE", stop());
+  EXPECT_TRUE(result.shows(line(noRegisterDialogue))) << result.output;
+  EXPECT_FALSE(result.shows(line(secondRunPrompt)));
+}
+
+TEST(Files, DeletingAReadOnlyFileIsAccessDeniedAsRootToo) {
+  Pc pc;
+  pc.run("VELTRANE", firstRunKeys("Kept"));
+  playInstaller(pc);
+  pc.setReadOnly(saved("TEMP.DAT"));
+  RunResult second = pc.run("VELTRANE", "<Enter>");
+  EXPECT_TRUE(pc.exists(saved("TEMP.DAT")));
+  EXPECT_GE(second.screenShowing("Code: 5; Address: "), 0) << second.output;
+  EXPECT_EQ(second.exitStatus, 0);
 }
 
 TEST(Paths, DotDotAboveTheDriveRootFindsNothing) {

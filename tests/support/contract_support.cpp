@@ -61,7 +61,10 @@ Session startLaunch(const Pc& pc, const Launch& launch) {
     dup2(fromChild[1], 1);
     if (errors >= 0) dup2(errors, 2);
     if (chdir(launch.workingDir.c_str()) != 0) _exit(126);
-    setenv("WINEPREFIX", prefix.c_str(), 1);
+    if (launch.withoutPrefix)
+      unsetenv("WINEPREFIX");
+    else
+      setenv("WINEPREFIX", prefix.c_str(), 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
     unsetenv("COMSPEC");

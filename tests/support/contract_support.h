@@ -19,6 +19,8 @@ struct Launch {
   std::vector<std::string> arguments;
   /// Set after the PC's own variables (LINES, COLUMNS, COMSPEC start unset).
   std::vector<std::pair<std::string, std::string>> environment;
+  /// WINEPREFIX left unset, so that the platform's default ($HOME/.wine) holds.
+  bool withoutPrefix = false;
 };
 
 /// Starts the launch on the PC (WINEPREFIX set to its prefix).
