@@ -11,6 +11,10 @@
 
 namespace platform {
 
+/// Set in the environment of a program started through runProgram: it shares
+/// the console of its parent.
+inline constexpr const char* borrowedConsoleVariable = "VELTRANE_CONSOLE_BORROWED";
+
 /// One key press as a backend delivers it.
 struct KeyPress {
   enum Kind : uint8_t {

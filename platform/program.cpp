@@ -119,6 +119,9 @@ uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::stri
   }
   if (child == 0) {
     ::signal(SIGINT, SIG_DFL);
+    // The child borrows the console: its last screen is not left on the
+    // terminal, the parent draws its own again.
+    ::setenv(borrowedConsoleVariable, "1", 1);
     ::execv(hostPath.c_str(), argv.data());
     int failure = errno;
     ssize_t ignored = ::write(report[1], &failure, sizeof failure);

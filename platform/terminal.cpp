@@ -8,6 +8,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -239,6 +240,7 @@ class TerminalBackend final : public ConsoleBackend {
     draw();
     endwin();
     terminalActive = 0;
+    if (std::getenv(borrowedConsoleVariable) == nullptr) leaveLastScreen();
   }
 
   void dropPendingKeys() override {
@@ -249,6 +251,19 @@ class TerminalBackend final : public ConsoleBackend {
   bool keyWaitingBlocks() const override { return false; }
 
  private:
+  // On the PC the last screen stays until the next program draws over it;
+  // a terminal that switches back from its full-screen mode at endwin would
+  // drop it, and with it an error report the program ends on without a key
+  // wait. So its text is written out once more, up to its last used row.
+  static void leaveLastScreen() {
+    int rows = screenRows();
+    while (rows > 0 && screenRowText(rows).empty()) --rows;
+    std::string text;
+    for (int row = 1; row <= rows; ++row) text += screenRowText(row) + "\n";
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  }
+
   void readAvailableKeys() {
     timeout(0);
     wint_t wide = 0;

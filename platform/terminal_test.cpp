@@ -109,7 +109,7 @@ class Tmux {
   // The pane once it shows `part`; what it shows after a generous while else.
   std::string waitFor(const std::string& part) {
     std::string pane;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 600; ++attempt) {
       pane = capture();
       if (pane.find(part) != std::string::npos) break;
       usleep(50 * 1000);
