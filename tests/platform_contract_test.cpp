@@ -203,6 +203,22 @@ TEST(Headless, EveryScreenIsAHeaderAndItsRows) {
   }
 }
 
+TEST(Headless, ControlBytesFromDataAreShownAsGlyphs) {
+  Pc pc;
+  // The dialogue's catalogue line carries an escape sequence and a smiley.
+  std::string catalogue = pc.read("C:\\VELTRANE\\english.MES");
+  const std::string original = "No installation register (NOMEINST.DAT)";
+  ASSERT_NE(catalogue.find(original), std::string::npos);
+  catalogue.replace(catalogue.find(original), original.size(), "Esc\x1B[31mred\x01 register");
+  pc.write("C:\\VELTRANE\\english.MES", catalogue);
+
+  RunResult result = pc.run("VELTRANE", stop());
+
+  EXPECT_TRUE(result.shows("Esc\u2190[31mred\u263A register")) << result.output;  // ← ☺
+  for (char c : result.output)
+    ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << "a raw control byte " << int(c);
+}
+
 struct ReadCountCase {
   const char* what;
   std::string fewer;
@@ -499,6 +515,7 @@ TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   EXPECT_TRUE(result.last().shows("(Program needs UNINSTAL.INI file in its directory.)"));
   EXPECT_FALSE(result.shows(line(noRegisterDialogue)));
   EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.INI")) << "nothing writes it anew";
+  EXPECT_FALSE(result.shows("^C")) << "the exit handler's key read at the input's end is Enter";
   EXPECT_EQ(result.exitStatus, 0);
 }
 
@@ -665,9 +682,13 @@ TEST(Paths, HostNamesAsDosSeesThem) {
   for (const char* name : {"b.txt", "A.TXT", "C.txt", "_UNDER.TXT", "\xC3\x89T\xC3\x89.TXT",  // ÉTÉ
                            "BACK\\SL.TXT", "CTRL\x01.TXT", "BAD\xFF.TXT", "\xE6\x97\xA5.TXT"})  // 日
     std::ofstream(folder + "/" + name) << "x";
+  std::ofstream(folder + "/.DOTTED") << "hidden by its name";
+  fs::create_directories(folder + "/SUBDIR");
+  pc.setReadOnly("C:\\NAMES\\C.txt");
   pc.run("VELTRANE", firstRunKeys("Names"));
-  // Case kept, the order of the upper-case forms, code page 437 in the list;
-  // names DOS cannot express are left out.
+  // Case kept, the order of the upper-case forms, code page 437 in the list,
+  // read-only files too; names DOS cannot express, dot names (hidden) and
+  // folders are left out.
   EXPECT_EQ(pc.lines(saved("NAMDIR.001")),
             (Lines{"A.TXT", "b.txt", "C.txt", "_UNDER.TXT", "\x90T\x90.TXT"}))
       << pc.read(saved("NAMDIR.001"));
@@ -693,6 +714,32 @@ TEST(Files, DeletingAReadOnlyFileIsAccessDeniedAsRootToo) {
   EXPECT_TRUE(pc.exists(saved("TEMP.DAT")));
   EXPECT_GE(second.screenShowing("Code: 5; Address: "), 0) << second.output;
   EXPECT_EQ(second.exitStatus, 0);
+}
+
+struct RelativeCase {
+  std::string saveDir;     ///< as UNINSTAL.INI gives it
+  std::string currentDir;  ///< the DOS folder the tracker starts in
+  std::string meant;       ///< the folder it names
+};
+
+TEST(Paths, PathsWithoutDriveOrRootStartAtTheCurrentFolder) {
+  const std::vector<RelativeCase> cases = {
+      {"SAVE2", "C:\\VELTRANE", "C:\\VELTRANE\\SAVE2"},
+      {"SAVE2", "A:\\", "A:\\SAVE2"},
+      {"\\SAVE3", "C:\\WINDOWS\\SYSTEM", "C:\\SAVE3"},
+      {"..\\SAVE4", "C:\\VELTRANE\\SAVE", "C:\\VELTRANE\\SAVE4"},
+      {"A:\\DISK\\SAVE", "C:\\VELTRANE", "A:\\DISK\\SAVE"},
+  };
+  for (const RelativeCase& c : cases) {
+    SCOPED_TRACE(c.saveDir + " from " + c.currentDir);
+    Settings settings;
+    settings.saveDir = c.saveDir;
+    Pc pc(settings);
+    pc.makeFolder(c.meant);
+    RunResult result = runLaunch(
+        pc, {pc.host("C:\\VELTRANE\\VELTRANE"), pc.host(c.currentDir), {}, {}, false}, firstRunKeys("Here"));
+    EXPECT_EQ(pc.read(c.meant + "\\TEMP.DAT"), "Here\r\n") << result.output;
+  }
 }
 
 TEST(Paths, DotDotAboveTheDriveRootFindsNothing) {
