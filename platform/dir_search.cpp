@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -62,79 +65,162 @@ uint32_t dosSize(const struct stat& st) {
   return static_cast<uint32_t>(st.st_size);
 }
 
-// A folder smaller than this is read on the calling thread alone.
-constexpr std::size_t parallelThreshold = 256;
+// The folder is read in batches of this many consecutive entries; a folder
+// of more than one batch gets threads of its own to read the details.
+constexpr std::size_t batchSize = 256;
 constexpr unsigned workerLimit = 8;
 
-// The attribute byte and size of the entries [begin, end) of a listing, and
-// whether each is there (a link that points nowhere is not). Each call
-// writes its own elements only.
-void readDetails(int folderFd, const std::string& prefix, const std::vector<std::string>& hostNames,
-                 std::vector<SearchRecord::Entry>& entries, std::vector<uint8_t>& found, std::size_t begin,
-                 std::size_t end) {
+// A run of consecutive entries of a listing, in the host's order. The names
+// stay as the folder gave them; the details are written by the one thread
+// that takes the batch.
+struct Batch {
+  std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;
+  std::vector<uint8_t> attributes;
+  std::vector<uint32_t> sizes;
+  std::vector<uint8_t> found;  ///< 0 for a link that points nowhere
+};
+
+// The batches of a listing, handed from the thread that reads the folder to
+// the threads that read the details. A deque keeps each batch in its place
+// while more are added.
+struct BatchQueue {
+  std::mutex lock;
+  std::condition_variable added;
+  std::deque<Batch> batches;
+  std::size_t taken = 0;
+  bool complete = false;
+};
+
+void readDetails(int folderFd, const std::string& prefix, Batch& batch) {
+  std::size_t count = batch.hostNames.size();
+  batch.attributes.assign(count, 0);
+  batch.sizes.assign(count, 0);
+  batch.found.assign(count, 0);
   std::string host = prefix + "/";
   std::size_t stem = host.size();
-  for (std::size_t i = begin; i < end; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     struct stat st;
-    if (fstatat(folderFd, hostNames[i].c_str(), &st, 0) != 0) continue;
+    if (fstatat(folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
     host.resize(stem);
-    host += hostNames[i];
-    entries[i].attribute = attributesOf(host, st);
-    entries[i].size = dosSize(st);
-    found[i] = 1;
+    host += batch.hostNames[i];
+    batch.attributes[i] = attributesOf(host, st);
+    batch.sizes[i] = dosSize(st);
+    batch.found[i] = 1;
   }
 }
 
-// Reads the details of every entry. Each entry costs a stat and one or two
-// reads of extended attributes, a few microseconds in the kernel apiece, and
-// the tracker lists folders of a hundred thousand files; so a large folder is
-// read on up to eight threads, each over its own range of the listing. The
-// threads do the host's I/O only and are joined here: the programs above
-// stay single-threaded, and they get the same entries in the same order with
-// the same details as when read one by one.
-void readAllDetails(int folderFd, const std::string& prefix, const std::vector<std::string>& hostNames,
-                    std::vector<SearchRecord::Entry>& entries, std::vector<uint8_t>& found) {
-  std::size_t count = entries.size();
-  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, workerLimit);
-  if (count <= parallelThreshold || workers == 1) {
-    readDetails(folderFd, prefix, hostNames, entries, found, 0, count);
-    return;
-  }
-  auto rangeStart = [&](unsigned k) { return count * k / workers; };
-  std::vector<std::thread> threads;
-  unsigned started = 1;
-  for (; started < workers; ++started) {
-    // Without another thread the rest is read here: slower, the same result.
-    try {
-      threads.emplace_back(readDetails, folderFd, std::cref(prefix), std::cref(hostNames), std::ref(entries),
-                           std::ref(found), rangeStart(started), rangeStart(started + 1));
-    } catch (const std::system_error&) {
-      break;
+// Reads the details of batch after batch until the folder is read to its
+// end and no batch is left.
+void readQueuedDetails(int folderFd, const std::string& prefix, BatchQueue& queue) {
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(queue.lock);
+      queue.added.wait(hold, [&] { return queue.taken < queue.batches.size() || queue.complete; });
+      if (queue.taken == queue.batches.size()) return;
+      batch = &queue.batches[queue.taken++];
     }
+    readDetails(folderFd, prefix, *batch);
   }
-  readDetails(folderFd, prefix, hostNames, entries, found, 0, rangeStart(1));
-  readDetails(folderFd, prefix, hostNames, entries, found, rangeStart(started), count);
-  for (std::thread& thread : threads) thread.join();
 }
 
-// Orders the entries by upper-case name byte by byte, then by name; the
-// upper-case keys are made once per entry.
-void sortByName(std::vector<SearchRecord::Entry>& entries) {
-  std::vector<std::string> upper(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    upper[i] = entries[i].name;
+// The order of a listing's entries: by upper-case name byte by byte, then by
+// name, then as the folder gave them; the upper-case keys are made once.
+std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
+  std::vector<const std::string*> names;
+  for (const Batch& batch : batches)
+    for (const std::string& name : batch.dosNames) names.push_back(&name);
+  std::vector<std::string> upper(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    upper[i] = *names[i];
     for (char& c : upper[i]) c = upperAscii(c);
   }
-  std::vector<uint32_t> order(entries.size());
+  std::vector<uint32_t> order(names.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    int byUpper = upper[a].compare(upper[b]);
-    return byUpper != 0 ? byUpper < 0 : entries[a].name < entries[b].name;
+    if (int byUpper = upper[a].compare(upper[b])) return byUpper < 0;
+    if (int byName = names[a]->compare(*names[b])) return byName < 0;
+    return a < b;
   });
-  std::vector<SearchRecord::Entry> sorted;
-  sorted.reserve(entries.size());
-  for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
-  entries = std::move(sorted);
+  return order;
+}
+
+// The entries of the host folder `host` whose names match, with their
+// details, in name order; hidden, system and directory entries only when the
+// mask asks for them. False when the folder cannot be read.
+//
+// Each entry costs a stat and one or two reads of extended attributes, a few
+// microseconds in the kernel apiece, and the tracker lists folders of a
+// hundred thousand files. So the details of a large folder are read on up to
+// eight threads while this one goes on reading names and then puts them in
+// order. The threads do the host's I/O only and are joined here: the
+// programs above stay single-threaded, and they get the same entries in the
+// same order with the same details as when read one by one.
+bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask,
+                std::vector<SearchRecord::Entry>& entries) {
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return false;
+  int folderFd = dirfd(dir);
+  std::string prefix = host == "/" ? std::string() : host;
+  BatchQueue queue;
+  std::vector<std::thread> workers;
+  auto startWorkers = [&] {
+    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, workerLimit);
+    for (unsigned k = 0; k < count; ++k) {
+      // Without another thread the rest is read on this one: slower, the same result.
+      try {
+        workers.emplace_back(readQueuedDetails, folderFd, std::cref(prefix), std::ref(queue));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  };
+  auto handOver = [&](Batch& batch) {
+    {
+      std::lock_guard<std::mutex> hold(queue.lock);
+      queue.batches.push_back(std::move(batch));
+    }
+    queue.added.notify_one();
+    batch = Batch();
+  };
+
+  Batch filling;
+  std::string dosName;
+  while (dirent* hostEntry = readdir(dir)) {
+    std::string_view hostName = hostEntry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+    if (filling.hostNames.size() == batchSize) {
+      handOver(filling);
+      if (workers.empty()) startWorkers();
+    }
+    filling.hostNames.emplace_back(hostName);
+    filling.dosNames.push_back(dosName);
+  }
+  if (!filling.hostNames.empty()) handOver(filling);
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.complete = true;
+  }
+  queue.added.notify_all();
+  // Only the names are read here, the details are still being written.
+  std::vector<uint32_t> order = nameOrder(queue.batches);
+  readQueuedDetails(folderFd, prefix, queue);
+  for (std::thread& worker : workers) worker.join();
+  closedir(dir);
+
+  // A link that points nowhere is left out, and so are the hidden, system and
+  // directory entries that the mask does not ask for.
+  entries.clear();
+  for (uint32_t i : order) {
+    Batch& batch = queue.batches[i / batchSize];
+    std::size_t at = i % batchSize;
+    uint8_t attribute = batch.attributes[at];
+    if (!batch.found[at] || (attribute & (attrHidden | attrSystem | attrDirectory) & ~mask)) continue;
+    entries.push_back({std::move(batch.dosNames[at]), attribute, batch.sizes[at]});
+  }
+  return true;
 }
 
 // Every search and attribute call ends here: its code is also lastDosError.
@@ -198,36 +284,8 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
   // Drives have no volume label: a search for the label alone finds nothing.
   if (mask == attrVolumeLabel || namePattern.empty()) return settle(notFound);
 
-  // The names first, in the host's order; the details (stat and stored
-  // attributes) after, on several threads for a large folder.
-  DIR* dir = opendir(folder.host.c_str());
-  if (!dir) return settle(errPathNotFound);
-  std::vector<std::string> hostNames;
   std::vector<SearchRecord::Entry> entries;
-  std::string dosName;
-  while (dirent* hostEntry = readdir(dir)) {
-    std::string_view hostName = hostEntry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
-    hostNames.emplace_back(hostName);
-    entries.push_back({dosName, 0, 0});
-  }
-  std::vector<uint8_t> found(entries.size(), 0);
-  std::string prefix = folder.host == "/" ? std::string() : folder.host;
-  readAllDetails(dirfd(dir), prefix, hostNames, entries, found);
-  closedir(dir);
-  hostNames = {};
-
-  // A link that points nowhere is left out, and so are the hidden, system and
-  // directory entries that the mask does not ask for.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!found[i] || (entries[i].attribute & (attrHidden | attrSystem | attrDirectory) & ~mask)) continue;
-    if (kept != i) entries[kept] = std::move(entries[i]);
-    ++kept;
-  }
-  entries.resize(kept);
-  sortByName(entries);
+  if (!readFolder(folder.host, namePattern, mask, entries)) return settle(errPathNotFound);
   if (!folder.isRoot && (mask & attrDirectory)) {
     std::vector<SearchRecord::Entry> dots;
     for (const char* dot : {".", ".."})
