@@ -1,7 +1,7 @@
 // The PC under the installed suite, seen from outside: the installed program
 // directory, the headless screen and keyboard, the program's own path, the
 // exit code, drives, paths and the DOS attributes kept in extended attributes.
-// Every test runs the installed programs as a user would, on a small PC.
+// The programs run as a user would start them, on a small PC each.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -374,11 +374,6 @@ TEST(Headless, EndOfInputAndBreakEndTheProgramWithCaretC) {
 /// The keys of a first run that goes straight on into the second, which
 /// starts the remover.
 std::string bothRunsKeys() { return firstRunKeys("Both") + "<Enter><Enter>"; }
-
-struct OwnPathCase {
-  const char* what;
-  std::string runningLine;  ///< the remover's start as the tracker shows it
-};
 
 /// Checks the end of a second run: the remover started with the program
 /// directory found, its screens on the same output between the tracker's.
@@ -785,27 +780,63 @@ TEST(Attributes, FirstRunStoresTheArchiveBitClearedAndAStamp) {
   }
 }
 
-TEST(Attributes, OutsideRewriteOfTheSameSizeSetsTheArchiveBitAgain) {
-  Pc pc;
-  if (!keepsExtendedAttributes(pc.root)) GTEST_SKIP() << "no user extended attributes here";
-  pc.run("VELTRANE", firstRunKeys("Rewrite"));
-  ASSERT_EQ(storedAttributes(pc, "C:\\WINDOWS\\WIN.INI") & 0x20, 0);
+/// How another program changes WIN.INI between the tracker's runs, keeping
+/// its size and its extended attributes.
+enum class OutsideChange { inPlaceLater, replacedSameTime, stampDropped };
 
-  // Another program rewrites WIN.INI in place, same size, and leaves the
-  // extended attributes as they were.
-  std::string edited = originalWinIni();
-  edited.replace(edited.find("Beep=yes"), 8, "Beep=off");
-  pc.write("C:\\WINDOWS\\WIN.INI", edited);
-  pc.touch("C:\\WINDOWS\\WIN.INI");
-  ASSERT_EQ(storedAttributes(pc, "C:\\WINDOWS\\WIN.INI") & 0x20, 0) << "the rewrite kept the old text";
+struct OutsideChangeCase {
+  const char* what;
+  OutsideChange change;
+};
 
-  RunResult second = pc.run("VELTRANE", "<Enter>");
+TEST(Attributes, OutsideChangeOfTheSameSizeSetsTheArchiveBitAgain) {
+  const std::vector<OutsideChangeCase> cases = {
+      {"rewritten in place, a later time", OutsideChange::inPlaceLater},
+      {"replaced by another file of the same size and time, attributes copied", OutsideChange::replacedSameTime},
+      {"rewritten in place, the time put back, the stamp dropped as Wine leaves it",
+       OutsideChange::stampDropped},
+  };
+  for (const OutsideChangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    if (!keepsExtendedAttributes(pc.root)) GTEST_SKIP() << "no user extended attributes here";
+    pc.run("VELTRANE", firstRunKeys("Rewrite"));
+    const std::string winIni = pc.host("C:\\WINDOWS\\WIN.INI");
+    ASSERT_EQ(storedAttributes(pc, "C:\\WINDOWS\\WIN.INI") & 0x20, 0);
+    const fs::file_time_type before = fs::last_write_time(winIni);
 
-  EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni()) << second.output;
-  std::string marked = edited;
-  marked.replace(marked.find("Beep=off"), 8, "!Beep=off");
-  EXPECT_EQ(pc.read(saved("WIN.003")), marked);
-  EXPECT_FALSE(pc.exists(saved("SYSTEM.003"))) << "SYSTEM.INI was not touched";
+    std::string edited = originalWinIni();
+    edited.replace(edited.find("Beep=yes"), 8, "Beep=off");
+    switch (c.change) {
+      case OutsideChange::inPlaceLater:
+        pc.write("C:\\WINDOWS\\WIN.INI", edited);
+        pc.touch("C:\\WINDOWS\\WIN.INI");
+        break;
+      case OutsideChange::replacedSameTime: {
+        const std::string fresh = winIni + ".new";
+        std::ofstream(fresh, std::ios::binary) << edited;
+        for (const char* name : {dosAttrib, dosAttribStamp})
+          ASSERT_TRUE(setExtendedAttribute(fresh, name, extendedAttribute(winIni, name).value_or("")));
+        fs::last_write_time(fresh, before);
+        fs::rename(fresh, winIni);
+        break;
+      }
+      case OutsideChange::stampDropped:
+        pc.write("C:\\WINDOWS\\WIN.INI", edited);
+        fs::last_write_time(winIni, before);
+        ASSERT_TRUE(removeExtendedAttribute(winIni, dosAttribStamp));
+        break;
+    }
+    ASSERT_EQ(storedAttributes(pc, "C:\\WINDOWS\\WIN.INI") & 0x20, 0) << "the stored text still says clear";
+
+    RunResult second = pc.run("VELTRANE", "<Enter>");
+
+    EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni()) << second.output;
+    std::string marked = edited;
+    marked.replace(marked.find("Beep=off"), 8, "!Beep=off");
+    EXPECT_EQ(pc.read(saved("WIN.003")), marked) << "WIN.INI read as changed";
+    EXPECT_FALSE(pc.exists(saved("SYSTEM.003"))) << "SYSTEM.INI was not touched";
+  }
 }
 
 struct OtherToolCase {
