@@ -203,6 +203,23 @@ TEST(Headless, EveryScreenIsAHeaderAndItsRows) {
   }
 }
 
+TEST(Headless, ChosenWhenOnlyOneSideIsATerminal) {
+  for (bool inputIsTerminal : {true, false}) {
+    SCOPED_TRACE(inputIsTerminal ? "keys from a terminal" : "screens to a terminal");
+    Pc pc;
+    // A terminal's input does not end: a last key answers the closing wait.
+    RunResult result = runHalfTerminal(pc, inputIsTerminal, inputIsTerminal ? stop() + "x" : stop());
+
+    StrictOutput strict = readStrictly(result.output, 25);
+    EXPECT_EQ(strict.fault, "") << result.output;
+    EXPECT_EQ(result.output.find('\x1B'), std::string::npos) << "no terminal sequences";
+    ASSERT_FALSE(strict.screens.empty());
+    EXPECT_EQ(strict.screens.back().event, "exit");
+    EXPECT_TRUE(result.shows(line(noRegisterDialogue)));
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
 TEST(Headless, ControlBytesFromDataAreShownAsGlyphs) {
   Pc pc;
   // The dialogue's catalogue line carries an escape sequence and a smiley.

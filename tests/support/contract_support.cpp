@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +95,77 @@ RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys) {
   Session session = startLaunch(pc, launch);
   session.type(keys);
   return session.finish();
+}
+
+RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view keys) {
+  signal(SIGPIPE, SIG_IGN);
+  RunResult result;
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    return result;
+  }
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  tcgetattr(terminal, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(terminal, TCSANOW, &raw);
+  int pipeEnds[2];
+  if (terminal < 0 || pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "terminal or pipe: " << std::strerror(errno);
+    return result;
+  }
+  const std::string executable = pc.host("C:\\VELTRANE\\VELTRANE");
+  const std::string programDir = pc.host("C:\\VELTRANE");
+  const std::string prefix = pc.root + "/prefix";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(inputIsTerminal ? terminal : pipeEnds[0], 0);
+    dup2(inputIsTerminal ? pipeEnds[1] : terminal, 1);
+    int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 2);
+    if (chdir(programDir.c_str()) != 0) _exit(126);
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    unsetenv("COMSPEC");
+    execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(terminal);
+  // The program's output comes from the pipe or from the terminal's master.
+  int keysTo = inputIsTerminal ? master : pipeEnds[1];
+  int outputFrom = inputIsTerminal ? pipeEnds[0] : master;
+  close(inputIsTerminal ? pipeEnds[1] : pipeEnds[0]);
+  std::string_view pending = keys;
+  while (!pending.empty()) {
+    ssize_t written = ::write(keysTo, pending.data(), pending.size());
+    if (written <= 0) break;
+    pending.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (!inputIsTerminal) close(keysTo);
+  bool hung = false;
+  for (;;) {
+    pollfd entry{outputFrom, POLLIN, 0};
+    if (poll(&entry, 1, 60000) <= 0) {
+      hung = true;
+      break;
+    }
+    char buffer[65536];
+    ssize_t got = ::read(outputFrom, buffer, sizeof buffer);
+    if (got <= 0) break;  // the end of the pipe, or EIO once the terminal has no user left
+    result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (hung) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  close(outputFrom);
+  if (inputIsTerminal) close(master);
+  if (hung) ADD_FAILURE() << "the program did not end; output so far:\n" << result.output;
+  result.screens = screensOf(result.output);
+  return result;
 }
 
 StrictOutput readStrictly(std::string_view output, std::size_t rows) {

@@ -28,6 +28,12 @@ Session startLaunch(const Pc& pc, const Launch& launch);
 /// Runs the launch with the keys as its whole input.
 RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys);
 
+/// Runs C:\\VELTRANE\\VELTRANE with one of standard input and standard output
+/// a terminal (a pseudo-terminal in raw mode) and the other a pipe; the keys
+/// go in whole, and the output is everything the program wrote. A run that
+/// hangs is killed and fails the test.
+RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view keys);
+
 /// The folder the suite was installed into, and the build it came from.
 std::string installedDir();
 std::string buildDir();
