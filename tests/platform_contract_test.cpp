@@ -518,6 +518,16 @@ TEST(Programs, ComspecNamesTheInterpreterShown) {
   expectRemoverRunFrom(result, "Running C:\\DOS\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
 }
 
+TEST(Programs, ChildScreensHaveTheSameForm) {
+  Pc pc;
+  pc.environment = {{"LINES", "50"}};
+  RunResult result = pc.run("VELTRANE", bothRunsKeys());
+  StrictOutput strict = readStrictly(result.output, 50);
+  EXPECT_EQ(strict.fault, "") << result.output;
+  result.screens = strict.screens;  // the shared reader knows 25 rows only
+  expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
+}
+
 TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   Pc pc;
   pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
@@ -672,7 +682,9 @@ TEST(Paths, ConfiguredNamesMatchAnyCaseAndNewFilesKeepTheirs) {
 
 TEST(Paths, LinksInsideADriveAreFollowed) {
   Settings settings;
-  settings.dirLists = {{"C:\\LINKED", "LNKDIR"}, {"C:\\WINDOWS\\VIA\\SYSTEM", "VIADIR"}};
+  settings.dirLists = {{"C:\\LINKED", "LNKDIR"},
+                       {"C:\\WINDOWS\\VIA\\SYSTEM", "VIADIR"},
+                       {"C:\\LINKED\\..\\WINDOWS\\SYSTEM", "UPDIR"}};
   Pc pc(settings);
   // One link leaves the drive for a host folder; the other stays inside it.
   const std::string elsewhere = pc.root + "/elsewhere";
@@ -683,6 +695,16 @@ TEST(Paths, LinksInsideADriveAreFollowed) {
   pc.run("VELTRANE", firstRunKeys("Linked"));
   EXPECT_EQ(pc.lines(saved("LNKDIR.001")), Lines{"FAR.EXE"});
   EXPECT_EQ(pc.lines(saved("VIADIR.001")), (Lines{"GDI.EXE", "KRNL386.EXE", "VGA.DRV"}));
+  EXPECT_EQ(pc.lines(saved("UPDIR.001")), (Lines{"GDI.EXE", "KRNL386.EXE", "VGA.DRV"}))
+      << ".. after a link goes back along the path named, not from the link's target";
+}
+
+TEST(Paths, AnExactMatchComesFirst) {
+  Pc pc;
+  // The tracker names the copy's source WIN.ini; the folder holds WIN.INI too.
+  std::ofstream(pc.host("C:\\WINDOWS") + "/WIN.ini", std::ios::binary) << "[exact]\r\n";
+  pc.run("VELTRANE", firstRunKeys("Exact"));
+  EXPECT_EQ(pc.read(saved("WIN.001")), "[exact]\r\n");
 }
 
 TEST(Paths, HostNamesAsDosSeesThem) {
