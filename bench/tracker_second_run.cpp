@@ -9,7 +9,7 @@
 // headless through its first run up to the key wait, adds 1% new files, and
 // times the second run from its key to the end of the process. Prints both
 // times, their ratio, the scaling between the sizes and the tracker's peak
-// memory.
+// memory; then the time of each first run, for reference.
 //
 //   tracker_second_run [--installed DIR] [--repeat R] [N ...]
 //
@@ -134,6 +134,7 @@ struct Result {
   double trackerWork = 0;  ///< the same up to the start of the remover
   double pipeline = 0;   ///< both listings and the comparison
   long peakKiB = 0;      ///< the tracker's (and its child's) largest resident size
+  double firstRun = 0;   ///< the first run, from the name to the wait for the installation
 };
 
 Result runOnce(const fs::path& installed, int files) {
@@ -174,6 +175,7 @@ Result runOnce(const fs::path& installed, int files) {
   // prompt, the name, the wait for the installation, the second-run prompt.
   int screenCount = 0;
   Clock::time_point start;
+  Clock::time_point nameSent;
   bool started = false;
   char* line = nullptr;
   size_t capacity = 0;
@@ -184,8 +186,12 @@ Result runOnce(const fs::path& installed, int files) {
     switch (++screenCount) {
       case 1: send(acceptLetter(pc)); break;
       case 2: send("<Enter>"); break;
-      case 3: send("bench<Enter>"); break;
+      case 3:
+        nameSent = Clock::now();
+        send("bench<Enter>");
+        break;
       case 4:
+        result.firstRun = secondsSince(nameSent);
         // The installation: the pipeline's before list first, then 1% new files.
         result.pipeline += timeShell(find + quoted(before));
         pc.addFiles('N', added);
@@ -258,6 +264,7 @@ int main(int argc, char** argv) {
         r.trackerWork = once.trackerWork;
       }
       if (k == 0 || once.pipeline < r.pipeline) r.pipeline = once.pipeline;
+      if (k == 0 || once.firstRun < r.firstRun) r.firstRun = once.firstRun;
       r.peakKiB = std::max(r.peakKiB, once.peakKiB);
     }
     best.push_back(r);
@@ -268,5 +275,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 1; i < sizes.size(); ++i)
     std::printf("%d files take %.2fx the time of %d files\n", sizes[i],
                 best[i].tracker / best[i - 1].tracker, sizes[i - 1]);
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    std::printf("first run (listing and marking) of %d files: %.3f s\n", sizes[i], best[i].firstRun);
   return 0;
 }
