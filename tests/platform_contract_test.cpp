@@ -713,7 +713,7 @@ TEST(Paths, HostNamesAsDosSeesThem) {
   Pc pc(settings);
   const std::string folder = pc.host("C:\\NAMES");
   fs::create_directories(folder);
-  for (const char* name : {"b.txt", "A.TXT", "C.txt", "_UNDER.TXT", "\xC3\x89T\xC3\x89.TXT",  // ÉTÉ
+  for (const char* name : {"b.txt", "A.TXT", "C.txt", "NODOT", "_UNDER.TXT", "\xC3\x89T\xC3\x89.TXT",  // ÉTÉ
                            "BACK\\SL.TXT", "CTRL\x01.TXT", "BAD\xFF.TXT", "\xE6\x97\xA5.TXT"})  // 日
     std::ofstream(folder + "/" + name) << "x";
   std::ofstream(folder + "/.DOTTED") << "hidden by its name";
@@ -724,7 +724,7 @@ TEST(Paths, HostNamesAsDosSeesThem) {
   // read-only files too; names DOS cannot express, dot names (hidden) and
   // folders are left out.
   EXPECT_EQ(pc.lines(saved("NAMDIR.001")),
-            (Lines{"A.TXT", "b.txt", "C.txt", "_UNDER.TXT", "\x90T\x90.TXT"}))
+            (Lines{"A.TXT", "b.txt", "C.txt", "NODOT", "_UNDER.TXT", "\x90T\x90.TXT"}))
       << pc.read(saved("NAMDIR.001"));
 }
 
@@ -936,6 +936,18 @@ TEST(TextFiles, ConfigurationWithLinuxLineEndsIsReadAndWrittenBackWithCrLf) {
       ASSERT_TRUE(i > 0 && written[i - 1] == '\r') << "a line written without CR: " << written;
     }
   }
+}
+
+TEST(TextFiles, CatalogueEditedOnLinuxReadsTheSame) {
+  Pc pc;
+  std::string linuxText;
+  for (char c : pc.read("C:\\VELTRANE\\english.MES"))
+    if (c != '\r') linuxText += c;
+  pc.write("C:\\VELTRANE\\english.MES", linuxText);
+  RunResult result = pc.run("VELTRANE", accept());
+  EXPECT_TRUE(result.shows(line(noRegisterDialogue))) << result.output;
+  EXPECT_TRUE(result.shows(line(firstRunPrompt)));
+  EXPECT_FALSE(result.shows("\u266A")) << "no CR left in a line";  // ♪, the glyph of CR
 }
 
 TEST(TextFiles, CtrlZEndsTheConfiguration) {
