@@ -308,6 +308,7 @@ TEST(Headless, KeyNotationInATypedLine) {
       {"names ignore case everywhere", "n", "<ENTER>", "n"},
       {"Enter as its code", "n", "<#13>", "n"},
       {"codes above 127 are code page 437", "a<#130><#255>b", "<Enter>", "a\x82\xFF" "b"},  // é, no-break blank
+      {"a raw byte is the key of its code", "\x82" "t\x82", "\r<#13>", "\x82" "t\x82"},  // é
   };
   for (const TypedNameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -336,6 +337,7 @@ TEST(Headless, KeyNamesAtThePrompt) {
   const std::vector<PromptKeyCase> cases = {
       {"<Esc>", "<Esc>", true, false},   {"<ESC>", "<ESC>", true, false},
       {"<esc>", "<esc>", true, false},   {"<#27>", "<#27>", true, false},
+      {"a raw Esc byte", "\x1B", true, false},
       {"<F1>", "<F1>", false, true},     {"<f1>", "<f1>", false, true},
       {"<0:59> is F1", "<0:59>", false, true},
       {"<F2> is neither", "<F2>", false, false},
