@@ -555,6 +555,19 @@ TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemoverAndTheConsolid
   }
 }
 
+TEST(Programs, DISABLED_RemoverAndConsolidatorReportAFatalErrorAndWaitForAKey) {
+  for (const char* program : {"Ripulo18", "TIDY!"}) {
+    SCOPED_TRACE(program);
+    Settings settings;
+    settings.language = "klingon";
+    Pc pc(settings);
+    RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
+    EXPECT_GE(result.screenShowing("err. n.2 - "), 0) << result.output;
+    EXPECT_GE(countScreens(result, program, "key"), 1) << "the report waits for a key";
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
 struct FatalCase {
   const char* what;
   std::string language;
@@ -808,8 +821,9 @@ TEST(Attributes, FirstRunStoresTheArchiveBitClearedAndAStamp) {
     SCOPED_TRACE(file);
     std::optional<std::string> text = extendedAttribute(pc.host(file), dosAttrib);
     ASSERT_TRUE(text.has_value()) << "the watched files are marked";
+    EXPECT_TRUE(std::regex_match(*text, std::regex("0x[0-9a-fA-F]{1,2}")))
+        << "the text 0x and the byte in hexadecimal, as Wine reads it: " << *text;
     int byte = dosAttributeByte(*text);
-    EXPECT_GE(byte, 0) << "the text 0x and the byte in hexadecimal: " << *text;
     EXPECT_EQ(byte & 0x20, 0) << *text;
     EXPECT_TRUE(extendedAttribute(pc.host(file), dosAttribStamp).has_value());
   }
