@@ -77,15 +77,13 @@ bool parseAttributeText(const std::string& text, uint8_t& attribute) {
 
 // Runs `write` with the owner's write bit set for the time: a user who is
 // not root may not change the extended attributes of a read-only file.
+// `mode` is the file's mode as it is now.
 template <typename Write>
-int withOwnerWrite(const std::string& host, Write write) {
-  struct stat st;
-  bool lifted = false;
-  if (stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR) && geteuid() != 0)
-    lifted = chmod(host.c_str(), st.st_mode | S_IWUSR) == 0;
+int withOwnerWrite(const std::string& host, mode_t mode, Write write) {
+  bool lifted = !(mode & S_IWUSR) && geteuid() != 0 && chmod(host.c_str(), (mode & 07777) | S_IWUSR) == 0;
   int result = write();
   int saved = errno;
-  if (lifted) chmod(host.c_str(), st.st_mode & 07777);
+  if (lifted) chmod(host.c_str(), mode & 07777);
   errno = saved;
   return result;
 }
@@ -93,10 +91,12 @@ int withOwnerWrite(const std::string& host, Write write) {
 // Writes the attribute byte and the stamp; 0, or the errno of the failure.
 // The byte is whole (read-only and directory too, though they are read from
 // the host), as Samba writes it, so that other tools see what DOS sees.
-int writeStored(const std::string& host, uint8_t attribute) {
+// `mode` is the file's mode as it is now. The stamp takes the file as it is
+// after the first write, which on some file systems moves it to another inode.
+int writeStored(const std::string& host, uint8_t attribute, mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%x", attribute);
-  return withOwnerWrite(host, [&] {
+  return withOwnerWrite(host, mode, [&] {
     if (setxattr(host.c_str(), attributeKey, text, std::char_traits<char>::length(text), 0) != 0)
       return errno;
     struct stat st;
@@ -148,7 +148,7 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
   if (!(attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
   uint8_t whole = (attribute & (attrReadOnly | storedBits)) | (S_ISDIR(st.st_mode) ? attrDirectory : 0);
-  int failure = writeStored(host, whole);
+  int failure = writeStored(host, whole, (attribute & attrReadOnly) ? mode : wanted);
   if (failure != 0 && failure != ENOTSUP) return dosErrorFromErrno(failure);
   if ((attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
@@ -164,7 +164,7 @@ void markArchive(const std::string& host) {
   if (stored & attrArchive || stat(host.c_str(), &st) != 0) return;
   uint8_t whole = (stored & (attrHidden | attrSystem)) | attrArchive | (readOnlyOnHost(st) ? attrReadOnly : 0) |
                   (S_ISDIR(st.st_mode) ? attrDirectory : 0);
-  writeStored(host, whole);
+  writeStored(host, whole, st.st_mode);
 }
 
 }  // namespace platform
