@@ -530,6 +530,29 @@ TEST(Programs, ChildScreensHaveTheSameForm) {
   expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
 }
 
+TEST(Programs, ChildReadsTheKeysThatFollow) {
+  Pc pc;
+  // A child that asks for keys: the tracker's own program under the
+  // remover's name (the same length, so its own-file check passes).
+  pc.write("C:\\VELTRANE\\Ripulo18", pc.read("C:\\VELTRANE\\VELTRANE"));
+  fs::permissions(pc.host("C:\\VELTRANE\\Ripulo18"), fs::perms::owner_all, fs::perm_options::add);
+
+  // The child's keys stand right behind the parent's in one input: the
+  // parent must not have read them ahead.
+  RunResult result = pc.run("VELTRANE", bothRunsKeys() + stop() + "xy");
+
+  int child = -1;
+  for (std::size_t i = 0; i < result.screens.size() && child < 0; ++i)
+    if (result.screens[i].program == "Ripulo18") child = static_cast<int>(i);
+  ASSERT_GE(child, 0) << result.output;
+  EXPECT_TRUE(result.screens[child].shows(line(noRegisterDialogue))) << result.screens[child].text();
+  EXPECT_EQ(result.screens[child + 1].program, "Ripulo18");
+  EXPECT_TRUE(result.screens[child + 1].shows(line(closingNotice))) << "the child took its stop key";
+  EXPECT_FALSE(result.shows("^C")) << "no one found the input at its end before the last key";
+  EXPECT_EQ(result.last().program, "VELTRANE");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
 TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   Pc pc;
   pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
