@@ -92,6 +92,7 @@ struct BatchQueue {
   bool complete = false;
 };
 
+// Reads the stat and the attribute byte of every entry of the batch.
 void readDetails(int folderFd, const std::string& prefix, Batch& batch) {
   std::size_t count = batch.hostNames.size();
   batch.attributes.assign(count, 0);
