@@ -166,20 +166,31 @@ TEST(OwnFileCheck, DISABLED_RemoverStopsWhenItsFileChanged) {
 // ---- Headless screens ----
 
 struct RowsCase {
-  const char* lines;  ///< LINES, or nullptr for none
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> environment;
   std::size_t rows;
 };
 
 TEST(Headless, EveryScreenIsAHeaderAndItsRows) {
-  const std::vector<RowsCase> cases = {{nullptr, 25}, {"25", 25}, {"43", 43}, {"50", 50},
-                                       {"30", 25},    {"60", 25}, {"many", 25}};
+  const std::vector<RowsCase> cases = {
+      {"no LINES", {}, 25},
+      {"LINES=25", {{"LINES", "25"}}, 25},
+      {"LINES=43", {{"LINES", "43"}}, 43},
+      {"LINES=50", {{"LINES", "50"}}, 50},
+      {"LINES=30", {{"LINES", "30"}}, 25},
+      {"LINES=60", {{"LINES", "60"}}, 25},
+      {"LINES=many", {{"LINES", "many"}}, 25},
+      {"COLUMNS=132 changes nothing", {{"COLUMNS", "132"}}, 25},
+      {"a C locale: UTF-8 all the same", {{"LC_ALL", "C"}, {"LANG", "C"}}, 25},
+      {"a Latin-1 locale", {{"LC_ALL", "en_US.ISO-8859-1"}}, 25},
+  };
   const std::string topLeft = " \u2554\u2550";     // ╔═
   const std::string bottomLeft = " \u255A\u2550";  // ╚═
   const std::string side = "\u2551";               // ║
   for (const RowsCase& c : cases) {
-    SCOPED_TRACE(c.lines ? c.lines : "no LINES");
+    SCOPED_TRACE(c.what);
     Pc pc;
-    if (c.lines) pc.environment = {{"LINES", c.lines}};
+    pc.environment = c.environment;
     RunResult result = pc.run("VELTRANE", "x" + stop());
 
     StrictOutput strict = readStrictly(result.output, c.rows);
