@@ -663,16 +663,21 @@ TEST(Drives, NotReadyDriveIsAskedAboutAndRetried) {
 }
 
 TEST(Drives, AbortAtTheNotReadyQuestionEndsTheProgram) {
-  Settings settings;
-  settings.dirLists.push_back({"D:\\APPS", "APPDIR"});
-  Pc pc(settings);
-  fs::create_directory_symlink(pc.root + "/nowhere", pc.root + "/prefix/dosdevices/d:");
-  RunResult result = pc.run("VELTRANE", firstRunKeys("No drive") + "A");
-  EXPECT_GE(result.screenShowing("Abort, Retry, Fail?"), 0) << result.output;
-  EXPECT_LT(result.screenShowing(line(pressKeyAfterFirst)), 0);
-  EXPECT_FALSE(pc.exists(saved("WIN.001")));
-  EXPECT_EQ(result.last().event, "exit");
-  EXPECT_EQ(result.exitStatus, 0);
+  for (bool linkExists : {true, false}) {
+    SCOPED_TRACE(linkExists ? "d: points nowhere" : "no d: at all");
+    Settings settings;
+    settings.dirLists.push_back({"D:\\APPS", "APPDIR"});
+    Pc pc(settings);
+    if (linkExists) fs::create_directory_symlink(pc.root + "/nowhere", pc.root + "/prefix/dosdevices/d:");
+    RunResult result = pc.run("VELTRANE", firstRunKeys("No drive") + "A");
+    int asked = result.screenShowing("Abort, Retry, Fail?");
+    ASSERT_GE(asked, 0) << result.output;
+    EXPECT_TRUE(result.screens[asked].shows("Not ready reading drive D"));
+    EXPECT_LT(result.screenShowing(line(pressKeyAfterFirst)), 0);
+    EXPECT_FALSE(pc.exists(saved("WIN.001")));
+    EXPECT_EQ(result.last().event, "exit");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
 }
 
 TEST(Drives, SavingsDirectoryOnADriveThatPointsNowhere) {
