@@ -801,6 +801,8 @@ TEST(Files, DeletingAReadOnlyFileIsAccessDeniedAsRootToo) {
   RunResult second = pc.run("VELTRANE", "<Enter>");
   EXPECT_TRUE(pc.exists(saved("TEMP.DAT")));
   EXPECT_GE(second.screenShowing("Code: 5; Address: "), 0) << second.output;
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << "the run ended before the register line";
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
   EXPECT_EQ(second.exitStatus, 0);
 }
 
