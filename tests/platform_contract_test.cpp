@@ -472,6 +472,14 @@ TEST(Programs, DriveMapOfTheDefaultPrefixAndOfAnOwnZ) {
     expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
   }
   {
+    SCOPED_TRACE("relative links, as Wine makes them");
+    Pc pc;
+    fs::remove(pc.root + "/prefix/dosdevices/c:");
+    fs::create_directory_symlink("../../drive_c", pc.root + "/prefix/dosdevices/c:");
+    RunResult result = pc.run("VELTRANE", bothRunsKeys());
+    expectRemoverRunFrom(result, "Running C:\\COMMAND.COM   C:\\VELTRANE\\Ripulo18");
+  }
+  {
     SCOPED_TRACE("dosdevices has its own z:");
     Pc pc;
     const std::string zRoot = pc.root + "/drive_z";
