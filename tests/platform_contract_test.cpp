@@ -69,7 +69,7 @@ int rowShowing(const Screen& screen, const std::string& text) {
 
 // ---- The installed program directory ----
 
-TEST(InstalledSuite, HoldsTheNineFilesFlat) {
+TEST(InstalledSuite, HoldsTheProgramDirectoryFlat) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(installedDir())) {
     EXPECT_TRUE(entry.is_regular_file()) << entry.path() << " is not a plain file";
