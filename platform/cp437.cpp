@@ -100,6 +100,13 @@ std::string cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string cp437GlyphsToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) appendUtf8(out, cp437ToUnicode(c));
+  return out;
+}
+
 bool utf8ToCp437(std::string_view utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());

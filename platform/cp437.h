@@ -22,6 +22,10 @@ std::string cp437ToUtf8(std::string_view text);
 /// change, the upper half stays as it is.
 constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+/// A code page 437 text as the screen shows it, UTF-8: every byte as its
+/// glyph, the control bytes too (so the result holds no control character).
+std::string cp437GlyphsToUtf8(std::string_view text);
+
 /// A UTF-8 text as code page 437; false when it is not valid UTF-8 or holds a
 /// character that code page 437 lacks (out is then unspecified).
 bool utf8ToCp437(std::string_view utf8, std::string& out);

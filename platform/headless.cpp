@@ -142,28 +142,12 @@ Notation readNotation(const std::function<int()>& nextByte, KeyPress& press) {
   }
 }
 
-void appendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // The program's file name as the header shows it: like the screen, every
 // byte as its glyph, so that standard output carries no control byte.
 std::string programFileName() {
   std::string path = programPath();
   std::size_t slash = path.rfind('\\');
-  std::string utf8;
-  for (char c : slash == std::string::npos ? path : path.substr(slash + 1))
-    appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(c)));
-  return utf8;
+  return cp437GlyphsToUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 class HeadlessBackend final : public ConsoleBackend {
@@ -282,9 +266,9 @@ int headlessRows() {
 std::string screenRowUtf8(int row) {
   if (row < 1 || row > maxScreenRows) return {};
   const uint8_t* cells = videoMemory() + (row - 1) * screenColumns * 2;
-  std::string utf8;
-  // Every cell as its glyph: on the screen the control bytes are PC glyphs too.
-  for (int x = 0; x < screenColumns; ++x) appendUtf8(utf8, cp437ToUnicode(cells[x * 2]));
+  std::string characters(screenColumns, ' ');
+  for (int x = 0; x < screenColumns; ++x) characters[x] = static_cast<char>(cells[x * 2]);
+  std::string utf8 = cp437GlyphsToUtf8(characters);
   std::size_t end = utf8.find_last_not_of(' ');
   utf8.erase(end == std::string::npos ? 0 : end + 1);
   return utf8;
