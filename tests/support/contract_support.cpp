@@ -23,73 +23,7 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-std::string installedDir() {
-  const char* folder = getenv("VELTRANE_INSTALLED");
-  return folder ? folder : "";
-}
-
 std::string buildDir() { return fs::path(installedDir()).parent_path().string(); }
-
-std::string hostBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-Session startLaunch(const Pc& pc, const Launch& launch) {
-  signal(SIGPIPE, SIG_IGN);
-  Session session;
-  static int launchNumber = 0;
-  session.errorsPath = pc.root + "/launch-stderr-" + std::to_string(++launchNumber) + ".txt";
-
-  int toChild[2];
-  int fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return session;
-  }
-  int errors = open(session.errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-
-  std::vector<std::string> words = {launch.executable};
-  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string prefix = pc.root + "/prefix";
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
-    if (errors >= 0) dup2(errors, 2);
-    if (chdir(launch.workingDir.c_str()) != 0) _exit(126);
-    if (launch.withoutPrefix)
-      unsetenv("WINEPREFIX");
-    else
-      setenv("WINEPREFIX", prefix.c_str(), 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    unsetenv("COMSPEC");
-    for (const auto& [name, value] : pc.environment) setenv(name.c_str(), value.c_str(), 1);
-    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(launch.executable.c_str(), argv.data());
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  if (errors >= 0) close(errors);
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    close(toChild[1]);
-    close(fromChild[0]);
-    return session;
-  }
-  session.pid = pid;
-  session.input = toChild[1];
-  session.output = fromChild[0];
-  return session;
-}
 
 RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys) {
   Session session = startLaunch(pc, launch);

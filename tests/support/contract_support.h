@@ -12,19 +12,6 @@
 
 namespace e2e {
 
-/// How to start a program that is not (or not only) C:\VELTRANE's own copy.
-struct Launch {
-  std::string executable;  ///< host path, possibly a symbolic link
-  std::string workingDir;  ///< host folder the process starts in
-  std::vector<std::string> arguments;
-  /// Set after the PC's own variables (LINES, COLUMNS, COMSPEC start unset).
-  std::vector<std::pair<std::string, std::string>> environment;
-  /// WINEPREFIX left unset, so that the platform's default ($HOME/.wine) holds.
-  bool withoutPrefix = false;
-};
-
-/// Starts the launch on the PC (WINEPREFIX set to its prefix).
-Session startLaunch(const Pc& pc, const Launch& launch);
 /// Runs the launch with the keys as its whole input.
 RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys);
 
@@ -34,12 +21,8 @@ RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys);
 /// hangs is killed and fails the test.
 RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view keys);
 
-/// The folder the suite was installed into, and the build it came from.
-std::string installedDir();
+/// The build the installed suite came from.
 std::string buildDir();
-
-/// A host file's bytes ("" when missing).
-std::string hostBytes(const std::string& path);
 
 /// A headless output read strictly: every line belongs to a screen, each a
 /// header line and exactly `rows` row lines. `fault` names the first line that

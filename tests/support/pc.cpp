@@ -33,18 +33,6 @@ constexpr std::size_t screenRows = 25;
 /// fails. No test depends on how fast anything is.
 constexpr int hangLimitMs = 120000;
 
-std::string installedFolder() {
-  const char* folder = getenv("VELTRANE_INSTALLED");
-  return folder ? folder : "";
-}
-
-std::string readHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 /// Unicode of the upper half of code page 437.
 constexpr char32_t upperHalf[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
@@ -153,6 +141,18 @@ bool readSome(int fd, std::string& into) {
 
 }  // namespace
 
+std::string installedDir() {
+  const char* folder = getenv("VELTRANE_INSTALLED");
+  return folder ? folder : "";
+}
+
+std::string hostBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 // ---- Screens ----
 
 bool Screen::shows(std::string_view text) const {
@@ -258,7 +258,7 @@ std::vector<std::string> splitLines(const std::string& bytes) {
 
 std::string rawCatalogueLine(std::string_view language, int n) {
   std::vector<std::string> lines =
-      splitLines(readHostFile(fs::path(installedFolder()) / (std::string(language) + ".MES")));
+      splitLines(hostBytes(fs::path(installedDir()) / (std::string(language) + ".MES")));
   return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "";
 }
 
@@ -300,7 +300,7 @@ Pc::Pc(const Settings& settings) {
   write("C:\\WINDOWS\\SYSTEM\\VGA.DRV", "MZ vga");
 
   // The installed suite, byte for byte: the programs check their own length.
-  const fs::path installed = installedFolder();
+  const fs::path installed = installedDir();
   EXPECT_TRUE(fs::is_directory(installed)) << "VELTRANE_INSTALLED: " << installed;
   const fs::path programDir = root + "/drive_c/VELTRANE";
   fs::create_directories(programDir);
@@ -352,7 +352,7 @@ bool Pc::exists(std::string_view dosPath) const {
   return fs::exists(fs::symlink_status(host(dosPath), error));
 }
 
-std::string Pc::read(std::string_view dosPath) const { return readHostFile(host(dosPath)); }
+std::string Pc::read(std::string_view dosPath) const { return hostBytes(host(dosPath)); }
 
 void Pc::write(std::string_view dosPath, std::string_view bytes) const {
   fs::path path = host(dosPath);
@@ -402,16 +402,11 @@ std::string Pc::section(std::string_view header) const {
 
 // ---- Running programs ----
 
-Session Pc::start(std::string_view program, const std::vector<std::string>& arguments) const {
-  // A program that ends before it has read all its keys must not take the
-  // test with it.
+Session startLaunch(const Pc& pc, const Launch& launch) {
   signal(SIGPIPE, SIG_IGN);
-
   Session session;
-  const std::string executable = host("C:\\VELTRANE\\" + std::string(program));
-  const std::string programDir = host("C:\\VELTRANE");
-  static int runNumber = 0;
-  session.errorsPath = root + "/stderr-" + std::to_string(++runNumber) + ".txt";
+  static int launchNumber = 0;
+  session.errorsPath = pc.root + "/launch-stderr-" + std::to_string(++launchNumber) + ".txt";
 
   int toChild[2];
   int fromChild[2];
@@ -421,26 +416,29 @@ Session Pc::start(std::string_view program, const std::vector<std::string>& argu
   }
   int errors = open(session.errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
-  std::vector<std::string> words = {executable};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> words = {launch.executable};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string prefix = root + "/prefix";
+  const std::string prefix = pc.root + "/prefix";
 
   pid_t pid = fork();
   if (pid == 0) {
     dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
     if (errors >= 0) dup2(errors, 2);
-    if (chdir(programDir.c_str()) != 0) _exit(126);
-    setenv("WINEPREFIX", prefix.c_str(), 1);
-    // The platform's defaults: 25 rows, the built-in command interpreter.
+    if (chdir(launch.workingDir.c_str()) != 0) _exit(126);
+    if (launch.withoutPrefix)
+      unsetenv("WINEPREFIX");
+    else
+      setenv("WINEPREFIX", prefix.c_str(), 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
     unsetenv("COMSPEC");
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(executable.c_str(), argv.data());
+    for (const auto& [name, value] : pc.environment) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+    execv(launch.executable.c_str(), argv.data());
     _exit(127);
   }
   close(toChild[0]);
@@ -456,6 +454,14 @@ Session Pc::start(std::string_view program, const std::vector<std::string>& argu
   session.input = toChild[1];
   session.output = fromChild[0];
   return session;
+}
+
+Session Pc::start(std::string_view program, const std::vector<std::string>& arguments) const {
+  Launch launch;
+  launch.executable = host("C:\\VELTRANE\\" + std::string(program));
+  launch.workingDir = host("C:\\VELTRANE");
+  launch.arguments = arguments;
+  return startLaunch(*this, launch);
 }
 
 RunResult Pc::run(std::string_view program, std::string_view keys,
@@ -539,7 +545,7 @@ RunResult Session::finish() {
   }
   if (hung) ADD_FAILURE() << "the program did not end; output so far:\n" << received;
   result.output = received;
-  result.errors = readHostFile(errorsPath);
+  result.errors = hostBytes(errorsPath);
   result.screens = screensOf(result.output);
   return result;
 }

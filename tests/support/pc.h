@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -131,6 +132,26 @@ struct Pc {
   /// Lines of a CR LF text file, without their ends.
   std::vector<std::string> lines(std::string_view dosPath) const;
 };
+
+/// How to start a program that is not (or not only) C:\VELTRANE's own copy.
+struct Launch {
+  std::string executable;  ///< host path, possibly a symbolic link
+  std::string workingDir;  ///< host folder the process starts in
+  std::vector<std::string> arguments;
+  /// Set after the PC's own variables (LINES, COLUMNS, COMSPEC start unset).
+  std::vector<std::pair<std::string, std::string>> environment;
+  /// WINEPREFIX left unset, so that the platform's default ($HOME/.wine) holds.
+  bool withoutPrefix = false;
+};
+
+/// Starts the launch on the PC (WINEPREFIX set to its prefix, unless asked
+/// otherwise); Pc::start is the launch of an installed program.
+Session startLaunch(const Pc& pc, const Launch& launch);
+
+/// The folder the suite was installed into.
+std::string installedDir();
+/// A host file's bytes ("" when missing).
+std::string hostBytes(const std::string& path);
 
 /// The text of catalogue line n of the installed language file, as UTF-8.
 std::string catalogueLine(std::string_view language, int n);
