@@ -153,6 +153,8 @@ TEST(OwnFileCheck, PassesAfterInstallAndStopsAChangedTracker) {
   }
 }
 
+// Waits for the remover's own start-up: its program is still a stand-in that
+// starts the PC and ends through it.
 TEST(OwnFileCheck, DISABLED_RemoverStopsWhenItsFileChanged) {
   Pc pc;
   const std::string path = pc.host("C:\\VELTRANE\\Ripulo18");
@@ -585,6 +587,8 @@ TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+// Waits for the remover's and the consolidator's own start-up: both programs
+// are still stand-ins that start the PC and end through it.
 TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemoverAndTheConsolidator) {
   for (const char* program : {"Ripulo18", "TIDY!"}) {
     SCOPED_TRACE(program);
@@ -597,6 +601,8 @@ TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemoverAndTheConsolid
   }
 }
 
+// Waits for the remover's and the consolidator's own start-up: both programs
+// are still stand-ins that start the PC and end through it.
 TEST(Programs, DISABLED_RemoverAndConsolidatorReportAFatalErrorAndWaitForAKey) {
   for (const char* program : {"Ripulo18", "TIDY!"}) {
     SCOPED_TRACE(program);
