@@ -138,6 +138,13 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
   return attribute;
 }
 
+uint8_t storedHiddenAndSystem(const std::string& host) {
+  std::string text;
+  uint8_t stored = 0;
+  if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) return 0;
+  return stored & (attrHidden | attrSystem);
+}
+
 uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return dosErrorFromErrno(errno);

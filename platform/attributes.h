@@ -15,6 +15,12 @@ namespace platform {
 /// is `st`. A name beginning with a dot reads hidden ("." and ".." do not).
 uint8_t attributesOf(const std::string& host, const struct stat& st);
 
+/// The hidden and system bits stored for the host entry `host` (links
+/// followed), as attributesOf reads them; 0 when nothing is stored. Neither
+/// the dot-name rule nor a stat: for listings that need only to know which
+/// entries a mask leaves out.
+uint8_t storedHiddenAndSystem(const std::string& host);
+
 /// Stores the read-only, hidden, system and archive bits; 0 or a DOS code.
 /// Without extended attributes only read-only is kept, and that is success.
 uint16_t storeAttributes(const std::string& host, uint8_t attribute);

@@ -2,22 +2,13 @@
 // services over single paths.
 #include "platform/dir_search.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "platform/attributes.h"
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
 #include "platform/drives.h"
+#include "platform/folder_read.h"
 
 namespace platform {
 
@@ -59,171 +50,6 @@ bool matchesPart(std::string_view name, std::string_view pattern) {
 
 bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
-uint32_t dosSize(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return 0;
-  if (st.st_size >= 0x100000000LL) return 0xFFFFFFFFu;
-  return static_cast<uint32_t>(st.st_size);
-}
-
-// The folder is read in batches of this many consecutive entries; a folder
-// of more than one batch gets threads of its own to read the details.
-constexpr std::size_t batchSize = 256;
-constexpr unsigned workerLimit = 8;
-
-// A run of consecutive entries of a listing, in the host's order. The names
-// stay as the folder gave them; the details are written by the one thread
-// that takes the batch.
-struct Batch {
-  std::vector<std::string> hostNames;
-  std::vector<std::string> dosNames;
-  std::vector<uint8_t> attributes;
-  std::vector<uint32_t> sizes;
-  std::vector<uint8_t> found;  ///< 0 for a link that points nowhere
-};
-
-// The batches of a listing, handed from the thread that reads the folder to
-// the threads that read the details. A deque keeps each batch in its place
-// while more are added.
-struct BatchQueue {
-  std::mutex lock;
-  std::condition_variable added;
-  std::deque<Batch> batches;
-  std::size_t taken = 0;
-  bool complete = false;
-};
-
-// Reads the stat and the attribute byte of every entry of the batch.
-void readDetails(int folderFd, const std::string& prefix, Batch& batch) {
-  std::size_t count = batch.hostNames.size();
-  batch.attributes.assign(count, 0);
-  batch.sizes.assign(count, 0);
-  batch.found.assign(count, 0);
-  std::string host = prefix + "/";
-  std::size_t stem = host.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    struct stat st;
-    if (fstatat(folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
-    host.resize(stem);
-    host += batch.hostNames[i];
-    batch.attributes[i] = attributesOf(host, st);
-    batch.sizes[i] = dosSize(st);
-    batch.found[i] = 1;
-  }
-}
-
-// Reads the details of batch after batch until the folder is read to its
-// end and no batch is left.
-void readQueuedDetails(int folderFd, const std::string& prefix, BatchQueue& queue) {
-  for (;;) {
-    Batch* batch = nullptr;
-    {
-      std::unique_lock<std::mutex> hold(queue.lock);
-      queue.added.wait(hold, [&] { return queue.taken < queue.batches.size() || queue.complete; });
-      if (queue.taken == queue.batches.size()) return;
-      batch = &queue.batches[queue.taken++];
-    }
-    readDetails(folderFd, prefix, *batch);
-  }
-}
-
-// The order of a listing's entries: by upper-case name byte by byte, then by
-// name, then as the folder gave them; the upper-case keys are made once.
-std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
-  std::vector<const std::string*> names;
-  for (const Batch& batch : batches)
-    for (const std::string& name : batch.dosNames) names.push_back(&name);
-  std::vector<std::string> upper(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    upper[i] = *names[i];
-    for (char& c : upper[i]) c = upperAscii(c);
-  }
-  std::vector<uint32_t> order(names.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    if (int byUpper = upper[a].compare(upper[b])) return byUpper < 0;
-    if (int byName = names[a]->compare(*names[b])) return byName < 0;
-    return a < b;
-  });
-  return order;
-}
-
-// The entries of the host folder `host` whose names match, with their
-// details, in name order; hidden, system and directory entries only when the
-// mask asks for them. False when the folder cannot be read.
-//
-// Each entry costs a stat and one or two reads of extended attributes, a few
-// microseconds in the kernel apiece, and the tracker lists folders of a
-// hundred thousand files. So the details of a large folder are read on up to
-// eight threads while this one goes on reading names and then puts them in
-// order. The threads do the host's I/O only and are joined here: the
-// programs above stay single-threaded, and they get the same entries in the
-// same order with the same details as when read one by one.
-bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask,
-                std::vector<SearchRecord::Entry>& entries) {
-  DIR* dir = opendir(host.c_str());
-  if (!dir) return false;
-  int folderFd = dirfd(dir);
-  std::string prefix = host == "/" ? std::string() : host;
-  BatchQueue queue;
-  std::vector<std::thread> workers;
-  auto startWorkers = [&] {
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, workerLimit);
-    for (unsigned k = 0; k < count; ++k) {
-      // Without another thread the rest is read on this one: slower, the same result.
-      try {
-        workers.emplace_back(readQueuedDetails, folderFd, std::cref(prefix), std::ref(queue));
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-  };
-  auto handOver = [&](Batch& batch) {
-    {
-      std::lock_guard<std::mutex> hold(queue.lock);
-      queue.batches.push_back(std::move(batch));
-    }
-    queue.added.notify_one();
-    batch = Batch();
-  };
-
-  Batch filling;
-  std::string dosName;
-  while (dirent* hostEntry = readdir(dir)) {
-    std::string_view hostName = hostEntry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
-    if (filling.hostNames.size() == batchSize) {
-      handOver(filling);
-      if (workers.empty()) startWorkers();
-    }
-    filling.hostNames.emplace_back(hostName);
-    filling.dosNames.push_back(dosName);
-  }
-  if (!filling.hostNames.empty()) handOver(filling);
-  {
-    std::lock_guard<std::mutex> hold(queue.lock);
-    queue.complete = true;
-  }
-  queue.added.notify_all();
-  // Only the names are read here, the details are still being written.
-  std::vector<uint32_t> order = nameOrder(queue.batches);
-  readQueuedDetails(folderFd, prefix, queue);
-  for (std::thread& worker : workers) worker.join();
-  closedir(dir);
-
-  // A link that points nowhere is left out, and so are the hidden, system and
-  // directory entries that the mask does not ask for.
-  entries.clear();
-  for (uint32_t i : order) {
-    Batch& batch = queue.batches[i / batchSize];
-    std::size_t at = i % batchSize;
-    uint8_t attribute = batch.attributes[at];
-    if (!batch.found[at] || (attribute & (attrHidden | attrSystem | attrDirectory) & ~mask)) continue;
-    entries.push_back({std::move(batch.dosNames[at]), attribute, batch.sizes[at]});
-  }
-  return true;
-}
-
 // Every search and attribute call ends here: its code is also lastDosError.
 uint16_t settle(uint16_t code) {
   lastDosError = code;
@@ -244,6 +70,38 @@ void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
   record.name = entry.name;
   record.attribute = entry.attribute;
   record.size = entry.size;
+}
+
+// The entries a search for the pattern and mask finds, in the order it gives
+// them, with their details or their names only; 0 or the code of the failure
+// (entries then empty).
+uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
+                      std::vector<SearchRecord::Entry>& entries) {
+  entries.clear();
+  if (pattern.size() > patternLimit) pattern = pattern.substr(0, patternLimit);
+  std::size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  uint16_t notFound = hasWildcards(namePattern) ? errNoMoreFiles : errFileNotFound;
+
+  std::string folderPath(folderPart.empty() ? std::string_view(".") : folderPart);
+  if (folderPath.back() == ':') folderPath += '.';
+  ResolvedPath folder = resolveForReading(folderPath);
+  if (folder.error) return folder.error;
+  struct stat st;
+  if (!folder.exists || stat(folder.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  // Drives have no volume label: a search for the label alone finds nothing.
+  if (mask == attrVolumeLabel || namePattern.empty()) return notFound;
+
+  if (!readFolder(folder.host, namePattern, mask, details, entries)) return errPathNotFound;
+  if (!folder.isRoot && (mask & attrDirectory)) {
+    std::vector<SearchRecord::Entry> dots;
+    for (const char* dot : {".", ".."})
+      if (matchesPattern(dot, namePattern)) dots.push_back({dot, attrDirectory, 0});
+    entries.insert(entries.begin(), dots.begin(), dots.end());
+  }
+  return entries.empty() ? notFound : 0;
 }
 
 }  // namespace
@@ -268,35 +126,20 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
   // findNextFile after a failed start cannot go on with an earlier listing.
   record.pending.clear();
   record.next = 0;
-  if (pattern.size() > patternLimit) pattern = pattern.substr(0, patternLimit);
-  std::size_t cut = pattern.find_last_of("\\/");
-  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
-  std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-  std::string_view namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  uint16_t notFound = hasWildcards(namePattern) ? errNoMoreFiles : errFileNotFound;
-
-  std::string folderPath(folderPart.empty() ? std::string_view(".") : folderPart);
-  if (folderPath.back() == ':') folderPath += '.';
-  ResolvedPath folder = resolveForReading(folderPath);
-  if (folder.error) return settle(folder.error);
-  struct stat st;
-  if (!folder.exists || stat(folder.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return settle(errPathNotFound);
-  // Drives have no volume label: a search for the label alone finds nothing.
-  if (mask == attrVolumeLabel || namePattern.empty()) return settle(notFound);
-
   std::vector<SearchRecord::Entry> entries;
-  if (!readFolder(folder.host, namePattern, mask, entries)) return settle(errPathNotFound);
-  if (!folder.isRoot && (mask & attrDirectory)) {
-    std::vector<SearchRecord::Entry> dots;
-    for (const char* dot : {".", ".."})
-      if (matchesPattern(dot, namePattern)) dots.push_back({dot, attrDirectory, 0});
-    entries.insert(entries.begin(), dots.begin(), dots.end());
-  }
-  if (entries.empty()) return settle(notFound);
+  if (uint16_t code = searchFolder(pattern, mask, true, entries)) return settle(code);
   record.pending = std::move(entries);
   record.next = 1;
   fillRecord(record, record.pending[0]);
+  return settle(0);
+}
+
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<SearchRecord::Entry> entries;
+  if (uint16_t code = searchFolder(pattern, mask, false, entries)) return settle(code);
+  names.reserve(entries.size());
+  for (SearchRecord::Entry& entry : entries) names.push_back(std::move(entry.name));
   return settle(0);
 }
 

@@ -58,6 +58,12 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
 /// the end.
 uint16_t findNextFile(SearchRecord& record);
 
+/// The names findFirstFile and findNextFile would give for the pattern and
+/// mask, in the same order, without reading each entry's size and archive
+/// state (for listings that need only names). Returns the code findFirstFile
+/// would, and sets lastDosError; the names are empty unless it is 0.
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names);
+
 /// Reads the attribute byte of a file or directory; returns and sets lastDosError.
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute);
 

@@ -336,5 +336,109 @@ TEST(DirSearch, LargeFolderListsAsEachEntryAlone) {
   EXPECT_EQ(attribute, attrArchive);  // marked, then changed
 }
 
+// The names a walk with findFirstFile and findNextFile gives, and its code.
+struct Walk {
+  uint16_t code;
+  std::vector<std::string> names;
+};
+
+Walk walk(std::string_view pattern, uint8_t mask) {
+  Walk result{0, {}};
+  SearchRecord record;
+  result.code = findFirstFile(pattern, mask, record);
+  for (uint16_t code = result.code; code == 0; code = findNextFile(record)) result.names.push_back(record.name);
+  return result;
+}
+
+// Every kind of entry a folder may hold, for the searches that read names only.
+void fillMixedFolder(const TestPc& pc) {
+  pc.write("C:\\W\\PLAIN.TXT", "plain");
+  pc.write("C:\\W\\marked.txt", "m");
+  pc.write("C:\\W\\CHANGED.TXT", "c");
+  pc.write("C:\\W\\HIDDEN.TXT", "h");
+  pc.write("C:\\W\\SYSTEM.DAT", "s");
+  pc.write("C:\\W\\BOTH.DAT", "b");
+  pc.write("C:\\W\\RO.TXT", "r");
+  pc.write("C:\\W\\.dotfile", "");
+  pc.write("C:\\W\\WINE.INI", "w");
+  pc.write("C:\\W\\junk.ini", "j");
+  pc.write("C:\\W\\bad\xE2\x82\xAC.txt", "");  // not expressible
+  pc.makeFolder("C:\\W\\SUB");
+  pc.makeFolder("C:\\W\\HIDSUB");
+  pc.makeFolder("C:\\W\\.dotdir");
+  pc.makeFolder("C:\\W\\bad\xE2\x82\xAC");
+  ASSERT_EQ(setFileAttributes("C:\\W\\MARKED.TXT", 0), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\CHANGED.TXT", 0), 0);
+  pc.write("C:\\W\\CHANGED.TXT", "changed");
+  ASSERT_EQ(setFileAttributes("C:\\W\\HIDDEN.TXT", attrHidden), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\SYSTEM.DAT", attrSystem | attrArchive), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\BOTH.DAT", attrHidden | attrSystem), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\RO.TXT", attrReadOnly), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\HIDSUB", attrHidden), 0);
+  setStoredAttributes(pc.hostPath("C:\\W\\WINE.INI"), "0x2");  // hidden, no stamp
+  setStoredAttributes(pc.hostPath("C:\\W\\junk.ini"), "junk");
+  fs::create_directory_symlink(pc.hostPath("C:\\W\\SUB"), pc.hostPath("C:\\W\\TOSUB"));
+  fs::create_directory_symlink(pc.hostPath("C:\\W\\HIDSUB"), pc.hostPath("C:\\W\\TOHIDSUB"));
+  fs::create_symlink(pc.hostPath("C:\\W\\HIDDEN.TXT"), pc.hostPath("C:\\W\\TOHIDDEN.TXT"));
+  fs::create_symlink(pc.hostPath("C:\\W\\PLAIN.TXT"), pc.hostPath("C:\\W\\.toplain"));
+  fs::create_symlink(pc.hostPath("C:\\W\\GONE"), pc.hostPath("C:\\W\\DANGLING.TXT"));
+  fs::create_symlink(pc.hostPath("C:\\W\\GONE"), pc.hostPath("C:\\W\\.dangling"));
+}
+
+// A search for names only finds what a walk finds, in the same order, with
+// the same code, whatever kinds of entries the folder holds.
+TEST(DirSearch, AllNamesAsAWalkFindsThem) {
+  TestPc pc;
+  fillMixedFolder(pc);
+  pc.removeDrive('A');
+  const char* patterns[] = {"C:\\W\\*.*", "C:\\W\\*.TXT", "c:/w/?IDDEN.*", "C:\\W\\RO.TXT", "C:\\W\\TOSUB",
+                            "C:\\W\\*",   "C:\\*.*",      "C:\\W\\NONE.TXT", "C:\\W\\*.DOC", "C:\\X\\*.*",
+                            "A:\\*.*"};
+  const uint8_t masks[] = {attrArchive, attrDirectory, attrAnyEntry, attrHidden | attrSystem, 0, attrHidden,
+                           attrSystem | attrDirectory, attrVolumeLabel};
+  for (const char* pattern : patterns) {
+    for (uint8_t mask : masks) {
+      Walk expected = walk(pattern, mask);
+      std::vector<std::string> names = {"left over"};
+      EXPECT_EQ(findAllNames(pattern, mask, names), expected.code) << pattern << " " << int(mask);
+      EXPECT_EQ(lastDosError, expected.code);
+      EXPECT_EQ(names, expected.names) << pattern << " " << int(mask);
+    }
+  }
+  // The table above must hold the interesting cases: check a few outright.
+  std::vector<std::string> names;
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"CHANGED.TXT", "junk.ini", "marked.txt", "PLAIN.TXT", "RO.TXT"}));
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrDirectory, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "CHANGED.TXT", "junk.ini", "marked.txt", "PLAIN.TXT",
+                                             "RO.TXT", "SUB", "TOSUB"}));
+}
+
+// A folder large enough to be read on several threads gives the same names
+// in the same order as a walk.
+TEST(DirSearch, AllNamesOfALargeFolder) {
+  TestPc pc;
+  fillMixedFolder(pc);
+  for (int i = 0; i < 1500; ++i) {
+    std::string name = std::string(i % 3 == 0 ? "f" : "F") + std::to_string(i * 7919 % 1500) + ".TXT";
+    pc.write("C:\\W\\" + name, "");
+    if (i % 25 == 1) {
+      ASSERT_EQ(setFileAttributes("C:\\W\\" + name, attrHidden), 0);
+    }
+    if (i % 25 == 2) {
+      ASSERT_EQ(setFileAttributes("C:\\W\\" + name, attrSystem), 0);
+    }
+    if (i % 25 == 3) pc.makeFolder("C:\\W\\D" + std::to_string(i));
+    if (i % 25 == 4) fs::create_symlink(pc.hostPath("C:\\W\\GONE"), pc.hostPath("C:\\W\\L" + std::to_string(i)));
+  }
+  for (uint8_t mask : {attrArchive, attrDirectory, attrAnyEntry, uint8_t(attrHidden | attrSystem)}) {
+    Walk expected = walk("C:\\W\\*.*", mask);
+    ASSERT_EQ(expected.code, 0);
+    std::vector<std::string> names;
+    EXPECT_EQ(findAllNames("C:\\W\\*.*", mask, names), 0);
+    EXPECT_EQ(names, expected.names) << int(mask);
+  }
+}
+
 }  // namespace
 }  // namespace platform

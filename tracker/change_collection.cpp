@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "common/exit_report.h"
 #include "common/message_catalogue.h"
@@ -83,14 +84,11 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath) {
   platform::TextFile list;
   platform::createText(list, listPath);
   // The archive mask finds the plain files only (read-only and archive ones
-  // included); hidden, system and directory entries stay out.
-  platform::SearchRecord entry;
-  uint16_t result = platform::findFirstFile(entryPath(directory, "*.*"),
-                                            platform::attrArchive, entry);
-  while (result == 0) {
-    platform::writeFileLine(list, entry.name);
-    result = platform::findNextFile(entry);
-  }
+  // included); hidden, system and directory entries stay out. Only the names
+  // go into the list, so their sizes and archive bits are never read.
+  std::vector<std::string> names;
+  platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names);
+  for (const std::string& name : names) platform::writeFileLine(list, name);
   platform::closeText(list);
 }
 

@@ -1,0 +1,239 @@
+// Reading one host folder for a directory search, on several threads when it
+// is large.
+#include "platform/folder_read.h"
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/attributes.h"
+#include "platform/cp437.h"
+#include "platform/drives.h"
+
+namespace platform {
+
+namespace {
+
+uint32_t dosSize(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return 0;
+  if (st.st_size >= 0x100000000LL) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(st.st_size);
+}
+
+// The folder is read in batches of this many consecutive entries; a folder
+// of more than one batch gets threads of its own to read the details.
+constexpr std::size_t batchSize = 256;
+constexpr unsigned workerLimit = 8;
+
+constexpr uint8_t maskedBits = attrHidden | attrSystem | attrDirectory;
+
+// What a read of the folder needs of each entry, shared by its threads.
+struct FolderReading {
+  int folderFd;
+  std::string prefix;  ///< the host folder, "" for the root
+  uint8_t mask;
+  bool details;
+};
+
+// A run of consecutive entries of a listing, in the host's order. The names
+// stay as the folder gave them; the details are written by the one thread
+// that takes the batch.
+struct Batch {
+  std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;
+  std::vector<uint8_t> types;  ///< d_type of each entry
+  std::vector<uint8_t> attributes;
+  std::vector<uint32_t> sizes;
+  std::vector<uint8_t> found;  ///< 0 for a link that points nowhere
+};
+
+// The batches of a listing, handed from the thread that reads the folder to
+// the threads that read the details. A deque keeps each batch in its place
+// while more are added.
+struct BatchQueue {
+  std::mutex lock;
+  std::condition_variable added;
+  std::deque<Batch> batches;
+  std::size_t taken = 0;
+  bool complete = false;
+};
+
+// Whether the folder's own entry type says enough: a link is known only by
+// what it points to, and some file systems give no type at all.
+bool needsStat(uint8_t type) { return type == DT_LNK || type == DT_UNKNOWN; }
+
+// The attribute bits that decide whether the mask leaves the entry out:
+// directory from the entry type (a stat only when that is not enough), hidden
+// from a dot name, then hidden and system as stored, read only when the mask
+// leaves one of them out and the entry is not out already.
+bool readFilterBits(const FolderReading& reading, const std::string& hostName, uint8_t type, std::string& host,
+                    uint8_t& attribute) {
+  bool directory = type == DT_DIR;
+  if (needsStat(type)) {
+    struct stat st;
+    if (fstatat(reading.folderFd, hostName.c_str(), &st, 0) != 0) return false;
+    directory = S_ISDIR(st.st_mode);
+  }
+  attribute = directory ? attrDirectory : 0;
+  if (hostName[0] == '.') attribute |= attrHidden;
+  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem))) {
+    host += hostName;
+    attribute |= storedHiddenAndSystem(host);
+  }
+  return true;
+}
+
+// Reads what the listing needs of every entry of the batch: the stat and the
+// attribute byte with details, the filter's bits without.
+void readEntries(const FolderReading& reading, Batch& batch) {
+  std::size_t count = batch.hostNames.size();
+  batch.attributes.assign(count, 0);
+  batch.sizes.assign(count, 0);
+  batch.found.assign(count, 0);
+  std::string host = reading.prefix + "/";
+  std::size_t stem = host.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    host.resize(stem);
+    if (!reading.details) {
+      batch.found[i] = readFilterBits(reading, batch.hostNames[i], batch.types[i], host, batch.attributes[i]);
+      continue;
+    }
+    struct stat st;
+    if (fstatat(reading.folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
+    host += batch.hostNames[i];
+    batch.attributes[i] = attributesOf(host, st);
+    batch.sizes[i] = dosSize(st);
+    batch.found[i] = 1;
+  }
+}
+
+// Reads the entries of batch after batch until the folder is read to its end
+// and no batch is left.
+void readQueuedEntries(const FolderReading& reading, BatchQueue& queue) {
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(queue.lock);
+      queue.added.wait(hold, [&] { return queue.taken < queue.batches.size() || queue.complete; });
+      if (queue.taken == queue.batches.size()) return;
+      batch = &queue.batches[queue.taken++];
+    }
+    readEntries(reading, *batch);
+  }
+}
+
+// The order of a listing's entries: by upper-case name byte by byte, then by
+// name, then as the folder gave them; the upper-case keys are made once.
+std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
+  std::vector<const std::string*> names;
+  for (const Batch& batch : batches)
+    for (const std::string& name : batch.dosNames) names.push_back(&name);
+  std::vector<std::string> upper(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    upper[i] = *names[i];
+    for (char& c : upper[i]) c = upperAscii(c);
+  }
+  std::vector<uint32_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    if (int byUpper = upper[a].compare(upper[b])) return byUpper < 0;
+    if (int byName = names[a]->compare(*names[b])) return byName < 0;
+    return a < b;
+  });
+  return order;
+}
+
+// Threads to read with besides this one: one per processor this process may
+// run on, less this one, at most workerLimit, at least one so that the reading
+// of names and of details overlap.
+unsigned workerCount() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                        : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(static_cast<unsigned>(std::max(processors, 1)) - 1, 1u, workerLimit);
+}
+
+}  // namespace
+
+// Each entry costs a stat and one or two reads of extended attributes, a few
+// microseconds in the kernel apiece, and the tracker lists folders of a
+// hundred thousand files. So the entries of a large folder are read on other
+// threads while this one goes on reading names and then puts them in order.
+// The threads do the host's I/O only and are joined here: the programs above
+// stay single-threaded, and they get the same entries in the same order with
+// the same details as when read one by one.
+bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
+                std::vector<SearchRecord::Entry>& entries) {
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return false;
+  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details};
+  BatchQueue queue;
+  std::vector<std::thread> workers;
+  auto startWorkers = [&] {
+    unsigned count = workerCount();
+    for (unsigned k = 0; k < count; ++k) {
+      // Without another thread the rest is read on this one: slower, the same result.
+      try {
+        workers.emplace_back(readQueuedEntries, std::cref(reading), std::ref(queue));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  };
+  auto handOver = [&](Batch& batch) {
+    {
+      std::lock_guard<std::mutex> hold(queue.lock);
+      queue.batches.push_back(std::move(batch));
+    }
+    queue.added.notify_one();
+    batch = Batch();
+  };
+
+  Batch filling;
+  std::string dosName;
+  while (dirent* hostEntry = readdir(dir)) {
+    std::string_view hostName = hostEntry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+    if (filling.hostNames.size() == batchSize) {
+      handOver(filling);
+      if (workers.empty()) startWorkers();
+    }
+    filling.hostNames.emplace_back(hostName);
+    filling.dosNames.push_back(dosName);
+    filling.types.push_back(hostEntry->d_type);
+  }
+  if (!filling.hostNames.empty()) handOver(filling);
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.complete = true;
+  }
+  queue.added.notify_all();
+  // Only the names are read here, the details are still being written.
+  std::vector<uint32_t> order = nameOrder(queue.batches);
+  readQueuedEntries(reading, queue);
+  for (std::thread& worker : workers) worker.join();
+  closedir(dir);
+
+  entries.clear();
+  entries.reserve(order.size());
+  for (uint32_t i : order) {
+    Batch& batch = queue.batches[i / batchSize];
+    std::size_t at = i % batchSize;
+    uint8_t attribute = batch.attributes[at];
+    if (!batch.found[at] || (attribute & maskedBits & ~mask)) continue;
+    entries.push_back({std::move(batch.dosNames[at]), attribute, batch.sizes[at]});
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Reading one host folder for a directory search: the entries whose DOS names
+// match, the ones the attribute mask leaves out taken away, in name order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dir_search.h"
+
+namespace platform {
+
+/// The entries of the host folder `host` (neither "." nor "..") whose DOS
+/// names match `namePattern`, ordered by upper-case name byte by byte, then
+/// by name. A link that points nowhere is left out, and so are the hidden,
+/// system and directory entries whose bit is not in `mask`. With `details`
+/// each entry carries its attribute byte and size as getFileAttributes and a
+/// search read them. Without, only the names are to be used, and an entry
+/// costs no stat unless it is a link or of unknown type, and at most one read
+/// of its stored attributes. False when the folder cannot be read.
+bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
+                std::vector<SearchRecord::Entry>& entries);
+
+}  // namespace platform
