@@ -157,16 +157,17 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
 unsigned workerCount() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
-                                                                        : static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(static_cast<unsigned>(std::max(processors, 1)) - 1, 1u, workerLimit);
+  unsigned processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                           ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                           : std::thread::hardware_concurrency();
+  return std::clamp(std::max(processors, 1u) - 1, 1u, workerLimit);
 }
 
 }  // namespace
 
-// Each entry costs a stat and one or two reads of extended attributes, a few
-// microseconds in the kernel apiece, and the tracker lists folders of a
-// hundred thousand files. So the entries of a large folder are read on other
+// With details each entry costs a stat and one or two reads of extended
+// attributes, names alone still one read, a few microseconds in the kernel
+// apiece, and the tracker lists folders of a hundred thousand files. So the entries of a large folder are read on other
 // threads while this one goes on reading names and then puts them in order.
 // The threads do the host's I/O only and are joined here: the programs above
 // stay single-threaded, and they get the same entries in the same order with

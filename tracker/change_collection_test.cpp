@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/dir_search.h"
+
 #include "platform/program.h"
 #include "tracker/savings_store.h"
 #include "tracker/step_test_pc.h"
@@ -45,6 +49,36 @@ TEST(ChangeCollection, TheListHoldsThePlainFilesInSearchOrder) {
   EXPECT_EQ(platform::cellAttribute(16, 1) & 0x0F, 0) << "the end of the line in black";
   EXPECT_FALSE(platform::systemHandlersInForce()) << "the program's handlers are back";
   EXPECT_FALSE(changesFound);
+}
+
+// The list holds exactly the names a search walk with the archive mask finds,
+// in its order, whatever else the folder holds.
+TEST(ChangeCollection, TheListIsWhatASearchWalkFinds) {
+  StepTestPc pc;
+  make(pc, "C:\\WATCH",
+       {{"z.txt"}, {"RO.TXT", 0x01}, {"HS.TXT", 0x06}, {".dot"}, {"Mixed.Case", 0}, {"CHANGED.TXT", 0}});
+  pc.pc.write("C:\\WATCH\\CHANGED.TXT", "changed");  // marked above, then written
+  pc.pc.makeFolder("C:\\WATCH\\SUB");
+  std::filesystem::create_directory_symlink(pc.pc.hostPath("C:\\WATCH\\SUB"), pc.pc.hostPath("C:\\WATCH\\TOSUB"));
+  std::filesystem::create_symlink(pc.pc.hostPath("C:\\WATCH\\z.txt"), pc.pc.hostPath("C:\\WATCH\\TOZ"));
+  std::filesystem::create_symlink(pc.pc.hostPath("C:\\WATCH\\GONE"), pc.pc.hostPath("C:\\WATCH\\DANGLING"));
+  std::string expected;
+  platform::SearchRecord record;
+  for (uint16_t code = platform::findFirstFile("C:\\WATCH\\*.*", platform::attrArchive, record); code == 0;
+       code = platform::findNextFile(record))
+    expected += record.name + "\r\n";
+  ASSERT_EQ(expected, "CHANGED.TXT\r\nMixed.Case\r\nRO.TXT\r\nTOZ\r\nz.txt\r\n");
+  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+  runPhase(false);
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), expected);
+}
+
+TEST(ChangeCollection, AMissingFolderIsListedEmpty) {
+  StepTestPc pc;
+  StepTestPc::watch(0, "C:\\NOWHERE", "GONE");
+  runPhase(false);
+  EXPECT_TRUE(pc.pc.exists("C:\\SAVE\\GONE.001"));
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\GONE.001"), "");
 }
 
 TEST(ChangeCollection, ABareDriveIsListedAsItsRoot) {
