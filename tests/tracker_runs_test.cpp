@@ -5,6 +5,7 @@
 
 #include "tests/support/installation.h"
 #include "tests/support/pc.h"
+#include "tests/support/session.h"
 
 namespace e2e {
 namespace {

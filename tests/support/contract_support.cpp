@@ -1,5 +1,6 @@
-// Starting programs from anywhere, reading headless output strictly, and the
-// extended attributes of host files, for the contract tests.
+// The no-register dialogue's answers, starting programs from anywhere, reading
+// headless output strictly, and the extended attributes of host files, for the
+// contract tests.
 #include "tests/support/contract_support.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,9 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/installation.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
+
+std::string accept() { return std::string(1, answerLetter("english", noRegisterLetters, 1)); }
+
+std::string stop() { return std::string(1, answerLetter("english", noRegisterLetters, 3)); }
 
 std::string buildDir() { return fs::path(installedDir()).parent_path().string(); }
 
@@ -100,6 +108,18 @@ RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view k
   if (hung) ADD_FAILURE() << "the program did not end; output so far:\n" << result.output;
   result.screens = screensOf(result.output);
   return result;
+}
+
+int countScreens(const RunResult& result, const std::string& program, const std::string& event) {
+  return static_cast<int>(std::count_if(result.screens.begin(), result.screens.end(), [&](const Screen& s) {
+    return s.program == program && s.event == event;
+  }));
+}
+
+int rowShowing(const Screen& screen, const std::string& text) {
+  for (std::size_t i = 0; i < screen.rows.size(); ++i)
+    if (screen.rows[i].find(text) != std::string::npos) return static_cast<int>(i);
+  return -1;
 }
 
 StrictOutput readStrictly(std::string_view output, std::size_t rows) {

@@ -1,6 +1,7 @@
-// What the contract tests of the installed suite need besides the PC: a start
-// of any executable path from any working folder, a strict reading of the
-// headless output, and the extended attributes that hold DOS attributes.
+// What the contract tests of the installed suite need besides the PC: the
+// no-register dialogue's answers, a start of any executable path from any
+// working folder, a strict reading of the headless output and the counting of
+// its screens, and the extended attributes that hold DOS attributes.
 #pragma once
 #include <optional>
 #include <string>
@@ -9,8 +10,17 @@
 #include <vector>
 
 #include "tests/support/pc.h"
+#include "tests/support/session.h"
 
 namespace e2e {
+
+/// The no-register dialogue: every key but its letters, Esc and F1 waits again.
+constexpr int noRegisterDialogue = 5;
+
+/// The first letter of the no-register dialogue: a new register, go on.
+std::string accept();
+/// Its third letter: stop at once.
+std::string stop();
 
 /// Runs the launch with the keys as its whole input.
 RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys);
@@ -32,6 +42,12 @@ struct StrictOutput {
   std::string fault;
 };
 StrictOutput readStrictly(std::string_view output, std::size_t rows);
+
+/// The number of screens of the program with the event ("key" or "exit").
+int countScreens(const RunResult& result, const std::string& program, const std::string& event);
+
+/// The row index of the first row holding the text, or -1.
+int rowShowing(const Screen& screen, const std::string& text);
 
 /// The number of characters of a UTF-8 text; -1 when it is not valid UTF-8.
 long utf8Length(std::string_view text);
