@@ -33,8 +33,6 @@ class ConsoleBackend {
 
   /// Video memory or the cursor changed; the backend may show it later.
   virtual void screenChanged() = 0;
-  /// Shows the whole screen now.
-  virtual void drawNow() = 0;
   /// Waits for a key. The screen is shown first (headless: written to
   /// standard output, unless showScreen is false or the key comes from the
   /// test feed).

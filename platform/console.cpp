@@ -225,8 +225,6 @@ std::string readTypedLine(std::size_t maxLength, std::source_location where) {
   return line;
 }
 
-void flushScreen() { activeBackend().drawNow(); }
-
 void resetConsoleForTests() {
   resetScreenMemory();
   resetKeyboardForTests();

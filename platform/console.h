@@ -78,9 +78,6 @@ void setCursorShape(uint8_t startLine, uint8_t endLine);
 std::string readTypedLine(std::size_t maxLength = 255,
                           std::source_location where = std::source_location::current());
 
-/// Draws the whole screen now (the renderer coalesces redraws otherwise).
-void flushScreen();
-
 // ---- Test helpers ----
 //
 // The console works without startProgram: an 80 x 25 headless screen, nothing

@@ -153,7 +153,6 @@ std::string programFileName() {
 class HeadlessBackend final : public ConsoleBackend {
  public:
   void screenChanged() override {}
-  void drawNow() override {}
 
   KeyPress waitKey(bool showScreen) override {
     KeyPress press;

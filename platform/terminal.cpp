@@ -165,8 +165,6 @@ class TerminalBackend final : public ConsoleBackend {
     if (Clock::now() - lastDraw >= redrawInterval) draw();
   }
 
-  void drawNow() override { draw(); }
-
   KeyPress waitKey(bool) override {
     draw();
     if (!typedAhead.empty()) {
