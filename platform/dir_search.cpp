@@ -18,19 +18,15 @@ namespace {
 
 constexpr std::size_t patternLimit = 79;
 
-// A name split at its last dot; "." and ".." have neither part.
-void splitName(std::string_view name, std::string_view& base, std::string_view& extension) {
-  if (name == "." || name == "..") {
-    base = extension = {};
-    return;
-  }
-  std::size_t dot = name.rfind('.');
+// A name or pattern split at its last dot.
+void splitAtLastDot(std::string_view text, std::string_view& base, std::string_view& extension) {
+  std::size_t dot = text.rfind('.');
   if (dot == std::string_view::npos) {
-    base = name;
+    base = text;
     extension = {};
   } else {
-    base = name.substr(0, dot);
-    extension = name.substr(dot + 1);
+    base = text.substr(0, dot);
+    extension = text.substr(dot + 1);
   }
 }
 
@@ -109,15 +105,9 @@ uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
 bool matchesPattern(std::string_view name, std::string_view pattern) {
   if (name == pattern && (name == "." || name == "..")) return true;
   std::string_view nameBase, nameExtension, patternBase, patternExtension;
-  splitName(name, nameBase, nameExtension);
-  std::size_t dot = pattern.rfind('.');
-  if (dot == std::string_view::npos) {
-    patternBase = pattern;
-    patternExtension = {};
-  } else {
-    patternBase = pattern.substr(0, dot);
-    patternExtension = pattern.substr(dot + 1);
-  }
+  // "." and ".." have neither a base nor an extension.
+  if (name != "." && name != "..") splitAtLastDot(name, nameBase, nameExtension);
+  splitAtLastDot(pattern, patternBase, patternExtension);
   return matchesPart(nameBase, patternBase) && matchesPart(nameExtension, patternExtension);
 }
 
