@@ -19,8 +19,6 @@ Text255 leftPart(const Text255& text, int16_t n) {
   return Text255(text.view().substr(0, static_cast<std::size_t>(n)));
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool sameTextNoCase(const Text255& a, const Text255& b) {
   if (a.length() != b.length()) return false;
   for (std::size_t i = 0; i < a.length(); ++i) {

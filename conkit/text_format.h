@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "conkit/text255.h"
+#include "platform/cp437.h"
 
 namespace conkit {
 
@@ -13,8 +14,8 @@ Text255 hexWord(int32_t value);
 Text255 leftPart(const Text255& text, int16_t n);
 
 /// The letter in upper case for a-z; every other character, accented letters
-/// of code page 437 included, as it is.
-char upperAscii(char c);
+/// of code page 437 included, as it is (the platform's folding of DOS names).
+using platform::upperAscii;
 
 /// Equal length and equal characters after turning a-z into A-Z (nothing else
 /// is folded).
