@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/console.h"
+#include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 
@@ -26,7 +27,7 @@ LineNode* current = nullptr;
 /// A new empty node; the heap running out ends the program as a heap overflow.
 LineNode* newNode(const std::source_location& where) {
   LineNode* node = new (std::nothrow) LineNode;
-  if (node == nullptr) platform::runError(203, platform::placeOf(where));
+  if (node == nullptr) platform::runError(platform::errHeapOverflow, platform::placeOf(where));
   return node;
 }
 

@@ -55,7 +55,7 @@ void onDivisionError(int, siginfo_t* info, void*) {
   Dl_info file{};
   uintptr_t start = ::dladdr(info->si_addr, &file) != 0 ? reinterpret_cast<uintptr_t>(file.dli_fbase) : 0;
   auto offset = static_cast<uint32_t>(address - start);
-  runError(200, {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)});
+  runError(errDivisionByZero, {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)});
 }
 
 // Host text (UTF-8) as the program sees it: code page 437 when it can be
