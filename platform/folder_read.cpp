@@ -167,8 +167,9 @@ unsigned workerCount() {
 
 // With details each entry costs a stat and one or two reads of extended
 // attributes, names alone still one read, a few microseconds in the kernel
-// apiece, and the tracker lists folders of a hundred thousand files. So the entries of a large folder are read on other
-// threads while this one goes on reading names and then puts them in order.
+// apiece, and the tracker lists folders of a hundred thousand files. So the
+// entries of a large folder are read on other threads while this one goes on
+// reading names and then puts them in order.
 // The threads do the host's I/O only and are joined here: the programs above
 // stay single-threaded, and they get the same entries in the same order with
 // the same details as when read one by one.

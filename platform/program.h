@@ -13,8 +13,9 @@ namespace platform {
 /// First call of every program: reads the drive map, chooses the console
 /// (terminal when standard input and output are both terminals, else
 /// headless), sets up the screen and BIOS data, Ctrl-Break (SIGINT only sets
-/// a flag), division by zero (SIGFPE: run-time error 200) and the arguments. A program's main ends with haltProgram(0); a main
-/// that returns is ended the same way. Not for unit tests that go on running.
+/// a flag), division by zero (SIGFPE: run-time error 200) and the arguments.
+/// A program's main ends with haltProgram(0); a main that returns is ended
+/// the same way. Not for unit tests that go on running.
 void startProgram(int argc, char** argv);
 
 /// The program's own path: the real path of the executable through the
