@@ -120,8 +120,7 @@ void setActiveBackend(ConsoleBackend& backend) {
 int screenRows() {
   // The byte is program-writable memory: a stray value must not size a window
   // or a clear beyond the 50 rows of video memory.
-  int rows = peekBiosByte(biosRowsMinusOne) + 1;
-  return rows >= 50 ? 50 : rows >= 43 ? 43 : 25;
+  return supportedScreenRows(peekBiosByte(biosRowsMinusOne) + 1);
 }
 
 void setWindow(int left, int top, int right, int bottom) {

@@ -63,6 +63,8 @@ void pokeBiosWord(uint16_t offset, uint16_t value) {
 
 void videoMemoryChanged() { activeBackend().screenChanged(); }
 
+int supportedScreenRows(int rows) { return rows >= 50 ? 50 : rows >= 43 ? 43 : 25; }
+
 void setScreenRows(int rows) {
   pokeBiosByte(biosRowsMinusOne, static_cast<uint8_t>(rows - 1));
   pokeBiosWord(biosPageSize, static_cast<uint16_t>(screenColumns * rows * 2));

@@ -40,6 +40,10 @@ void videoMemoryChanged();
 
 // ---- For the platform's own set-up ----
 
+/// The screen rows that a count of rows gives: 50, 43 or 25, the largest of
+/// those not above it (25 for anything smaller).
+int supportedScreenRows(int rows);
+
 /// Sets the screen's rows (25, 43 or 50) in the BIOS data (rows minus one, page size).
 void setScreenRows(int rows);
 

@@ -153,8 +153,7 @@ class TerminalBackend final : public ConsoleBackend {
           }
       }
     }
-    int rows = LINES >= 50 ? 50 : LINES >= 43 ? 43 : 25;
-    setScreenRows(rows);
+    setScreenRows(supportedScreenRows(LINES));
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
       std::signal(signalNumber, restoreOnSignal);
     return true;
