@@ -332,7 +332,6 @@ class TerminalBackend final : public ConsoleBackend {
 
   void drawCell(int y, int x, uint8_t character, uint8_t attribute) {
     wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(character)), L'\0'};
-    if (glyph[0] == 0) glyph[0] = L' ';
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     attr_t attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
