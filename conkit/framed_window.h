@@ -20,9 +20,10 @@ void FramedWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, int1
 /// Writes the text centred on an 80-column line at the cursor's row and ends the line.
 void writeCentred(const Text255& text);
 
-/// Draws a bar of width cells (1-100) at the cursor for percent (shown as a
-/// figure after the bar; out of 0..100 only the empty bar) and returns the
-/// cursor to where the bar starts.
+/// Draws a bar of width cells (clamped to 1-100) at the cursor for percent,
+/// with the figure at column width + 1 of the window (after the bar when the
+/// bar starts at column 1); out of 0..100 only the empty bar. The cursor goes
+/// back to where the bar starts.
 void drawProgressBar(int32_t percent, int16_t width);
 
 /// Normal underline cursor (lines 6 to 7).
