@@ -75,6 +75,12 @@ bool parseAttributeText(const std::string& text, uint8_t& attribute) {
   return true;
 }
 
+// The attribute byte stored for the entry and the text it was read from;
+// false when nothing readable is stored.
+bool readStored(const std::string& host, std::string& text, uint8_t& stored) {
+  return readXattr(host, attributeKey, text) && parseAttributeText(text, stored);
+}
+
 // Runs `write` with the owner's write bit set for the time: a user who is
 // not root may not change the extended attributes of a read-only file.
 // `mode` is the file's mode as it is now.
@@ -126,7 +132,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
 
   std::string text;
   uint8_t stored = 0;
-  if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) {
+  if (!readStored(host, text, stored)) {
     if (!directory) attribute |= attrArchive;
     return attribute;
   }
@@ -141,7 +147,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
 uint8_t storedHiddenAndSystem(const std::string& host) {
   std::string text;
   uint8_t stored = 0;
-  if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) return 0;
+  if (!readStored(host, text, stored)) return 0;
   return stored & (attrHidden | attrSystem);
 }
 
@@ -166,7 +172,7 @@ void markArchive(const std::string& host) {
   std::string text;
   uint8_t stored = 0;
   // Without stored attributes a file reads archive set already.
-  if (!readXattr(host, attributeKey, text) || !parseAttributeText(text, stored)) return;
+  if (!readStored(host, text, stored)) return;
   struct stat st;
   if (stored & attrArchive || stat(host.c_str(), &st) != 0) return;
   uint8_t whole = (stored & (attrHidden | attrSystem)) | attrArchive | (readOnlyOnHost(st) ? attrReadOnly : 0) |
