@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/common_messages.h"
+#include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/text_format.h"
@@ -127,11 +128,6 @@ bool readFileNames(platform::TextFile& file) {
   return true;
 }
 
-bool entryFound(const Text255& path, uint8_t mask) {
-  platform::SearchRecord record;
-  return platform::findFirstFile(path, mask, record) == 0;
-}
-
 /// Puts the lines in place of UNINSTAL.INI: they are written to a file beside
 /// it, which replaces it only when complete, so that a failed write leaves the
 /// old file as it was. A failure is a fatal I/O error.
@@ -228,7 +224,7 @@ void readSection(const Text255& header) {
 }
 
 void confirmSaveDir() {
-  while (!entryFound(config.saveDir, platform::attrDirectory)) {
+  while (!entryExists(config.saveDir, platform::attrDirectory)) {
     platform::setForeground(colourRed);
     platform::writeText(config.saveDir);
     platform::writeText(":  ");

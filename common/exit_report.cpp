@@ -8,12 +8,12 @@
 #include <string>
 
 #include "common/common_messages.h"
+#include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "platform/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -33,11 +33,6 @@ std::string errorText(const Text255& path, uint16_t n) {
   std::string text = platform::readLine(file);
   platform::closeText(file);
   return text;
-}
-
-bool errorFileFound(const Text255& path) {
-  platform::SearchRecord found;
-  return platform::findFirstFile(path, platform::attrAnyEntry, found) == 0;
 }
 
 void writeLocation() {
@@ -122,7 +117,7 @@ void installExitReport() { platform::installExitHandler(&exitReport); }
 
 void showErrorText(uint16_t n) {
   const Text255 path = errorFilePath();
-  if (!errorFileFound(path)) {
+  if (!entryExists(path)) {
     platform::writeLine(catalogueText(msgErrorFileMissing));
     return;
   }
@@ -136,7 +131,7 @@ void showErrorText(uint16_t n) {
 
 void reportError(uint16_t n) {
   const Text255 path = errorFilePath();
-  const bool found = errorFileFound(path);
+  const bool found = entryExists(path);
   if (!found) {
     platform::writeText("Undefined error; couldn't find ");
     platform::writeText(config.language);

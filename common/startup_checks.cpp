@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/config_file.h"
+#include "common/entry_exists.h"
 #include "common/help_viewer.h"
 #include "common/program_state.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "platform/program.h"
 
 namespace common {
@@ -83,8 +83,7 @@ bool checkOwnFile() {
 }
 
 bool checkConfigPresent() {
-  platform::SearchRecord record;
-  if (platform::findFirstFile(configFilePath(), platform::attrAnyEntry, record) == 0) return true;
+  if (entryExists(configFilePath())) return true;
   platform::setForeground(colourRed);
   platform::writeLine("Il programma necessita del file UNINSTAL.INI nella sua directory");
   if (thisProgram == Program::tracker)

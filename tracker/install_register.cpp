@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/entry_exists.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -109,10 +110,10 @@ bool firstNumberOf(const Text255& line, long& number) {
 
 void readInstallRegister() {
   saveDirChanged = false;
-  if (!entryExists(config.saveDir, platform::attrDirectory)) ensureSaveDir();
+  if (!common::entryExists(config.saveDir, platform::attrDirectory)) ensureSaveDir();
 
   Text255 registerPath = config.saveDir + "\\NomeInst.dat";
-  if (!entryExists(registerPath)) {
+  if (!common::entryExists(registerPath)) {
     if (secondRun()) {
       currentNumber = 2;
       numberText = "2";
@@ -171,7 +172,7 @@ void readInstallRegister() {
 void appendInstallRegister() {
   Text255 registerPath = config.saveDir + "\\NOMEINST.DAT";
   platform::TextFile file;
-  if (entryExists(registerPath))
+  if (common::entryExists(registerPath))
     platform::appendText(file, registerPath);
   else
     platform::createText(file, registerPath);

@@ -14,6 +14,7 @@
 
 #include "common/config_file.h"
 #include "common/exit_report.h"
+#include "common/entry_exists.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -142,7 +143,7 @@ void runPhaseDialogue() {
 /// A second run that is due needs the name kept by the first: without
 /// TEMP.DAT the run stops with the failure notice.
 void takePendingName() {
-  if (!entryExists(tempFilePath())) {
+  if (!common::entryExists(tempFilePath())) {
     common::stopRequested = true;
     platform::writeText(catalogue(msgTempMissing).view());
     platform::writeLine(": ");
@@ -266,7 +267,7 @@ void ensureSaveDir() {
     platform::writeText(catalogue(msgAskSaveDir).view());
     saveDir = platform::readTypedLine(Text255::capacity);
   }
-  if (entryExists(saveDir, platform::attrDirectory)) {
+  if (common::entryExists(saveDir, platform::attrDirectory)) {
     common::writeSectionValue(common::sectionSaveDir, saveDir);
     return;
   }
@@ -289,7 +290,7 @@ void ensureSaveDir() {
     platform::setForeground(white);
     platform::writeText(catalogue(msgAskSaveDir).view());
     saveDir = platform::readTypedLine(Text255::capacity);
-    if (entryExists(saveDir, platform::attrDirectory)) break;
+    if (common::entryExists(saveDir, platform::attrDirectory)) break;
     platform::setForeground(green);
     platform::writeText(catalogue(msgCreatingSaveDir).view());
     platform::writeLine(("\"" + saveDir + "\" ...").view());

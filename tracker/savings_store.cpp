@@ -2,10 +2,10 @@
 // overwritten by a phase of the tracker.
 #include "tracker/savings_store.h"
 
+#include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "tracker/messages.h"
 #include "tracker/screen_codes.h"
 #include "tracker/state.h"
@@ -29,13 +29,8 @@ Text255 savingsPath(const Text255& base, const Text255& suffix) {
   return common::config.saveDir + "\\" + base + "." + suffix;
 }
 
-bool entryExists(const Text255& path, uint8_t mask) {
-  platform::SearchRecord entry;
-  return platform::findFirstFile(path, mask, entry) == 0;
-}
-
 bool warnIfSavingExists(const Text255& path) {
-  if (!entryExists(path)) return false;
+  if (!common::entryExists(path)) return false;
 
   platform::setForeground(red);
   for (int line : {msgClash1, msgClash2, msgClash3, msgClash4})

@@ -1,10 +1,7 @@
 // The savings store's naming: numbered files base + "." + three digits, and the
 // rule that no savings file is ever overwritten.
 #pragma once
-#include <cstdint>
-
 #include "conkit/text255.h"
-#include "platform/dir_search.h"
 
 namespace tracker {
 
@@ -21,10 +18,6 @@ void formatSuffix();
 
 /// saveDir + "\" + base + "." + suffix.
 Text255 savingsPath(const Text255& base, const Text255& suffix);
-
-/// True when a search with the mask finds the path (ordinary entries always,
-/// hidden, system and directory entries when the mask admits them).
-bool entryExists(const Text255& path, uint8_t mask = platform::attrAnyEntry);
 
 /// True (after the clash warning, with savingsClash set) when an entry of that
 /// path exists; false otherwise.
