@@ -142,7 +142,10 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
     Tmux tmux;
     ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand(term)), 0);
 
-    std::string pane = tmux.waitFor("ready");
+    // A redraw reaches the pane row by row: the line of text is in it before
+    // the frame's bottom row, which is waited for too.
+    tmux.waitFor("ready");
+    std::string pane = tmux.waitFor("\u255d");
     ASSERT_NE(pane.find("ready"), std::string::npos) << pane;
     EXPECT_NE(pane.find(" rows 25"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\u2554\u2550\u2550"), std::string::npos) << "╔══ in the pane:\n" << pane;
