@@ -35,6 +35,15 @@ std::string errorText(const Text255& path, uint16_t n) {
   return text;
 }
 
+/// The label and the text of error n, in yellow; the colour stays.
+void writeErrorText(const Text255& path, uint16_t n) {
+  const std::string text = errorText(path, n);
+  platform::setForeground(14);
+  platform::writeText(catalogueText(msgErrorLabel));
+  platform::writeText(" ");
+  platform::writeLine(text);
+}
+
 void writeLocation() {
   const platform::CodePlace place = platform::errorPlace();
   platform::writeText(conkit::hexWord(place.segment));
@@ -82,7 +91,6 @@ void writeLocation() {
   uint16_t code = platform::exitCode();
   if (code == 0 && stopRequested) {
     platform::writeLine(catalogueText(msgTrackerClosing));
-    platform::setForeground(15);
     platform::readKeyByte();
   }
   // 255 is the tracker's own end marker after a second run, and Ctrl-Break.
@@ -121,11 +129,7 @@ void showErrorText(uint16_t n) {
     platform::writeLine(catalogueText(msgErrorFileMissing));
     return;
   }
-  const std::string text = errorText(path, n);
-  platform::setForeground(14);
-  platform::writeText(catalogueText(msgErrorLabel));
-  platform::writeText(" ");
-  platform::writeLine(text);
+  writeErrorText(path, n);
   platform::setForeground(7);
 }
 
@@ -137,11 +141,7 @@ void reportError(uint16_t n) {
     platform::writeText(config.language);
     platform::writeLine(".err file.");
   } else {
-    const std::string text = errorText(path, n);
-    platform::setForeground(14);
-    platform::writeText(catalogueText(msgErrorLabel));
-    platform::writeText(" ");
-    platform::writeLine(text);
+    writeErrorText(path, n);
   }
   platform::writeText("Code: ");
   platform::writeNumber(n);
