@@ -18,6 +18,8 @@ uint8_t scanCodeOf(uint8_t character);
 bool storeKey(uint8_t character, uint8_t scanCode);
 /// Takes the key at the ring's head; false when the ring is empty.
 bool takeKey(uint8_t& character, uint8_t& scanCode);
+/// True when the ring holds no key, or its head or tail points outside it (a
+/// program wrote over them).
 bool keyBufferEmpty();
 /// Empties the ring, forgets a scan code still due, and drops the keys the
 /// backend holds: Ctrl-Break and the test reset.
