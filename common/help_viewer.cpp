@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "platform/files.h"
 #include "platform/screen_memory.h"
 
@@ -106,8 +106,7 @@ void showHelpTopic(const Text255& topic, int left, int top, int right, int botto
   const bool tracker = thisProgram == Program::tracker;
 
   const Text255 path = languageFilePath(".hel");
-  platform::SearchRecord found;
-  if (platform::findFirstFile(path, platform::attrAnyEntry, found) != 0) {
+  if (!entryExists(path)) {
     platform::writeLine(tracker ? "File error." : "Help error.");
     return;
   }
