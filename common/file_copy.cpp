@@ -21,7 +21,6 @@ uint16_t copyStatus = 0;
 namespace {
 
 constexpr uint16_t bufferSize = 16384;
-constexpr uint8_t archiveOnly = 0x20;
 constexpr int progressWidth = 30;
 
 /// What the running program's copy does differently.
@@ -83,7 +82,7 @@ void openExisting(const Text255& path, int slot, bool quiet, const CopyForm& for
 
 /// Creates (or truncates) the destination with only the archive attribute.
 void createTarget(const Text255& path, int slot, const CopyForm& form) {
-  uint16_t error = platform::dosCreate(path, archiveOnly, slotHandle[slot]);
+  uint16_t error = platform::dosCreate(path, platform::attrArchive, slotHandle[slot]);
   copyStatus = error == 0 ? copyDone : error;
   if (error != 0 && form.reportFailures) reportOpenFailure(path, form);
 }
