@@ -68,13 +68,15 @@ std::string dosText(std::string_view host) {
 
 std::string hostText(std::string_view dos) { return cp437ToUtf8(dos); }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::vector<std::string> splitWords(std::string_view text) {
   std::vector<std::string> words;
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    while (i < text.size() && !isBlank(text[i])) ++i;
     if (i > start) words.emplace_back(text.substr(start, i - start));
   }
   return words;
@@ -156,8 +158,6 @@ std::string programFile(std::string_view dosPath) {
   if (::stat(resolved.host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
   return resolved.host;
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // What follows "/C": the program and the words after it. DOS names have no
 // blanks, but a host folder seen as a drive may have them in its names
