@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/common_messages.h"
 #include "common/entry_exists.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
@@ -78,7 +79,7 @@ void noRegisterDialogue() {
       return;
     }
     if (key == otherDir) {
-      platform::writeText(common::catalogueText(msgAskSaveDir));
+      platform::writeText(common::catalogueText(common::msgAskSaveDir));
       config.saveDir = platform::readTypedLine(Text255::capacity);
       ensureSaveDir();
       saveDirChanged = true;

@@ -1,4 +1,5 @@
-// The catalogue lines the tracker shows, by their role.
+// The catalogue lines the tracker shows, by their role; those the shared
+// services show too are in common/common_messages.h.
 #pragma once
 
 namespace tracker {
@@ -8,7 +9,6 @@ constexpr int msgNoRegister1 = 5;          // the no-register dialogue, first li
 constexpr int msgNoRegister2 = 6;          // ... second line
 constexpr int msgNoRegister3 = 7;          // ... third line
 constexpr int lettersNoRegister = 8;       // accept, other savings directory, stop
-constexpr int msgAskSaveDir = 9;           // asks for a savings directory
 constexpr int msgAskInstallName = 12;      // asks for the installation's name
 constexpr int msgOrdinalLabel = 13;        // label before the installation's ordinal
 constexpr int msgClash1 = 14;              // the savings-clash warning, four lines

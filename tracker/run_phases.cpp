@@ -12,9 +12,10 @@
 
 #include <cstdint>
 
+#include "common/common_messages.h"
 #include "common/config_file.h"
-#include "common/exit_report.h"
 #include "common/entry_exists.h"
+#include "common/exit_report.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -264,7 +265,7 @@ void ensureSaveDir() {
   Text255& saveDir = config.saveDir;
   if (saveDir.empty()) {
     platform::setForeground(white);
-    platform::writeText(catalogue(msgAskSaveDir).view());
+    platform::writeText(catalogue(common::msgAskSaveDir).view());
     saveDir = platform::readTypedLine(Text255::capacity);
   }
   if (common::entryExists(saveDir, platform::attrDirectory)) {
@@ -288,7 +289,7 @@ void ensureSaveDir() {
     platform::writeLine(catalogue(msgSaveDirNotCreated).view());
     platform::writeLine(("\"" + saveDir + "\" ...").view());
     platform::setForeground(white);
-    platform::writeText(catalogue(msgAskSaveDir).view());
+    platform::writeText(catalogue(common::msgAskSaveDir).view());
     saveDir = platform::readTypedLine(Text255::capacity);
     if (common::entryExists(saveDir, platform::attrDirectory)) break;
     platform::setForeground(green);
