@@ -3,8 +3,8 @@
 // Attributes: directory as the host says; read-only exactly when the owner
 // lacks write permission; hidden, system and archive in the extended attribute
 // user.DOSATTRIB ("0x" + hex, as Samba and Wine keep it) with a stamp of the
-// file (size, mtime in ns, inode) in user.DOSATTRIB.stamp, so that a change by
-// any program sets the archive bit again. A dot name reads as hidden. Without
+// file (size, mtime in ns, inode, the stored text) in user.DOSATTRIB.stamp, so
+// that a change by any program sets the archive bit again. A dot name reads as hidden. Without
 // extended attributes hidden and system read clear and archive reads set.
 #pragma once
 #include <cstdint>
@@ -37,8 +37,9 @@ struct SearchRecord {
   std::size_t next = 0;
 };
 
-/// The code of the last search or attribute call: 0 found/done, 2 file not
-/// found, 3 path not found, 18 no more files, 152 drive not ready.
+/// The code of the last search or attribute call: 0 found/done, else its DOS
+/// code (2 file not found, 3 path not found, 18 no more files, 150 drive
+/// write-protected, 152 drive not ready, ...).
 extern uint16_t lastDosError;
 
 /// DOS wildcard match of a name against a pattern (split at the last dot; "*"
