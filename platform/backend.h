@@ -67,9 +67,6 @@ ConsoleBackend* startTerminalBackend();
 /// Rows for a headless screen: LINES when it is 43 or 50, else 25.
 int headlessRows();
 
-/// A screen row (1-based) as UTF-8, trailing blanks removed.
-std::string screenRowUtf8(int row);
-
 /// The whole screen as the headless mode writes it: a line "=== NAME label ===",
 /// then one line per row.
 std::string screenDump(const std::string& label);

@@ -235,8 +235,6 @@ void resetConsoleForTests() {
 
 void feedKeysForTests(std::string_view notation) { appendTestFeed(std::string(notation)); }
 
-std::string screenRowText(int row) { return screenRowUtf8(row); }
-
 uint8_t cellAttribute(int column, int row) {
   if (column < 1 || column > screenColumns || row < 1 || row > maxScreenRows) return 0;
   return cell(column - 1, row - 1)[1];

@@ -261,7 +261,7 @@ int headlessRows() {
   return 25;
 }
 
-std::string screenRowUtf8(int row) {
+std::string screenRowText(int row) {
   if (row < 1 || row > maxScreenRows) return {};
   const uint8_t* cells = videoMemory() + (row - 1) * screenColumns * 2;
   std::string characters(screenColumns, ' ');
@@ -274,7 +274,7 @@ std::string screenRowUtf8(int row) {
 
 std::string screenDump(const std::string& label) {
   std::string dump = "=== " + programFileName() + " " + label + " ===\n";
-  for (int row = 1; row <= screenRows(); ++row) dump += screenRowUtf8(row) + "\n";
+  for (int row = 1; row <= screenRows(); ++row) dump += screenRowText(row) + "\n";
   return dump;
 }
 
