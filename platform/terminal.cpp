@@ -120,9 +120,10 @@ class TerminalBackend final : public ConsoleBackend {
   bool start() {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
-    // The terminal's own size decides the rows, at start and on every resize,
-    // not LINES and COLUMNS left in the environment (LINES chooses the rows of
-    // headless runs), which curses would take instead.
+    // Curses would take LINES and COLUMNS left in the environment (LINES
+    // chooses the rows of headless runs) over the terminal's own size, at
+    // start and on every resize: the screen's rows and the enlarge request go
+    // by the terminal itself.
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
     if (newterm(nullptr, stdout, stdin) == nullptr) return false;
