@@ -179,15 +179,7 @@ char readChar(TextFile& file, std::source_location where) {
 }
 
 bool atEnd(TextFile& file, std::source_location where) {
-  if (ioBlocked(where)) return true;
-  if (file.fd < 0) {
-    ioFailed(errFileNotOpen, where);
-    return true;
-  }
-  if (file.writing) {
-    ioFailed(errNotOpenForInput, where);
-    return true;
-  }
+  if (!ready(file, false, where)) return true;
   uint16_t failure = 0;
   char c;
   bool more = peek(file, c, failure);
