@@ -13,11 +13,9 @@
 namespace e2e {
 namespace {
 
-std::string letter(int k) { return std::string(1, answerLetter("english", noRegisterLetters, k)); }
-
 /// An extended key whose second byte is the code of letter k.
 std::string extendedLetter(int k) {
-  return "<0:" + std::to_string(static_cast<unsigned char>(letter(k)[0])) + ">";
+  return "<0:" + std::to_string(static_cast<unsigned char>(noRegisterLetter(k)[0])) + ">";
 }
 
 struct NoRegisterCase {
@@ -29,14 +27,14 @@ struct NoRegisterCase {
 
 TEST(TrackerDialogues, NoRegisterDialogueAnswers) {
   const std::vector<NoRegisterCase> cases = {
-      {"first letter accepts", letter(1) + "<Esc>", true, saveDir},
-      {"the key is taken in upper case", std::string(1, static_cast<char>(std::tolower(letter(1)[0]))) + "<Esc>",
+      {"first letter accepts", noRegisterLetter(1) + "<Esc>", true, saveDir},
+      {"the key is taken in upper case", std::string(1, static_cast<char>(std::tolower(noRegisterLetter(1)[0]))) + "<Esc>",
        true, saveDir},
-      {"second letter asks for another directory", letter(2) + "C:\\OTHER<Enter><Esc>", true,
+      {"second letter asks for another directory", noRegisterLetter(2) + "C:\\OTHER<Enter><Esc>", true,
        "C:\\OTHER"},
-      {"third letter stops", letter(3), false, saveDir},
+      {"third letter stops", noRegisterLetter(3), false, saveDir},
       {"Esc stops", "<Esc>", false, saveDir},
-      {"other keys and F1 wait again", "Z<F1> " + letter(3), false, saveDir},
+      {"other keys and F1 wait again", "Z<F1> " + noRegisterLetter(3), false, saveDir},
       {"an extended key's second byte counts as a letter", extendedLetter(3), false,
        saveDir},
   };
@@ -59,7 +57,7 @@ TEST(TrackerDialogues, NoRegisterDialogueAnswers) {
 
 TEST(TrackerDialogues, OtherSavingsDirectoryIsCreated) {
   Pc pc;
-  RunResult result = pc.run("VELTRANE", letter(2) + "C:\\OTHER<Enter><Esc>");
+  RunResult result = pc.run("VELTRANE", noRegisterLetter(2) + "C:\\OTHER<Enter><Esc>");
   EXPECT_TRUE(result.shows(line(askSaveDir))) << result.output;
   EXPECT_TRUE(result.shows(line(creatingSaveDir) + "\"C:\\OTHER\"")) << result.output;
   EXPECT_TRUE(std::filesystem::is_directory(pc.host("C:\\OTHER")));
@@ -68,7 +66,7 @@ TEST(TrackerDialogues, OtherSavingsDirectoryIsCreated) {
 TEST(TrackerDialogues, AnotherSavingsDirectoryWithARegisterGivesTheNumbers) {
   Pc pc;
   pc.write("C:\\OTHER\\NOMEINST.DAT", "4 There\r\n");
-  RunResult result = pc.run("VELTRANE", letter(2) + "C:\\OTHER<Enter>" + firstRunKeys("Here", true));
+  RunResult result = pc.run("VELTRANE", noRegisterLetter(2) + "C:\\OTHER<Enter>" + firstRunKeys("Here", true));
 
   // The dialogue's answer stands for number 1; the register found there
   // decides the numbers the run writes.
@@ -109,7 +107,7 @@ TEST(TrackerDialogues, EscAtFirstRunPromptKeepsFirstRunDue) {
 
 TEST(TrackerDialogues, CtrlBreakWhileTheNameIsTypedKeepsFirstRunDue) {
   Pc pc;
-  RunResult result = pc.run("VELTRANE", letter(1) + "<Enter>Half<Break>");
+  RunResult result = pc.run("VELTRANE", noRegisterLetter(1) + "<Enter>Half<Break>");
   EXPECT_TRUE(result.shows(line(askName))) << result.output;
   EXPECT_TRUE(result.last().shows("^C"));
   EXPECT_TRUE(result.last().shows(line(closingNotice)));

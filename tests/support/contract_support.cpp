@@ -27,9 +27,9 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-std::string accept() { return std::string(1, answerLetter("english", noRegisterLetters, 1)); }
+std::string accept() { return noRegisterLetter(1); }
 
-std::string stop() { return std::string(1, answerLetter("english", noRegisterLetters, 3)); }
+std::string stop() { return noRegisterLetter(3); }
 
 std::string buildDir() { return fs::path(installedDir()).parent_path().string(); }
 

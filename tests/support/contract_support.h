@@ -14,9 +14,6 @@
 
 namespace e2e {
 
-/// The no-register dialogue: every key but its letters, Esc and F1 waits again.
-constexpr int noRegisterDialogue = 5;
-
 /// The first letter of the no-register dialogue: a new register, go on.
 std::string accept();
 /// Its third letter: stop at once.

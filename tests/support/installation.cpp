@@ -9,9 +9,11 @@ std::string saved(const std::string& name) { return std::string(saveDir) + "\\" 
 
 std::string line(int n) { return catalogueLine("english", n); }
 
+std::string noRegisterLetter(int k) { return std::string(1, answerLetter("english", noRegisterLetters, k)); }
+
 std::string firstRunKeys(const std::string& name, bool registerExists) {
   std::string keys;
-  if (!registerExists) keys += answerLetter("english", noRegisterLetters, 1);
+  if (!registerExists) keys += noRegisterLetter(1);
   return keys + "<Enter>" + name + "<Enter>";
 }
 

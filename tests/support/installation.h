@@ -17,6 +17,7 @@ std::string saved(const std::string& name);
 
 /// Catalogue lines the tests look for on the tracker's screens.
 enum TrackerLine {
+  noRegisterDialogue = 5,  ///< every key but its letters, Esc and F1 waits again
   noRegisterLetters = 8,
   askSaveDir = 9,
   askName = 12,
@@ -34,6 +35,11 @@ enum TrackerLine {
 
 /// Catalogue line n of the tests' language (english).
 std::string line(int n);
+
+/// Letter k (1 to 3) of the no-register dialogue (english), as a key: the
+/// first accepts a new register, the second asks for another savings
+/// directory, the third stops.
+std::string noRegisterLetter(int k);
 
 /// The keys of a whole first run: accept a new register when none exists
 /// (the first letter of the no-register dialogue), a key at the prompt, the
