@@ -111,6 +111,18 @@ void openText(TextFile& file, std::string_view path, OpenPurpose purpose, const 
   start(file, opened, purpose != OpenPurpose::read);
 }
 
+// Adds the text and its ending to the pending output, written out a block at a time.
+void writeOut(TextFile& file, std::string_view text, std::string_view ending,
+              const std::source_location& where) {
+  if (!ready(file, true, where)) return;
+  file.written = true;
+  file.buffer.append(text);
+  file.buffer.append(ending);
+  if (file.buffer.size() >= blockSize) {
+    if (uint16_t code = flush(file)) ioFailed(code, where);
+  }
+}
+
 }  // namespace
 
 void openTextRead(TextFile& file, std::string_view path, std::source_location where) {
@@ -188,22 +200,11 @@ bool atEnd(TextFile& file, std::source_location where) {
 }
 
 void writeFileText(TextFile& file, std::string_view text, std::source_location where) {
-  if (!ready(file, true, where)) return;
-  file.written = true;
-  file.buffer.append(text);
-  if (file.buffer.size() >= blockSize) {
-    if (uint16_t code = flush(file)) ioFailed(code, where);
-  }
+  writeOut(file, text, "", where);
 }
 
 void writeFileLine(TextFile& file, std::string_view text, std::source_location where) {
-  if (!ready(file, true, where)) return;
-  file.written = true;
-  file.buffer.append(text);
-  file.buffer.append("\r\n");
-  if (file.buffer.size() >= blockSize) {
-    if (uint16_t code = flush(file)) ioFailed(code, where);
-  }
+  writeOut(file, text, "\r\n", where);
 }
 
 void closeText(TextFile& file, std::source_location where) {
