@@ -59,7 +59,6 @@ RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view k
   }
   const std::string executable = pc.host("C:\\VELTRANE\\VELTRANE");
   const std::string programDir = pc.host("C:\\VELTRANE");
-  const std::string prefix = pc.root + "/prefix";
   pid_t pid = fork();
   if (pid == 0) {
     dup2(inputIsTerminal ? terminal : pipeEnds[0], 0);
@@ -67,11 +66,8 @@ RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view k
     int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 2);
     if (chdir(programDir.c_str()) != 0) _exit(126);
-    setenv("WINEPREFIX", prefix.c_str(), 1);
     setenv("TERM", "xterm", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    unsetenv("COMSPEC");
+    setPcEnvironment(pc, true);
     execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -149,6 +149,17 @@ const Screen& RunResult::last() const {
 
 // ---- Running programs ----
 
+void setPcEnvironment(const Pc& pc, bool withPrefix) {
+  if (withPrefix)
+    setenv("WINEPREFIX", (pc.root + "/prefix").c_str(), 1);
+  else
+    unsetenv("WINEPREFIX");
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+  unsetenv("COMSPEC");
+  for (const auto& [name, value] : pc.environment) setenv(name.c_str(), value.c_str(), 1);
+}
+
 Session startLaunch(const Pc& pc, const Launch& launch) {
   signal(SIGPIPE, SIG_IGN);
   Session session;
@@ -168,22 +179,13 @@ Session startLaunch(const Pc& pc, const Launch& launch) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string prefix = pc.root + "/prefix";
-
   pid_t pid = fork();
   if (pid == 0) {
     dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
     if (errors >= 0) dup2(errors, 2);
     if (chdir(launch.workingDir.c_str()) != 0) _exit(126);
-    if (launch.withoutPrefix)
-      unsetenv("WINEPREFIX");
-    else
-      setenv("WINEPREFIX", prefix.c_str(), 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    unsetenv("COMSPEC");
-    for (const auto& [name, value] : pc.environment) setenv(name.c_str(), value.c_str(), 1);
+    setPcEnvironment(pc, !launch.withoutPrefix);
     for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
     execv(launch.executable.c_str(), argv.data());
     _exit(127);

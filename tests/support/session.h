@@ -83,6 +83,11 @@ struct Launch {
   bool withoutPrefix = false;
 };
 
+/// In a child about to become a program of the PC: WINEPREFIX set to the PC's
+/// prefix (or unset), LINES, COLUMNS and COMSPEC unset, then the PC's own
+/// variables.
+void setPcEnvironment(const Pc& pc, bool withPrefix);
+
 /// Starts the launch on the PC (WINEPREFIX set to its prefix, unless asked
 /// otherwise); Pc::start is the launch of an installed program.
 Session startLaunch(const Pc& pc, const Launch& launch);
