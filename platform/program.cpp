@@ -66,8 +66,6 @@ std::string dosText(std::string_view host) {
   return std::string(host);
 }
 
-std::string hostText(std::string_view dos) { return cp437ToUtf8(dos); }
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string> splitWords(std::string_view text) {
@@ -102,7 +100,7 @@ std::string ownHostPath() {
 // is handed over for that time; Ctrl-Break is the child's business then.
 uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::string>& words) {
   std::vector<std::string> hostArgs{hostPath};
-  for (const std::string& word : words) hostArgs.push_back(hostText(word));
+  for (const std::string& word : words) hostArgs.push_back(cp437ToUtf8(word));
   std::vector<char*> argv;
   for (std::string& arg : hostArgs) argv.push_back(arg.data());
   argv.push_back(nullptr);
