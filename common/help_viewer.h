@@ -12,7 +12,8 @@ using conkit::Text255;
 void saveScreen();
 
 /// Puts the saved screen, window and cursor back and sets the program's normal
-/// colours (remover yellow on blue, tracker white on green).
+/// colours (remover yellow on blue, tracker white on green, consolidator light
+/// grey on black).
 void restoreScreen();
 
 /// Opens the help window at (left + 2, top + 2, right, bottom) and shows the topic.
