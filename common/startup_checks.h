@@ -1,7 +1,6 @@
 // The checks every program makes before it touches its data, and the command
 // lines of the tracker and the remover.
 #pragma once
-#include "conkit/text255.h"
 
 namespace common {
 
