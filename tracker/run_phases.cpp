@@ -62,7 +62,7 @@ Text255 tempFilePath() { return config.saveDir + "\\TEMP.DAT"; }
 /// The first line of TEMP.DAT, the pending installation's name.
 Text255 readPendingName() {
   platform::TextFile file;
-  platform::openTextRead(file, tempFilePath().view());
+  platform::openTextRead(file, tempFilePath());
   Text255 name = platform::readLine(file);
   platform::closeText(file);
   return name;
@@ -70,8 +70,8 @@ Text255 readPendingName() {
 
 void writePendingName() {
   platform::TextFile file;
-  platform::createText(file, tempFilePath().view());
-  platform::writeFileLine(file, pendingName.view());
+  platform::createText(file, tempFilePath());
+  platform::writeFileLine(file, pendingName);
   platform::closeText(file);
 }
 
@@ -106,14 +106,14 @@ void waitAfterFirstRun() {
 /// prompt of the run that is due. A first run asks for the installation's
 /// name and keeps it in TEMP.DAT.
 void runPhaseDialogue() {
-  platform::writeText(catalogue(msgSaveDirLabel).view());
-  platform::writeLine(config.saveDir.view());
+  platform::writeText(catalogue(msgSaveDirLabel));
+  platform::writeLine(config.saveDir);
 
   readInstallRegister();
   if (common::stopRequested) return;
 
   platform::setForeground(yellow);
-  platform::writeText(catalogue(msgOrdinalLabel).view());
+  platform::writeText(catalogue(msgOrdinalLabel));
   platform::writeText(" ");
   platform::writeNumber(currentNumber / 3 + 1);
   platform::writeLine();
@@ -122,18 +122,18 @@ void runPhaseDialogue() {
 
   if (!secondRun()) {
     platform::setForeground(black);
-    platform::writeLine(catalogue(msgFirstRunPrompt).view());
+    platform::writeLine(catalogue(msgFirstRunPrompt));
     platform::setForeground(white);
     waitAtPrompt("Primo avviamento");
     if (common::stopRequested) return;
-    platform::writeText(catalogue(msgAskInstallName).view());
+    platform::writeText(catalogue(msgAskInstallName));
     pendingName = platform::readTypedLine(Text255::capacity);
     platform::writeLine();
     writePendingName();
   } else {
     platform::setForeground(black);
-    platform::writeLine(catalogue(msgSecondRunPrompt).view());
-    platform::writeLine(("(" + catalogue(msgPendingNameLabel) + pendingName + ")").view());
+    platform::writeLine(catalogue(msgSecondRunPrompt));
+    platform::writeLine(("(" + catalogue(msgPendingNameLabel) + pendingName + ")"));
     platform::setForeground(white);
     waitAtPrompt("Secondo avviamento");
     if (common::stopRequested) return;
@@ -146,9 +146,9 @@ void runPhaseDialogue() {
 void takePendingName() {
   if (!common::entryExists(tempFilePath())) {
     common::stopRequested = true;
-    platform::writeText(catalogue(msgTempMissing).view());
+    platform::writeText(catalogue(msgTempMissing));
     platform::writeLine(": ");
-    platform::writeLine(config.saveDir.view());
+    platform::writeLine(config.saveDir);
     platform::writeLine();
     endRun();
   }
@@ -167,16 +167,16 @@ void closePass() {
   currentNumber = static_cast<int16_t>(currentNumber - 2);
   numberText = conkit::decimalText(currentNumber);
   pendingName = readPendingName();
-  platform::deleteFile(tempFilePath().view());
+  platform::deleteFile(tempFilePath());
   appendInstallRegister();
 }
 
 void showFirstRunNotice() {
   platform::writeLine();
   for (int line = msgFirstRunNotice1; line <= msgFirstRunNotice6; ++line)
-    platform::writeLine(catalogue(line).view());
+    platform::writeLine(catalogue(line));
   platform::pauseMs(3000);
-  platform::writeLine(catalogue(msgPressKeyAfterFirst).view());
+  platform::writeLine(catalogue(msgPressKeyAfterFirst));
   waitAfterFirstRun();
 }
 
@@ -265,7 +265,7 @@ void ensureSaveDir() {
   Text255& saveDir = config.saveDir;
   if (saveDir.empty()) {
     platform::setForeground(white);
-    platform::writeText(catalogue(common::msgAskSaveDir).view());
+    platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
   }
   if (common::entryExists(saveDir, platform::attrDirectory)) {
@@ -274,27 +274,27 @@ void ensureSaveDir() {
   }
 
   platform::setForeground(green);
-  platform::writeText(catalogue(msgCreatingSaveDir).view());
-  platform::writeLine(("\"" + saveDir + "\"").view());
+  platform::writeText(catalogue(msgCreatingSaveDir));
+  platform::writeLine(("\"" + saveDir + "\""));
   platform::setForeground(white);
 
   auto tryToCreate = [&saveDir] {
     platform::QuietIo quiet;
-    platform::makeDirectory(saveDir.view());
+    platform::makeDirectory(saveDir);
     return platform::ioStatus();
   };
   uint16_t status = tryToCreate();
   while (status != 0) {
     platform::setForeground(red);
-    platform::writeLine(catalogue(msgSaveDirNotCreated).view());
-    platform::writeLine(("\"" + saveDir + "\" ...").view());
+    platform::writeLine(catalogue(msgSaveDirNotCreated));
+    platform::writeLine(("\"" + saveDir + "\" ..."));
     platform::setForeground(white);
-    platform::writeText(catalogue(common::msgAskSaveDir).view());
+    platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
     if (common::entryExists(saveDir, platform::attrDirectory)) break;
     platform::setForeground(green);
-    platform::writeText(catalogue(msgCreatingSaveDir).view());
-    platform::writeLine(("\"" + saveDir + "\" ...").view());
+    platform::writeText(catalogue(msgCreatingSaveDir));
+    platform::writeLine(("\"" + saveDir + "\" ..."));
     platform::setForeground(white);
     status = tryToCreate();
   }
@@ -309,7 +309,7 @@ void readWinDir() {
   common::stopRequested = false;
   if (winDir == "nessuna") {
     winDir = "C:\\WINDOWS";
-    platform::writeLine(("Default directory: " + winDir).view());
+    platform::writeLine(("Default directory: " + winDir));
   }
   // Only the path counts: the value may go on with a blank and a comment.
   // An empty value stays empty.
@@ -322,8 +322,8 @@ void startRemover() {
   const Text255 interpreter = platform::envValue("COMSPEC");
   const Text255 remover = common::programDir + "\\Ripulo18";
   const Text255 commandTail = "/C " + remover;
-  platform::writeLine(("Running " + interpreter + "   " + remover).view());
-  const uint16_t error = platform::runProgram(interpreter.view(), commandTail.view());
+  platform::writeLine(("Running " + interpreter + "   " + remover));
+  const uint16_t error = platform::runProgram(interpreter, commandTail);
   if (error != 0) {
     // No interpreter (COMSPEC empty or wrong) or no remover: the platform
     // gives the same DOS error for both, so the line names the whole command.
