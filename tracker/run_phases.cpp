@@ -75,13 +75,18 @@ void writePendingName() {
   platform::closeText(file);
 }
 
+/// The next key: the second byte of an extended key stands for it.
+uint8_t readPromptKey() {
+  const uint8_t key = platform::readKeyByte();
+  return key == 0 ? platform::readKeyByte() : key;
+}
+
 /// Waits at a prompt: F1 shows the topic and waits again, Esc stops the run,
-/// any other key goes on. The second byte of an extended key stands for the
-/// key, so a plain ";" opens the help as F1 does.
+/// any other key goes on. As an extended key counts by its second byte, a
+/// plain ";" opens the help as F1 does.
 void waitAtPrompt(const char* helpTopic) {
   for (;;) {
-    uint8_t key = platform::readKeyByte();
-    if (key == 0) key = platform::readKeyByte();
+    const uint8_t key = readPromptKey();
     if (key == scanF1) {
       common::helpPopup(helpTopic);
       continue;
@@ -94,11 +99,8 @@ void waitAtPrompt(const char* helpTopic) {
 /// The key wait at the end of a first run: F1 (and ";") are passed over and
 /// show no help.
 void waitAfterFirstRun() {
-  uint8_t key;
-  do {
-    key = platform::readKeyByte();
-    if (key == 0) key = platform::readKeyByte();
-  } while (key == scanF1);
+  while (readPromptKey() == scanF1) {
+  }
 }
 
 /// The run-phase dialogue: the savings directory, the register lookup (with
