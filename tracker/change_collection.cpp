@@ -37,6 +37,13 @@ bool openInput(platform::TextFile& file, const Text255& path) {
   return platform::ioStatus() == 0;
 }
 
+/// A comparison input that cannot be read stops the run, naming the file
+/// (in Italian, whatever the language).
+void stopForMissingInput(const Text255& baseName, const Text255& suffix) {
+  platform::writeLine("(file " + baseName + "." + suffix + " non presente)");
+  common::stopRequested = true;
+}
+
 /// Deletes one file of the clean-up; a failure is reported with its code and
 /// the clean-up goes on.
 void deleteReporting(const Text255& path) {
@@ -107,15 +114,13 @@ void compareLists(const Text255& baseName, bool directoryMode) {
 
   platform::TextFile before;
   if (!openInput(before, beforePath)) {
-    platform::writeLine("(file " + baseName + "." + beforeSuffix + " non presente)");
-    common::stopRequested = true;
+    stopForMissingInput(baseName, beforeSuffix);
     return;
   }
   platform::TextFile after;
   if (!openInput(after, afterPath)) {
     platform::closeText(before);
-    platform::writeLine("(file " + baseName + "." + afterSuffix + " non presente)");
-    common::stopRequested = true;
+    stopForMissingInput(baseName, afterSuffix);
     return;
   }
   platform::TextFile result;
