@@ -11,6 +11,7 @@
 #include "tracker/run_phases.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/common_messages.h"
 #include "common/config_file.h"
@@ -135,7 +136,7 @@ void runPhaseDialogue() {
   } else {
     platform::setForeground(black);
     platform::writeLine(catalogue(msgSecondRunPrompt));
-    platform::writeLine(("(" + catalogue(msgPendingNameLabel) + pendingName + ")"));
+    platform::writeLine("(" + catalogue(msgPendingNameLabel) + pendingName + ")");
     platform::setForeground(white);
     waitAtPrompt("Secondo avviamento");
     if (common::stopRequested) return;
@@ -275,10 +276,14 @@ void ensureSaveDir() {
     return;
   }
 
-  platform::setForeground(green);
-  platform::writeText(catalogue(msgCreatingSaveDir));
-  platform::writeLine(("\"" + saveDir + "\""));
-  platform::setForeground(white);
+  // The first announcement has no " ..." after the name; the later ones do.
+  auto announceCreation = [&saveDir](std::string_view afterName) {
+    platform::setForeground(green);
+    platform::writeText(catalogue(msgCreatingSaveDir));
+    platform::writeLine("\"" + saveDir + afterName);
+    platform::setForeground(white);
+  };
+  announceCreation("\"");
 
   auto tryToCreate = [&saveDir] {
     platform::QuietIo quiet;
@@ -289,15 +294,12 @@ void ensureSaveDir() {
   while (status != 0) {
     platform::setForeground(red);
     platform::writeLine(catalogue(msgSaveDirNotCreated));
-    platform::writeLine(("\"" + saveDir + "\" ..."));
+    platform::writeLine("\"" + saveDir + "\" ...");
     platform::setForeground(white);
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
     if (common::entryExists(saveDir, platform::attrDirectory)) break;
-    platform::setForeground(green);
-    platform::writeText(catalogue(msgCreatingSaveDir));
-    platform::writeLine(("\"" + saveDir + "\" ..."));
-    platform::setForeground(white);
+    announceCreation("\" ...");
     status = tryToCreate();
   }
   common::writeSectionValue(common::sectionSaveDir, saveDir);
@@ -311,7 +313,7 @@ void readWinDir() {
   common::stopRequested = false;
   if (winDir == "nessuna") {
     winDir = "C:\\WINDOWS";
-    platform::writeLine(("Default directory: " + winDir));
+    platform::writeLine("Default directory: " + winDir);
   }
   // Only the path counts: the value may go on with a blank and a comment.
   // An empty value stays empty.
@@ -324,7 +326,7 @@ void startRemover() {
   const Text255 interpreter = platform::envValue("COMSPEC");
   const Text255 remover = common::programDir + "\\Ripulo18";
   const Text255 commandTail = "/C " + remover;
-  platform::writeLine(("Running " + interpreter + "   " + remover));
+  platform::writeLine("Running " + interpreter + "   " + remover);
   const uint16_t error = platform::runProgram(interpreter, commandTail);
   if (error != 0) {
     // No interpreter (COMSPEC empty or wrong) or no remover: the platform
