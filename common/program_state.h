@@ -12,7 +12,7 @@ using conkit::Text255;
 /// The three programs; the shared services take the form of the one running.
 enum class Program : uint8_t { tracker, remover, consolidator };
 
-/// Set by each program's main before anything else.
+/// Set by each program's main once the platform has started, before any service runs.
 extern Program thisProgram;
 
 /// The running program's directory (no trailing backslash) and file name.
