@@ -20,11 +20,6 @@ std::string firstRunKeys(const std::string& name, bool registerExists) {
 const std::vector<std::string> addedToWindows = {"MYAPP.HLP", "SETUP.LOG"};
 const std::vector<std::string> addedToSystem = {"MYAPP.DLL"};
 
-std::string originalWinIni() {
-  return dosText({"[windows]", "load=", "run=", "Beep=yes", "", "[Desktop]",
-                  "Wallpaper=(None)", "TileWallpaper=0"});
-}
-
 std::string installedWinIni() {
   return dosText({"[windows]", "load=myapp.exe", "run=", "Beep=yes", "", "[Desktop]",
                   "Wallpaper=(None)", "TileWallpaper=0", "", "[MyApp]", "Path=C:\\MYAPP"});

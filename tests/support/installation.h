@@ -50,8 +50,7 @@ std::string firstRunKeys(const std::string& name, bool registerExists = false);
 extern const std::vector<std::string> addedToWindows;
 extern const std::vector<std::string> addedToSystem;
 
-/// WIN.INI as the PC has it, and as the installer leaves it.
-std::string originalWinIni();
+/// WIN.INI as the installer leaves it (originalWinIni is the PC's own).
 std::string installedWinIni();
 /// The marked copy of the installed WIN.INI: its new lines begin with "!".
 std::string markedWinIni();

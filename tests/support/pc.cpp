@@ -77,6 +77,11 @@ std::string dosText(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string originalWinIni() {
+  return dosText({"[windows]", "load=", "run=", "Beep=yes", "", "[Desktop]",
+                  "Wallpaper=(None)", "TileWallpaper=0"});
+}
+
 std::string configText(const Settings& settings) {
   std::vector<std::string> lines = {
       "; UNINSTAL.INI of an end-to-end test",
@@ -158,8 +163,7 @@ Pc::Pc(const Settings& settings) {
   fs::create_directory_symlink(root + "/drive_c", root + "/prefix/dosdevices/c:");
   fs::create_directory_symlink(root + "/drive_a", root + "/prefix/dosdevices/a:");
 
-  write("C:\\WINDOWS\\WIN.INI", dosText({"[windows]", "load=", "run=", "Beep=yes", "",
-                                         "[Desktop]", "Wallpaper=(None)", "TileWallpaper=0"}));
+  write("C:\\WINDOWS\\WIN.INI", originalWinIni());
   write("C:\\WINDOWS\\SYSTEM.INI",
         dosText({"[boot]", "shell=progman.exe", "", "[386Enh]", "device=*vpicd"}));
   write("C:\\WINDOWS\\WIN.COM", "MZ win");

@@ -89,4 +89,7 @@ std::string utf8Of(std::string_view cp437);
 /// Lines joined with CR LF ends: the form of every text file of the suite.
 std::string dosText(const std::vector<std::string>& lines);
 
+/// WIN.INI as the PC has it.
+std::string originalWinIni();
+
 }  // namespace e2e
