@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
@@ -24,9 +25,6 @@
 namespace common {
 
 namespace {
-
-constexpr int colourRed = 4;
-constexpr int colourLightGrey = 7;
 
 // The body of [NomiFile] starts with two counts, each after a label of fixed width.
 constexpr std::size_t iniCountLabel = 11;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
@@ -38,7 +39,7 @@ std::string errorText(const Text255& path, uint16_t n) {
 /// The label and the text of error n, in yellow; the colour stays.
 void writeErrorText(const Text255& path, uint16_t n) {
   const std::string text = errorText(path, n);
-  platform::setForeground(14);
+  platform::setForeground(colourYellow);
   platform::writeText(catalogueText(msgErrorLabel));
   platform::writeText(" ");
   platform::writeLine(text);
@@ -71,8 +72,8 @@ void writeLocation() {
   // The screen's last row stays out of the report.
   platform::setWindow(1, 1, platform::screenColumns,
                       platform::peekBiosByte(platform::biosRowsMinusOne));
-  platform::setForeground(7);
-  platform::setBackground(0);
+  platform::setForeground(colourLightGrey);
+  platform::setBackground(colourBlack);
   platform::clearWindow();
   if (withErrorText) showErrorText(code);
   platform::writeText("err. n.");
@@ -87,7 +88,7 @@ void writeLocation() {
 
 [[noreturn]] void closeAsTracker() {
   platform::unhookExitHandler();
-  platform::setForeground(15);
+  platform::setForeground(colourWhite);
   uint16_t code = platform::exitCode();
   if (code == 0 && stopRequested) {
     platform::writeLine(catalogueText(msgTrackerClosing));
@@ -130,7 +131,7 @@ void showErrorText(uint16_t n) {
     return;
   }
   writeErrorText(path, n);
-  platform::setForeground(7);
+  platform::setForeground(colourLightGrey);
 }
 
 void reportError(uint16_t n) {
@@ -148,7 +149,7 @@ void reportError(uint16_t n) {
   platform::writeText("; Address: ");
   writeLocation();
   platform::writeLine();
-  if (found) platform::setForeground(7);
+  if (found) platform::setForeground(colourLightGrey);
 }
 
 }  // namespace common

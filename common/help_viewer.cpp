@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/colours.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -55,8 +56,8 @@ struct HelpColours {
 };
 
 HelpColours helpColours() {
-  if (thisProgram == Program::tracker) return {1, 2};  // green on blue
-  return {2, 0};                                       // black on green
+  if (thisProgram == Program::tracker) return {colourBlue, colourGreen};
+  return {colourGreen, colourBlack};
 }
 
 bool isEndLine(const std::string& line) { return !line.empty() && line[0] == '@'; }
@@ -82,16 +83,16 @@ void restoreScreen() {
   platform::moveCursor(screenSave.cursorColumn, screenSave.cursorRow);
   switch (thisProgram) {
     case Program::remover:
-      platform::setForeground(14);
-      platform::setBackground(1);
+      platform::setForeground(colourYellow);
+      platform::setBackground(colourBlue);
       break;
     case Program::tracker:
-      platform::setForeground(15);
-      platform::setBackground(2);
+      platform::setForeground(colourWhite);
+      platform::setBackground(colourGreen);
       break;
     case Program::consolidator:
-      platform::setForeground(7);
-      platform::setBackground(0);
+      platform::setForeground(colourLightGrey);
+      platform::setBackground(colourBlack);
       break;
   }
 }

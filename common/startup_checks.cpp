@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/colours.h"
 #include "common/config_file.h"
 #include "common/entry_exists.h"
 #include "common/help_viewer.h"
@@ -17,10 +18,6 @@ namespace common {
 bool saveDirGiven = false;
 
 namespace {
-
-constexpr int colourRed = 4;
-constexpr int colourYellow = 14;
-constexpr int colourWhite = 15;
 
 bool isHelpOption(const std::string& argument) {
   return argument == "/?" || argument == "/h" || argument == "/H";

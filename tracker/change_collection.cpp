@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/colours.h"
 #include "common/exit_report.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -18,7 +19,6 @@
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/savings_store.h"
-#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -78,9 +78,9 @@ void collectChanges() {
     if (!directory.empty() && directory.at(directory.length()) == ':') directory += '\\';
     writeDirectoryList(directory, listPath);
 
-    platform::setForeground(black);
+    platform::setForeground(common::colourBlack);
     platform::writeLine(common::catalogueText(msgListingEnd));
-    platform::setForeground(white);
+    platform::setForeground(common::colourWhite);
 
     if (secondRun()) compareLists(pair.listName, true);
   }

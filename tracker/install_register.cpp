@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
 #include "common/help_viewer.h"
@@ -32,15 +33,15 @@ void stopWithReport(std::string_view italian1, std::string_view italian2,
                     std::string_view english1, std::string_view english2,
                     const Text255& detail = {}, bool showDetail = false) {
   bool italian = common::isItalian(config.language);
-  platform::setForeground(red);
+  platform::setForeground(common::colourRed);
   platform::writeLine(italian ? italian1 : english1);
   std::string_view second = italian ? italian2 : english2;
   if (!second.empty()) platform::writeLine(second);
   if (showDetail) {
-    platform::setForeground(yellow);
+    platform::setForeground(common::colourYellow);
     platform::writeLine(detail);
   }
-  platform::setForeground(white);
+  platform::setForeground(common::colourWhite);
   common::stopRequested = true;
 }
 
@@ -48,7 +49,7 @@ void stopWithReport(std::string_view italian1, std::string_view italian2,
 /// another savings directory, or stop (Esc, or the third letter).
 void noRegisterDialogue() {
   platform::writeLine(common::catalogueText(msgNoRegister1));
-  platform::setForeground(white);
+  platform::setForeground(common::colourWhite);
   platform::writeLine("(" + config.saveDir + ")");
   platform::writeLine(common::catalogueText(msgNoRegister2));
   platform::writeLine(common::catalogueText(msgNoRegister3));

@@ -5,13 +5,13 @@
 
 #include <source_location>
 
+#include "common/colours.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "platform/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "tracker/messages.h"
-#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -63,9 +63,9 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
 
 void advanceSpinner() {
   int column = platform::cursorColumn();
-  platform::setForeground(black);
+  platform::setForeground(common::colourBlack);
   platform::writeChar(spinnerChars[spinnerIndex - 1]);
-  platform::setForeground(white);
+  platform::setForeground(common::colourWhite);
   platform::moveCursor(column, platform::cursorRow());
   spinnerIndex = spinnerIndex % 12 + 1;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/config_file.h"
 #include "common/entry_exists.h"
@@ -115,7 +116,7 @@ void runPhaseDialogue() {
   readInstallRegister();
   if (common::stopRequested) return;
 
-  platform::setForeground(yellow);
+  platform::setForeground(common::colourYellow);
   platform::writeText(catalogue(msgOrdinalLabel));
   platform::writeText(" ");
   platform::writeNumber(currentNumber / 3 + 1);
@@ -124,9 +125,9 @@ void runPhaseDialogue() {
   common::readSection(common::sectionNameAsked);
 
   if (!secondRun()) {
-    platform::setForeground(black);
+    platform::setForeground(common::colourBlack);
     platform::writeLine(catalogue(msgFirstRunPrompt));
-    platform::setForeground(white);
+    platform::setForeground(common::colourWhite);
     waitAtPrompt("Primo avviamento");
     if (common::stopRequested) return;
     platform::writeText(catalogue(msgAskInstallName));
@@ -134,10 +135,10 @@ void runPhaseDialogue() {
     platform::writeLine();
     writePendingName();
   } else {
-    platform::setForeground(black);
+    platform::setForeground(common::colourBlack);
     platform::writeLine(catalogue(msgSecondRunPrompt));
     platform::writeLine("(" + catalogue(msgPendingNameLabel) + pendingName + ")");
-    platform::setForeground(white);
+    platform::setForeground(common::colourWhite);
     waitAtPrompt("Secondo avviamento");
     if (common::stopRequested) return;
     common::readSection(common::sectionNameAsked);
@@ -190,8 +191,9 @@ void startUp() {
   platform::clearWindow();
 
   const int16_t bottom = platform::peekBiosByte(platform::biosRowsMinusOne);
-  conkit::FramedWindow(2, 2, 79, bottom, 1, white, green, white, green, "");
-  platform::setForeground(white);
+  conkit::FramedWindow(2, 2, 79, bottom, 1, common::colourWhite, common::colourGreen,
+                       common::colourWhite, common::colourGreen, "");
+  platform::setForeground(common::colourWhite);
 
   common::findProgramDir();
   common::checkOwnFile();
@@ -199,15 +201,15 @@ void startUp() {
   if (!common::checkConfigPresent()) endRun();
   common::loadMessageCatalogue();
 
-  platform::setBackground(green);
-  platform::setForeground(white);
+  platform::setBackground(common::colourGreen);
+  platform::setForeground(common::colourWhite);
   platform::clearWindow();
-  platform::setForeground(black);
+  platform::setForeground(common::colourBlack);
   conkit::writeCentred("VELTRANE: per ALLEGGERIRE Windows");
   conkit::writeCentred("Disinstallatore by Ondrelli.");
   conkit::writeCentred("VERSIONE 1.8");
   fillSpinnerChars();
-  platform::setForeground(white);
+  platform::setForeground(common::colourWhite);
   platform::writeLine();
 
   readWinDir();
@@ -267,7 +269,7 @@ void runTracker() {
 void ensureSaveDir() {
   Text255& saveDir = config.saveDir;
   if (saveDir.empty()) {
-    platform::setForeground(white);
+    platform::setForeground(common::colourWhite);
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
   }
@@ -278,10 +280,10 @@ void ensureSaveDir() {
 
   // The first announcement has no " ..." after the name; the later ones do.
   auto announceCreation = [&saveDir](std::string_view afterName) {
-    platform::setForeground(green);
+    platform::setForeground(common::colourGreen);
     platform::writeText(catalogue(msgCreatingSaveDir));
     platform::writeLine("\"" + saveDir + afterName);
-    platform::setForeground(white);
+    platform::setForeground(common::colourWhite);
   };
   announceCreation("\"");
 
@@ -292,10 +294,10 @@ void ensureSaveDir() {
   };
   uint16_t status = tryToCreate();
   while (status != 0) {
-    platform::setForeground(red);
+    platform::setForeground(common::colourRed);
     platform::writeLine(catalogue(msgSaveDirNotCreated));
     platform::writeLine("\"" + saveDir + "\" ...");
-    platform::setForeground(white);
+    platform::setForeground(common::colourWhite);
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
     if (common::entryExists(saveDir, platform::attrDirectory)) break;

@@ -2,12 +2,12 @@
 // overwritten by a phase of the tracker.
 #include "tracker/savings_store.h"
 
+#include "common/colours.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "platform/console.h"
 #include "tracker/messages.h"
-#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -32,14 +32,14 @@ Text255 savingsPath(const Text255& base, const Text255& suffix) {
 bool warnIfSavingExists(const Text255& path) {
   if (!common::entryExists(path)) return false;
 
-  platform::setForeground(red);
+  platform::setForeground(common::colourRed);
   for (int line : {msgClash1, msgClash2, msgClash3, msgClash4})
     platform::writeLine(common::catalogueText(line));
-  platform::setForeground(white);
+  platform::setForeground(common::colourWhite);
   common::savingsClash = true;
-  platform::setForeground(yellow);
+  platform::setForeground(common::colourYellow);
   platform::writeLine(path);
-  platform::setForeground(white);
+  platform::setForeground(common::colourWhite);
   return true;
 }
 
