@@ -17,7 +17,8 @@ namespace tracker {
 void ensureSaveDir();
 
 /// Reads [WinDir] (a missing section is reported but tolerated), defaults to
-/// C:\WINDOWS and keeps the text before the first blank.
+/// C:\WINDOWS and keeps the text before the first blank after the first
+/// character.
 void readWinDir();
 
 /// Starts the remover through the interpreter named by COMSPEC and waits for
