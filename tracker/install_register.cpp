@@ -27,6 +27,9 @@ namespace {
 
 using common::config;
 
+/// The register in the savings directory; DOS finds it whatever the case of its name.
+Text255 installRegisterPath() { return config.saveDir + "\\NOMEINST.DAT"; }
+
 /// An orderly stop with a compiled-in report: the lines in red, then an
 /// optional detail (the offending line) in yellow.
 void stopWithReport(std::string_view italian1, std::string_view italian2,
@@ -114,7 +117,7 @@ void readInstallRegister() {
   saveDirChanged = false;
   if (!common::entryExists(config.saveDir, platform::attrDirectory)) ensureSaveDir();
 
-  Text255 registerPath = config.saveDir + "\\NomeInst.dat";
+  const Text255 registerPath = installRegisterPath();
   if (!common::entryExists(registerPath)) {
     if (secondRun()) {
       currentNumber = 2;
@@ -172,7 +175,7 @@ void readInstallRegister() {
 }
 
 void appendInstallRegister() {
-  Text255 registerPath = config.saveDir + "\\NOMEINST.DAT";
+  const Text255 registerPath = installRegisterPath();
   platform::TextFile file;
   if (common::entryExists(registerPath))
     platform::appendText(file, registerPath);
