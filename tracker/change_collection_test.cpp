@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "platform/dir_search.h"
-
 #include "platform/program.h"
 #include "tracker/savings_store.h"
 #include "tracker/step_test_pc.h"
@@ -35,6 +34,16 @@ void make(StepTestPc& pc, const char* folder, std::initializer_list<File> files)
     pc.pc.write(path, "data");
     platform::setFileAttributes(path, f.attribute);
   }
+}
+
+/// C:\ONE (A.TXT) and C:\TWO (B.TXT) watched as ONE and TWO, and their
+/// first-run lists.
+void firstRunOfTwo(StepTestPc& pc) {
+  make(pc, "C:\\ONE", {{"A.TXT"}});
+  make(pc, "C:\\TWO", {{"B.TXT"}});
+  StepTestPc::watch(0, "C:\\ONE", "ONE");
+  StepTestPc::watch(1, "C:\\TWO", "TWO");
+  runPhase(false);
 }
 
 TEST(ChangeCollection, TheListHoldsThePlainFilesInSearchOrder) {
@@ -137,11 +146,7 @@ TEST(ChangeCollection, NothingAddedLeavesNothing) {
 
 TEST(ChangeCollection, AListInTheWayEndsTheStepAndKeepsTheSystemHandlers) {
   StepTestPc pc;
-  make(pc, "C:\\ONE", {{"A.TXT"}});
-  make(pc, "C:\\TWO", {{"B.TXT"}});
-  StepTestPc::watch(0, "C:\\ONE", "ONE");
-  StepTestPc::watch(1, "C:\\TWO", "TWO");
-  runPhase(false);
+  firstRunOfTwo(pc);
   pc.pc.write("C:\\SAVE\\ONE.002", "leftover\r\n");
   bool before = platform::systemHandlersInForce();
   runPhase(true);
@@ -172,11 +177,7 @@ TEST(ChangeCollection, TheSystemPutsCriticalErrorsToTheUserWhileListing) {
 
 TEST(ChangeCollection, AMissingBeforeListStopsTheRunButNotTheStep) {
   StepTestPc pc;
-  make(pc, "C:\\ONE", {{"A.TXT"}});
-  make(pc, "C:\\TWO", {{"B.TXT"}});
-  StepTestPc::watch(0, "C:\\ONE", "ONE");
-  StepTestPc::watch(1, "C:\\TWO", "TWO");
-  runPhase(false);
+  firstRunOfTwo(pc);
   std::filesystem::remove(pc.pc.hostPath("C:\\SAVE\\ONE.001"));
   pc.pc.write("C:\\TWO\\NEW.TXT", "new");
   runPhase(true);
