@@ -89,6 +89,111 @@ uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
   return 0;
 }
 
+// The file that a host path finally names: symbolic links followed (a link
+// that points nowhere gives the path it points at, which the replacement then
+// creates).
+std::string finalHostTarget(std::string host) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+    std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t length = readlink(host.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return host;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    if (next.empty() || next[0] != '/') next = host.substr(0, host.find_last_of('/') + 1) + next;
+    host = next;
+  }
+  return host;
+}
+
+// Copies a host file beside `target` and renames the copy over it: the way
+// to replace a file that lies on another host file system than its source.
+uint16_t replaceAcrossFileSystems(const std::string& source, const std::string& target) {
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return dosErrorFromErrno(errno);
+  std::string scratch = target + ".$$$XXXXXX";
+  int out = mkstemp(scratch.data());
+  if (out < 0) {
+    int saved = errno;
+    close(in);
+    return dosErrorFromErrno(saved);
+  }
+  ignoreFileSizeSignal();
+  uint16_t code = 0;
+  char bytes[1 << 16];
+  for (;;) {
+    ssize_t got = read(in, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) code = dosErrorFromErrno(errno);
+      break;
+    }
+    ssize_t put = 0;
+    while (put < got) {
+      ssize_t now = write(out, bytes + put, static_cast<std::size_t>(got - put));
+      if (now < 0 && errno == EINTR) continue;
+      if (now < 0) {
+        code = errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? errDiskWrite : dosErrorFromErrno(errno);
+        break;
+      }
+      put += now;
+    }
+    if (code) break;
+  }
+  close(in);
+  if (!code && fsync(out) != 0) code = dosErrorFromErrno(errno);
+  if (close(out) != 0 && !code) code = dosErrorFromErrno(errno);
+  if (!code && rename(scratch.c_str(), target.c_str()) != 0) code = dosErrorFromErrno(errno);
+  if (code) {
+    unlink(scratch.c_str());
+    return code;
+  }
+  unlink(source.c_str());
+  return 0;
+}
+
+uint16_t replaceOnce(std::string_view from, std::string_view to, char& drive) {
+  ResolvedPath source = resolvePath(from);
+  drive = source.drive;
+  if (source.error) return source.error;
+  struct stat st;
+  if (!source.exists || source.isRoot || stat(source.host.c_str(), &st) != 0) return errFileNotFound;
+  if (S_ISDIR(st.st_mode)) return errAccessDenied;
+  ResolvedPath target = resolvePath(to);
+  if (target.error) {
+    drive = target.drive;
+    return target.error;
+  }
+  if (target.drive != source.drive) return errNotSameDevice;
+  if (target.isRoot) return errAccessDenied;
+  if (target.exists && stat(target.host.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || readOnlyOnHost(st)))
+    return errAccessDenied;
+  if (source.writeProtected) return errWriteProtected;
+  // The new content must be on the disk before its name is: a crash right
+  // after the rename must not leave the name on an empty file.
+  int fd = open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  std::string host = finalHostTarget(target.host);
+  if (rename(source.host.c_str(), host.c_str()) != 0) {
+    if (errno != EXDEV) return dosErrorFromErrno(errno);
+    uint16_t code = replaceAcrossFileSystems(source.host, host);
+    if (code) return code;
+  }
+  markArchive(host);
+  std::size_t slash = host.find_last_of('/');
+  std::string folderPath = slash == 0 ? "/" : host.substr(0, slash);
+  int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return 0;
+}
+
 uint16_t makeDirectoryOnce(std::string_view path, char& drive) {
   ResolvedPath resolved = resolvePath(path);
   drive = resolved.drive;
@@ -265,6 +370,10 @@ void deleteFile(std::string_view path, std::source_location where) {
 
 void renameFile(std::string_view from, std::string_view to, std::source_location where) {
   runChange(where, [&](char& drive) { return renameOnce(from, to, drive); });
+}
+
+void replaceFile(std::string_view from, std::string_view to, std::source_location where) {
+  runChange(where, [&](char& drive) { return replaceOnce(from, to, drive); });
 }
 
 void makeDirectory(std::string_view path, std::source_location where) {

@@ -50,6 +50,15 @@ void deleteFile(std::string_view path,
 void renameFile(std::string_view from, std::string_view to,
                 std::source_location where = std::source_location::current());
 
+/// Puts the complete file `from` in the place of `to` in one step: at every
+/// moment `to` names either its old content or the whole new one, and `from`
+/// is gone afterwards. A missing `to` is simply created; a `to` that is a
+/// symbolic link stays a link and its target is replaced. Fails with 2 when
+/// `from` is missing, 5 when either is a directory or `to` is read-only, 17
+/// across drives.
+void replaceFile(std::string_view from, std::string_view to,
+                 std::source_location where = std::source_location::current());
+
 /// Creates a directory.
 void makeDirectory(std::string_view path,
                    std::source_location where = std::source_location::current());

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,92 @@ TEST(Files, DeleteRenameMakeDirectory) {
   EXPECT_FALSE(pc.exists("C:\\D\\G"));
   EXPECT_TRUE(fs::is_directory(pc.hostPath("C:\\D\\SAVE")));
   EXPECT_TRUE(pc.exists("C:\\D\\RO"));
+}
+
+TEST(Files, ReplaceFile) {
+  TestPc pc;
+  resetIoStatus();
+  pc.write("C:\\D\\NEW", "new");
+  pc.write("C:\\D\\OLD", "old");
+  pc.write("C:\\D\\RO", "r");
+  makeReadOnly(pc.hostPath("C:\\D\\RO"));
+  pc.makeFolder("C:\\D\\SUB");
+  pc.write("A:\\X", "");
+
+  struct Case {
+    const char* what;
+    void (*run)();
+    uint16_t code;
+  } cases[] = {
+      {"missing source", [] { replaceFile("C:\\D\\NONE", "C:\\D\\OLD"); }, errFileNotFound},
+      {"source a folder", [] { replaceFile("C:\\D\\SUB", "C:\\D\\OLD"); }, errAccessDenied},
+      {"onto a folder", [] { replaceFile("C:\\D\\NEW", "C:\\D\\SUB"); }, errAccessDenied},
+      {"onto read-only", [] { replaceFile("C:\\D\\NEW", "C:\\D\\RO"); }, errAccessDenied},
+      {"across drives", [] { replaceFile("C:\\D\\NEW", "A:\\X"); }, errNotSameDevice},
+      {"in a missing folder", [] { replaceFile("C:\\D\\NEW", "C:\\X\\OLD"); }, errPathNotFound},
+      {"over an existing file", [] { replaceFile("c:\\d\\new", "c:\\d\\old"); }, 0},
+  };
+  for (const Case& c : cases) {
+    QuietIo quiet;
+    c.run();
+    EXPECT_EQ(ioStatus(), c.code) << c.what;
+  }
+  EXPECT_EQ(pc.read("C:\\D\\OLD"), "new");
+  EXPECT_FALSE(pc.exists("C:\\D\\NEW"));
+  EXPECT_TRUE(fs::exists(pc.hostPath("C:\\D\\OLD")));  // the old name's case kept
+  EXPECT_EQ(pc.read("C:\\D\\RO"), "r");
+
+  // A missing target is created under the name given.
+  pc.write("C:\\D\\NEW", "fresh");
+  replaceFile("C:\\D\\NEW", "C:\\D\\Made.TXT");
+  EXPECT_EQ(pc.read("C:\\D\\Made.TXT"), "fresh");
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("C:\\D\\MADE.TXT", attribute), 0);
+  EXPECT_TRUE(attribute & attrArchive);
+}
+
+TEST(Files, ReplaceFileKeepsALinkAndReplacesItsTarget) {
+  TestPc pc;
+  resetIoStatus();
+  // The target lies on another drive (it may be another host file system).
+  pc.write("A:\\REAL.INI", "old");
+  fs::create_symlink(pc.hostPath("A:\\REAL.INI"), pc.hostPath("C:\\LINK.INI"));
+  pc.write("C:\\LINK.$$$", "new");
+  replaceFile("C:\\LINK.$$$", "C:\\LINK.INI");
+  EXPECT_TRUE(fs::is_symlink(pc.hostPath("C:\\LINK.INI")));
+  EXPECT_EQ(pc.read("A:\\REAL.INI"), "new");
+  EXPECT_FALSE(pc.exists("C:\\LINK.$$$"));
+
+  // A relative link, and a chain of two.
+  pc.write("C:\\SUB\\DEEP.INI", "old");
+  fs::create_symlink("SUB/DEEP.INI", pc.hostPath("C:\\MID.INI"));
+  fs::create_symlink("MID.INI", pc.hostPath("C:\\TOP.INI"));
+  pc.write("C:\\TOP.$$$", "newer");
+  replaceFile("C:\\TOP.$$$", "C:\\TOP.INI");
+  EXPECT_TRUE(fs::is_symlink(pc.hostPath("C:\\TOP.INI")));
+  EXPECT_TRUE(fs::is_symlink(pc.hostPath("C:\\MID.INI")));
+  EXPECT_EQ(pc.read("C:\\SUB\\DEEP.INI"), "newer");
+}
+
+TEST(Files, ReplaceFileThroughALinkToAnotherFileSystem) {
+  TestPc pc;
+  resetIoStatus();
+  struct stat here, shm;
+  if (stat(pc.root.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm to link to";
+  std::string pattern = "/dev/shm/replace-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  std::string real = pattern + "/REAL.INI";
+  std::ofstream(real) << "old";
+  fs::create_symlink(real, pc.hostPath("C:\\LINK.INI"));
+  pc.write("C:\\LINK.$$$", "new");
+  replaceFile("C:\\LINK.$$$", "C:\\LINK.INI");
+  EXPECT_EQ(ioStatus(), 0);
+  EXPECT_TRUE(fs::is_symlink(pc.hostPath("C:\\LINK.INI")));
+  EXPECT_EQ(pc.read("C:\\LINK.INI"), "new");
+  EXPECT_FALSE(pc.exists("C:\\LINK.$$$"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(pattern), fs::directory_iterator()), 1);  // no scratch left
+  fs::remove_all(pattern);
 }
 
 }  // namespace
