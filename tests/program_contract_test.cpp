@@ -231,33 +231,44 @@ TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
-// Waits for the remover's and the consolidator's own start-up: both programs
-// are still stand-ins that start the PC and end through it.
-TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemoverAndTheConsolidator) {
-  for (const char* program : {"Ripulo18", "TIDY!"}) {
-    SCOPED_TRACE(program);
-    Pc pc;
-    pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
-    RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
-    EXPECT_TRUE(result.shows("Il programma necessita del file UNINSTAL.INI nella sua directory")) << result.output;
-    EXPECT_TRUE(result.shows("(Program needs UNINSTAL.INI file in his directory.)"));
-    EXPECT_EQ(result.exitStatus, 0);
-  }
+void expectMissingConfigurationReported(const char* program) {
+  Pc pc;
+  pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
+  RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
+  EXPECT_TRUE(result.shows("Il programma necessita del file UNINSTAL.INI nella sua directory")) << result.output;
+  EXPECT_TRUE(result.shows("(Program needs UNINSTAL.INI file in his directory.)"));
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
-// Waits for the remover's and the consolidator's own start-up: both programs
-// are still stand-ins that start the PC and end through it.
-TEST(Programs, DISABLED_RemoverAndConsolidatorReportAFatalErrorAndWaitForAKey) {
-  for (const char* program : {"Ripulo18", "TIDY!"}) {
-    SCOPED_TRACE(program);
-    Settings settings;
-    settings.language = "klingon";
-    Pc pc(settings);
-    RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
-    EXPECT_GE(result.screenShowing("err. n.2 - "), 0) << result.output;
-    EXPECT_GE(countScreens(result, program, "key"), 1) << "the report waits for a key";
-    EXPECT_EQ(result.exitStatus, 0);
-  }
+void expectFatalErrorReportedWithAKeyWait(const char* program) {
+  Settings settings;
+  settings.language = "klingon";
+  Pc pc(settings);
+  RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
+  EXPECT_GE(result.screenShowing("err. n.2 - "), 0) << result.output;
+  EXPECT_GE(countScreens(result, program, "key"), 1) << "the report waits for a key";
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+// Waits for the remover's own start-up: its program is still a stand-in that
+// starts the PC and ends through it.
+TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemover) {
+  expectMissingConfigurationReported("Ripulo18");
+}
+
+// Waits for the consolidator's own start-up, as above.
+TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheConsolidator) {
+  expectMissingConfigurationReported("TIDY!");
+}
+
+// Waits for the remover's own start-up, as above.
+TEST(Programs, DISABLED_RemoverReportsAFatalErrorAndWaitsForAKey) {
+  expectFatalErrorReportedWithAKeyWait("Ripulo18");
+}
+
+// Waits for the consolidator's own start-up, as above.
+TEST(Programs, DISABLED_ConsolidatorReportsAFatalErrorAndWaitsForAKey) {
+  expectFatalErrorReportedWithAKeyWait("TIDY!");
 }
 
 struct FatalCase {
