@@ -256,8 +256,7 @@ TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemover) {
   expectMissingConfigurationReported("Ripulo18");
 }
 
-// Waits for the consolidator's own start-up, as above.
-TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheConsolidator) {
+TEST(Programs, MissingConfigurationIsReportedByTheConsolidator) {
   expectMissingConfigurationReported("TIDY!");
 }
 
@@ -266,8 +265,7 @@ TEST(Programs, DISABLED_RemoverReportsAFatalErrorAndWaitsForAKey) {
   expectFatalErrorReportedWithAKeyWait("Ripulo18");
 }
 
-// Waits for the consolidator's own start-up, as above.
-TEST(Programs, DISABLED_ConsolidatorReportsAFatalErrorAndWaitsForAKey) {
+TEST(Programs, ConsolidatorReportsAFatalErrorAndWaitsForAKey) {
   expectFatalErrorReportedWithAKeyWait("TIDY!");
 }
 
