@@ -86,14 +86,13 @@ void reportUnrenumberable(int lineNumber, const std::string& line) {
   if (italian()) {
     platform::writeText("Riga ");
     platform::writeNumber(lineNumber);
-    platform::writeText(" del registro saltata: non comincia con un numero da 0 a 997 e uno spazio: \"");
+    platform::writeLine(" del registro saltata: non inizia con un numero (0-997) e uno spazio:");
   } else {
     platform::writeText("Register line ");
     platform::writeNumber(lineNumber);
-    platform::writeText(" skipped: it does not begin with a number from 0 to 997 and a blank: \"");
+    platform::writeLine(" skipped: it does not start with a number (0-997) and a blank:");
   }
-  platform::writeText(line);
-  platform::writeLine("\"");
+  platform::writeLine("\"" + line + "\"");
 }
 
 void reportNumbersExhausted(int lineNumber) {
