@@ -80,7 +80,7 @@ void checkDirectories() {
   // Creating the destination register would empty the register being read.
   if (sourceFound && destFound && sameDirectory(sourceDir, destDir)) {
     platform::writeLine("ERRORE: origine e destinazione sono la stessa directory: nulla \x8a stato copiato.");  // è
-    platform::writeLine("ERROR: the source and the destination are the same directory: nothing was copied.");
+    platform::writeLine("ERROR: source and destination are the same directory: nothing was copied.");
     common::stopRequested = true;
   }
 }
