@@ -95,28 +95,27 @@ void reportUnrenumberable(int lineNumber, const std::string& line) {
   platform::writeLine("\"" + line + "\"");
 }
 
-void reportNumbersExhausted(int lineNumber) {
-  if (italian()) {
-    platform::writeLine("Pi\x97 di 333 installazioni: i numeri finiscono a 999.");  // Più
-    platform::writeText("Quanto copiato resta in ");
-    platform::writeText(destDir);
-    platform::writeText("; le righe del registro dalla ");
-    platform::writeNumber(lineNumber);
-    platform::writeLine(" in poi non sono state copiate.");
-  } else {
-    platform::writeLine("More than 333 installations: the numbers end at 999.");
-    platform::writeText("What was copied stays in ");
-    platform::writeText(destDir);
-    platform::writeText("; register lines from ");
-    platform::writeNumber(lineNumber);
-    platform::writeLine(" on were not copied.");
+/// The end of a transfer that cannot go on: its reason (one line in each
+/// language), what stays, and from which register line on nothing was copied.
+void reportTransferStopped(const char* italianReason, const char* englishReason, int nextLine,
+                           bool moreLines) {
+  const bool it = italian();
+  platform::writeLine(it ? italianReason : englishReason);
+  platform::writeText(it ? "Quanto copiato resta in " : "What was copied stays in ");
+  platform::writeText(destDir);
+  if (!moreLines) {
+    platform::writeLine(".");
+    return;
   }
+  platform::writeText(it ? "; le righe del registro dalla " : "; register lines from ");
+  platform::writeNumber(nextLine);
+  platform::writeLine(it ? " in poi non sono state copiate." : " on were not copied.");
 }
 
 /// The progress line of one suffix, then its group copy; a group that ends
 /// in a failure marks the transfer incomplete (one without files does not:
-/// most installations keep no files of some suffix).
-void copySuffixGroup(int oldNumber, int newNumber) {
+/// most installations keep no files of some suffix). Returns the group's status.
+uint16_t copySuffixGroup(int oldNumber, int newNumber) {
   const Text255 oldSuffix = suffixText(oldNumber);
   const Text255 newSuffix = suffixText(newNumber);
   platform::writeText(common::catalogueText(msgSuffixLabel));
@@ -130,6 +129,7 @@ void copySuffixGroup(int oldNumber, int newNumber) {
   common::copyFileGroup(pathIn(sourceDir, "*." + oldSuffix), pathIn(destDir, "*." + newSuffix), false,
                         common::config.language, true);
   if (common::copyStatus != common::copyDone) transferIncomplete = true;
+  return common::copyStatus;
 }
 
 }  // namespace
@@ -168,13 +168,26 @@ void transferSavings() {
       continue;
     }
     if (nextNumber > lastFirstNumber) {
-      reportNumbersExhausted(lineNumber);
+      reportTransferStopped("Pi\x97 di 333 installazioni: i numeri finiscono a 999.",  // Più
+                            "More than 333 installations: the numbers end at 999.", lineNumber, true);
       transferIncomplete = true;
       break;
     }
-    for (int k = 0; k < 3; ++k) copySuffixGroup(split.firstNumber + k, nextNumber + k);
+    // A write that failed means a full destination: every further copy would
+    // fail too, and the register would list installations without their files.
+    bool destinationFull = false;
+    for (int k = 0; k < 3 && !destinationFull; ++k)
+      destinationFull = copySuffixGroup(split.firstNumber + k, nextNumber + k) == platform::errDiskWrite;
+    // The installation's files have been attempted: its line goes in, also
+    // when only some of them could be copied.
     appendRegisterLine(target, nextNumber, split.rest);
     nextNumber = static_cast<int16_t>(nextNumber + 3);
+    if (destinationFull) {
+      reportTransferStopped("La destinazione \x8a piena: il trasferimento si ferma.",  // è
+                            "The destination is full: the transfer stops.", lineNumber + 1,
+                            !platform::atEnd(source));
+      break;
+    }
   }
 
   platform::closeText(source);

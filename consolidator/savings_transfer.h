@@ -32,10 +32,11 @@ bool splitRegisterLine(std::string_view line, RegisterLine& split);
 /// gets each line only after the three groups of its installation have been
 /// copied, each line on the disk at once: a transfer cut short leaves no line
 /// whose files were not attempted. A line that cannot be renumbered is
-/// reported and passed over without using up a number; a register that would
-/// need a number above lastFirstNumber stops the transfer with a message, what
-/// was copied staying. Every such event, and every group copy that ends in a
-/// failure, sets transferIncomplete. A register that cannot be opened or
+/// reported and passed over without using up a number. The transfer stops
+/// with a message, what was copied staying, when the register would need a
+/// number above lastFirstNumber, and after the installation whose copy found
+/// the destination full (a failed write, 101; its line is written). Every such
+/// event, and every group copy that ends in a failure, sets transferIncomplete. A register that cannot be opened or
 /// created, or a destination line that cannot be written, is a fatal I/O error.
 void transferSavings();
 
