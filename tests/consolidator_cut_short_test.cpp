@@ -34,16 +34,11 @@ struct CutShortPc : Pc {
     for (int i = 1; i <= installations; ++i) {
       registerText += std::to_string(oldFirst(i)) + " Installation " + std::to_string(i) + "\r\n";
       const int b = oldFirst(i);
-      write(saved("WIN." + suffix(b)), bigBytes("WIN." + suffix(b)));
-      write(saved("WIN." + suffix(b + 2)), bigBytes("WIN." + suffix(b + 2)));
-      write(saved("WINDIR." + suffix(b + 2)), "ADDED" + std::to_string(i) + ".DLL\r\n");
+      write(saved("WIN." + suffixOf(b)), bigBytes("WIN." + suffixOf(b)));
+      write(saved("WIN." + suffixOf(b + 2)), bigBytes("WIN." + suffixOf(b + 2)));
+      write(saved("WINDIR." + suffixOf(b + 2)), "ADDED" + std::to_string(i) + ".DLL\r\n");
     }
     write(saved("NOMEINST.DAT"), registerText);
-  }
-
-  static std::string suffix(int n) {
-    std::string digits = std::to_string(n);
-    return std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
   }
 };
 
@@ -64,7 +59,7 @@ int expectRegisterMatchesFiles(const Pc& pc, const std::string& dest, bool kille
     if (name == "NOMEINST.DAT") continue;
     const int newNumber = std::stoi(name.substr(name.size() - 3));
     const int i = (newNumber + 2) / 3;
-    const std::string source = name.substr(0, name.size() - 3) + CutShortPc::suffix(oldFirst(i) + (newNumber - (3 * i - 2)));
+    const std::string source = name.substr(0, name.size() - 3) + suffixOf(oldFirst(i) + (newNumber - (3 * i - 2)));
     const std::string bytes = pc.read(dest + "\\" + name);
     const std::string original = pc.read(saved(source));
     EXPECT_LE(i, listed + (killed ? 1 : 0)) << name << ": files of an installation the register does not list";
@@ -75,7 +70,7 @@ int expectRegisterMatchesFiles(const Pc& pc, const std::string& dest, bool kille
   }
   for (int i = 1; i < listed; ++i) {
     for (const auto& [base, k] : {std::pair<std::string, int>{"WIN.", 0}, {"WIN.", 2}, {"WINDIR.", 2}}) {
-      EXPECT_TRUE(pc.exists(dest + "\\" + base + CutShortPc::suffix(3 * i - 2 + k)))
+      EXPECT_TRUE(pc.exists(dest + "\\" + base + suffixOf(3 * i - 2 + k)))
           << "installation " << i << " is listed and was copied before the stop";
     }
   }

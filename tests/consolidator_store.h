@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,6 +33,12 @@ enum ConsolidatorLine {
   sourceLabel = 65,
   destLabel = 66,
 };
+
+/// A savings number as its three-digit suffix.
+inline std::string suffixOf(int n) {
+  const std::string digits = std::to_string(n);
+  return std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
+}
 
 /// The destination the tests copy into, made empty by `storePc`.
 inline const char* const backupDir = "C:\\BACKUP";
