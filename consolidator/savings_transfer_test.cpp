@@ -49,11 +49,12 @@ struct TransferPc {
     return found;
   }
 
-  /// Every screen row, each ended by "\n".
-  static std::string screen() {
+  /// Whether the screen, its rows each ended by "\n", holds the text.
+  static ::testing::AssertionResult shows(const std::string& text) {
     std::string all;
     for (int row = 1; row <= 25; ++row) all += platform::screenRowText(row) + "\n";
-    return all;
+    if (all.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not on the screen:\n" << all;
   }
 };
 
@@ -105,9 +106,8 @@ TEST(SavingsTransfer, RenumbersInRegisterOrderAndCopiesEveryGroup) {
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.007"), "data of WIN.013");
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\SYSDIR.006"), "data of SYSDIR.009");
   EXPECT_FALSE(transferIncomplete) << "suffixes without files are no failure";
-  const std::string shown = TransferPc::screen();
-  EXPECT_NE(shown.find("M62 013 M63007\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("M62 015 M63009\n"), std::string::npos) << shown;
+  EXPECT_TRUE(TransferPc::shows("M62 013 M63007\n"));
+  EXPECT_TRUE(TransferPc::shows("M62 015 M63009\n"));
 }
 
 TEST(SavingsTransfer, LinesThatCannotBeRenumberedUseUpNoNumber) {
@@ -122,11 +122,8 @@ TEST(SavingsTransfer, LinesThatCannotBeRenumberedUseUpNoNumber) {
   EXPECT_EQ(t.names("BACKUP"), (std::set<std::string>{"NOMEINST.DAT", "WIN.001", "WIN.004"}));
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.004"), "WIN.007");
   EXPECT_TRUE(transferIncomplete);
-  const std::string shown = TransferPc::screen();
-  EXPECT_NE(shown.find("Register line 7 skipped: it does not start with a number (0-997) and a blank:\n"
-                       "\" 10 bad\"\n"),
-            std::string::npos)
-      << shown;
+  EXPECT_TRUE(TransferPc::shows("Register line 7 skipped: it does not start with a number (0-997) and a blank:\n"
+                                "\" 10 bad\"\n"));
 }
 
 TEST(SavingsTransfer, TheNumbersStopAt999AndWhatWasCopiedStays) {
@@ -144,11 +141,8 @@ TEST(SavingsTransfer, TheNumbersStopAt999AndWhatWasCopiedStays) {
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.997"), "old WIN.INI");
   EXPECT_EQ(t.names("BACKUP").size(), 334u) << "333 copies and the register";
   EXPECT_TRUE(transferIncomplete);
-  const std::string shown = TransferPc::screen();
-  EXPECT_NE(shown.find("More than 333 installations: the numbers end at 999.\n"
-                       "What was copied stays in C:\\BACKUP; register lines from 334 on were not copied."),
-            std::string::npos)
-      << shown;
+  EXPECT_TRUE(TransferPc::shows("More than 333 installations: the numbers end at 999.\n"
+                                "What was copied stays in C:\\BACKUP; register lines from 334 on were not copied."));
 }
 
 TEST(SavingsTransfer, LongNamesAndAnOldRegisterOfTheDestination) {
