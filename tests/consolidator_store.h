@@ -22,6 +22,7 @@ using Files = std::map<std::string, std::string>;
 
 /// Catalogue lines the tests look for on the consolidator's screens.
 enum ConsolidatorLine {
+  closingAfterError = 35,
   startPrompt = 36,
   normalEnd = 53,
   sourceMissing = 59,

@@ -179,6 +179,20 @@ TEST(ConsolidatorTransfer, RegisterLinesThatCannotBeRenumberedAreReportedAndUseN
   EXPECT_TRUE(closingScreen(result).shows("Error."));
 }
 
+TEST(ConsolidatorTransfer, ADestinationRegisterThatCannotBeWrittenIsAFatalErrorBeforeAnyCopy) {
+  Pc pc;
+  makeBackupDir(pc);
+  writeStore(pc, saveDir, "1 First\r\n", {"WIN.001"});
+  pc.write("C:\\BACKUP\\NOMEINST.DAT", "1 Kept\r\n");
+  pc.setReadOnly("C:\\BACKUP\\NOMEINST.DAT");
+
+  RunResult result = TidyRun{pc}("<Enter>", {backupDir});
+
+  EXPECT_GE(result.screenShowing("err. n.5 - "), 0) << result.output;
+  EXPECT_TRUE(result.shows(line(closingAfterError)));
+  EXPECT_EQ(filesIn(pc, backupDir), (Files{{"NOMEINST.DAT", "1 Kept\r\n"}}));
+}
+
 TEST(ConsolidatorTransfer, ItalianTexts) {
   Settings settings;
   settings.language = "italian";
