@@ -128,6 +128,28 @@ TEST(ConsolidatorCutShort, AFileSizeLimitStopsTheTransferAfterTheInstallationAtt
   EXPECT_TRUE(closingScreen(result).shows("What was copied stays in C:\\BACKUP; register lines from 2 on were not copied."));
 }
 
+TEST(ConsolidatorCutShort, ARegisterLineThatCannotBeWrittenWholeIsTakenBackAndEndsTheRun) {
+  Pc pc;
+  makeBackupDir(pc);
+  // 300 lines of 260 bytes: longer than the limit however the shell counts it.
+  std::string registerText;
+  for (int i = 1; i <= 300; ++i) registerText += std::to_string(3 * i - 2) + " " + std::string(250, 'a' + i % 26) + "\r\n";
+  writeStore(pc, saveDir, registerText, {});
+  Launch launch;
+  launch.executable = "/bin/sh";
+  launch.workingDir = pc.host("C:\\VELTRANE");
+  launch.arguments = {"-c", "ulimit -f 100 && exec \"$0\" \"$@\"", pc.host("C:\\VELTRANE\\TIDY!"), backupDir};
+  RunResult result = runLaunch(pc, launch, "<Enter>");
+
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), registerText);
+  EXPECT_GE(result.screenShowing("err. n.101 - "), 0) << result.output;
+  const std::string copied = pc.read("C:\\BACKUP\\NOMEINST.DAT");
+  EXPECT_GT(copied.size(), 0u);
+  EXPECT_LT(copied.size(), registerText.size());
+  EXPECT_TRUE(registerText.starts_with(copied)) << "the copy is the source's first lines, renumbered alike";
+  EXPECT_TRUE(copied.ends_with("\r\n")) << "no line cut off";
+}
+
 TEST(ConsolidatorCutShort, AKillAtAnyWriteLeavesNoLineWithoutItsFiles) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace here";
   std::set<int> listedCounts;
