@@ -4,7 +4,9 @@
 // end, and one folder given as both source and destination.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/consolidator_store.h"
 
@@ -123,6 +125,27 @@ TEST(ConsolidatorCommandLine, EscAtThePromptCopiesNothing) {
   const Screen& closing = closingScreen(result);
   EXPECT_EQ(rowShowing(closing, line(normalEnd)), rowShowing(closing, line(startPrompt)) + 1) << "no message";
   EXPECT_EQ(filesIn(pc, backupDir), (Files{{"NOMEINST.DAT", "1 Another store\r\n"}}));
+}
+
+/// True while the process runs (not yet ended, not a zombie).
+bool stillRunning(pid_t pid) {
+  const std::string stat = hostBytes("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(") ");
+  return close != std::string::npos && stat[close + 2] != 'Z';
+}
+
+TEST(ConsolidatorCommandLine, AnExtendedKeyAtThePromptLeavesTheClosingWaitToTheUser) {
+  StorePc pc;
+  Session session = pc.start("TIDY!", {backupDir});
+  session.waitFor(line(startPrompt));
+  session.type("<F1>");
+  session.waitFor(line(normalEnd));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(stillRunning(session.pid)) << "the second byte of F1 must not answer the closing wait";
+  session.type("<Enter>");
+  RunResult result = session.finish();
+  EXPECT_EQ(filesIn(pc, backupDir), oneStoreCopied);
+  EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(ConsolidatorCommandLine, NoRegisterInTheSourceCreatesNothing) {
