@@ -2,61 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 
-#include "common/file_copy.h"
-#include "common/message_catalogue.h"
 #include "consolidator/driver.h"
-#include "consolidator/state.h"
-#include "platform/console.h"
-#include "platform/io_status.h"
-#include "platform/test_pc.h"
+#include "consolidator/step_test_pc.h"
 
 namespace consolidator {
 namespace {
-
-/// Drive C: with C:\VELTRANE holding a catalogue whose line N reads "MN", the
-/// source store C:\SAVE and the empty destination C:\BACKUP.
-struct TransferPc {
-  platform::TestPc pc;
-
-  TransferPc() {
-    platform::resetConsoleForTests();
-    platform::resetIoStatus();
-    resetConsolidatorState();
-    common::copyStatus = 0;
-    common::programDir = "C:\\VELTRANE";
-    std::string catalogue;
-    for (int line = 1; line <= common::catalogueLines; ++line) catalogue += "M" + std::to_string(line) + "\r\n";
-    pc.write("C:\\VELTRANE\\UNINSTAL.INI", "[Lingua]\r\ntest\r\n[SaveDir]\r\nC:\\SAVE\r\n");
-    pc.write("C:\\VELTRANE\\test.MES", catalogue);
-    common::loadMessageCatalogue();
-    pc.makeFolder("C:\\SAVE");
-    pc.makeFolder("C:\\BACKUP");
-    sourceDir = "C:\\SAVE";
-    destDir = "C:\\BACKUP";
-  }
-
-  ~TransferPc() { common::clearCatalogue(); }
-
-  /// The names in a folder of C:.
-  std::set<std::string> names(const std::string& folder) const {
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(pc.hostOf('C') + "/" + folder))
-      found.insert(entry.path().filename().string());
-    return found;
-  }
-
-  /// Whether the screen, its rows each ended by "\n", holds the text.
-  static ::testing::AssertionResult shows(const std::string& text) {
-    std::string all;
-    for (int row = 1; row <= 25; ++row) all += platform::screenRowText(row) + "\n";
-    if (all.find(text) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not on the screen:\n" << all;
-  }
-};
 
 TEST(SavingsTransfer, RegisterLinesSplitAtTheFirstBlank) {
   struct Case {
@@ -91,7 +44,7 @@ TEST(SavingsTransfer, RegisterLinesSplitAtTheFirstBlank) {
 }
 
 TEST(SavingsTransfer, RenumbersInRegisterOrderAndCopiesEveryGroup) {
-  TransferPc t;
+  StepTestPc t;
   t.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 First\r\n7 Third one\r\n13 Fourth\r\n");
   for (const char* name : {"WINDIR.003", "WIN.007", "WIN.009", "SYSDIR.009", "WIN.013", "WIN.015", "TEMP.DAT",
                            "WIN.004"})
@@ -106,12 +59,12 @@ TEST(SavingsTransfer, RenumbersInRegisterOrderAndCopiesEveryGroup) {
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.007"), "data of WIN.013");
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\SYSDIR.006"), "data of SYSDIR.009");
   EXPECT_FALSE(transferIncomplete) << "suffixes without files are no failure";
-  EXPECT_TRUE(TransferPc::shows("M62 013 M63007\n"));
-  EXPECT_TRUE(TransferPc::shows("M62 015 M63009\n"));
+  EXPECT_TRUE(StepTestPc::shows("M62 013 M63007\n"));
+  EXPECT_TRUE(StepTestPc::shows("M62 015 M63009\n"));
 }
 
 TEST(SavingsTransfer, LinesThatCannotBeRenumberedUseUpNoNumber) {
-  TransferPc t;
+  StepTestPc t;
   t.pc.write("C:\\SAVE\\NOMEINST.DAT", "4 Kept\r\n\r\nx7 bad\r\n7\r\n1000 big\r\n7 Also kept\r\n 10 bad\r\n");
   for (const char* name : {"WIN.004", "WIN.007", "WIN.010", "WIN.1000"})
     t.pc.write(std::string("C:\\SAVE\\") + name, name);
@@ -122,12 +75,12 @@ TEST(SavingsTransfer, LinesThatCannotBeRenumberedUseUpNoNumber) {
   EXPECT_EQ(t.names("BACKUP"), (std::set<std::string>{"NOMEINST.DAT", "WIN.001", "WIN.004"}));
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.004"), "WIN.007");
   EXPECT_TRUE(transferIncomplete);
-  EXPECT_TRUE(TransferPc::shows("Register line 7 skipped: it does not start with a number (0-997) and a blank:\n"
+  EXPECT_TRUE(StepTestPc::shows("Register line 7 skipped: it does not start with a number (0-997) and a blank:\n"
                                 "\" 10 bad\"\n"));
 }
 
 TEST(SavingsTransfer, TheNumbersStopAt999AndWhatWasCopiedStays) {
-  TransferPc t;
+  StepTestPc t;
   std::string lines;
   for (int i = 1; i <= 335; ++i) lines += "1 Installation " + std::to_string(i) + "\r\n";
   t.pc.write("C:\\SAVE\\NOMEINST.DAT", lines);
@@ -141,12 +94,12 @@ TEST(SavingsTransfer, TheNumbersStopAt999AndWhatWasCopiedStays) {
   EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.997"), "old WIN.INI");
   EXPECT_EQ(t.names("BACKUP").size(), 334u) << "333 copies and the register";
   EXPECT_TRUE(transferIncomplete);
-  EXPECT_TRUE(TransferPc::shows("More than 333 installations: the numbers end at 999.\n"
+  EXPECT_TRUE(StepTestPc::shows("More than 333 installations: the numbers end at 999.\n"
                                 "What was copied stays in C:\\BACKUP; register lines from 334 on were not copied."));
 }
 
 TEST(SavingsTransfer, LongNamesAndAnOldRegisterOfTheDestination) {
-  TransferPc t;
+  StepTestPc t;
   const std::string name(255, 'n');
   t.pc.write("C:\\SAVE\\NOMEINST.DAT", "100 " + name + "\r\n");
   t.pc.write("C:\\BACKUP\\nomeinst.dat", "1 Older store\r\n4 Gone\r\n");
@@ -159,7 +112,7 @@ TEST(SavingsTransfer, LongNamesAndAnOldRegisterOfTheDestination) {
 
 TEST(SavingsTransfer, FinalMessageSaysWhetherEverythingWasCopied) {
   for (bool existing : {false, true}) {
-    TransferPc t;
+    StepTestPc t;
     t.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 First\r\n4 Second\r\n");
     t.pc.write("C:\\SAVE\\WIN.001", "first");
     t.pc.write("C:\\SAVE\\WIN.006", "second");
