@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -151,7 +152,8 @@ TEST(ConsolidatorCutShort, ARegisterLineThatCannotBeWrittenWholeIsTakenBackAndEn
 }
 
 TEST(ConsolidatorCutShort, AKillAtAnyWriteLeavesNoLineWithoutItsFiles) {
-  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace here";
+  if (access("/usr/bin/strace", X_OK) != 0 || std::system("/usr/bin/strace -o /dev/null /bin/true") != 0)
+    GTEST_SKIP() << "no strace here, or it may not trace";
   std::set<int> listedCounts;
   for (int when : {2, 3, 5, 8, 13, 21, 34, 50}) {
     SCOPED_TRACE("killed at write " + std::to_string(when));
