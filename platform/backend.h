@@ -61,8 +61,10 @@ void setActiveBackend(ConsoleBackend& backend);
 /// The headless backend (one per process).
 ConsoleBackend& headlessBackend();
 /// The terminal backend, started: ncurses is set up and the screen's rows are
-/// chosen from the terminal's size. Null when the terminal cannot be used.
-ConsoleBackend* startTerminalBackend();
+/// chosen from the terminal's size. Null when the terminal cannot be used (an
+/// unknown TERM, or one that cannot place the cursor), with the reason in
+/// `refusal`.
+ConsoleBackend* startTerminalBackend(std::string& refusal);
 
 /// Rows for a headless screen: LINES when it is 43 or 50, else 25.
 int headlessRows();

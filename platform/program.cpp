@@ -206,6 +206,19 @@ InterpreterCommand interpreterCommand(std::string_view rest) {
   return {};
 }
 
+// A user at a terminal that the screen cannot be shown on gets the headless
+// mode, and is told so and how to type keys there, rather than a garbled
+// screen whose keys make no sense.
+void tellHeadlessFallback(const std::string& refusal) {
+  std::string name = cp437ToUtf8(fileNameOf(programPath()));
+  std::string text = name + ": " + refusal + ";\n" + name +
+                     ": the screens are written as text (headless mode). Type keys as text,\n" +
+                     name + ": <Enter> for Enter, <Esc> for Esc, <F1> for F1; a line goes in at\n" +
+                     name + ": Enter. Ctrl-C is Ctrl-Break.\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 // The process leaves without going through haltProgram (main returned).
 void onProcessExit() {
   if (!state().ending) haltProgram(0);
@@ -228,7 +241,9 @@ void startProgram(int argc, char** argv) {
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, nullptr);
 
-  ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend() : nullptr;
+  std::string refusal;
+  ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend(refusal) : nullptr;
+  if (!refusal.empty()) tellHeadlessFallback(refusal);
   if (terminal != nullptr) {
     setActiveBackend(*terminal);
   } else {

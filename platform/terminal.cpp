@@ -116,8 +116,10 @@ bool translateKey(int result, wint_t wide, KeyPress& press) {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  // False when the terminal cannot be used (an unknown TERM).
-  bool start() {
+  // False when the terminal cannot be used, with the reason in `refusal`: an
+  // unknown TERM, or a terminal that cannot place the cursor (TERM=dumb),
+  // on which a full screen would come out as one garbled line.
+  bool start(std::string& refusal) {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
     // Curses would take LINES and COLUMNS left in the environment (LINES
@@ -126,7 +128,20 @@ class TerminalBackend final : public ConsoleBackend {
     // by the terminal itself.
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
-    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+    const char* term = std::getenv("TERM");
+    std::string termName = term == nullptr || *term == '\0' ? "(none)" : term;
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+      refusal = "the terminal type TERM=" + termName + " is unknown";
+      return false;
+    }
+    const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+    if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(screen);
+      refusal = "the terminal TERM=" + termName + " cannot place the cursor";
+      return false;
+    }
     terminalActive = 1;
     raw();
     noecho();
@@ -364,9 +379,9 @@ class TerminalBackend final : public ConsoleBackend {
 
 }  // namespace
 
-ConsoleBackend* startTerminalBackend() {
+ConsoleBackend* startTerminalBackend(std::string& refusal) {
   static TerminalBackend backend;
-  return backend.start() ? &backend : nullptr;
+  return backend.start(refusal) ? &backend : nullptr;
 }
 
 }  // namespace platform

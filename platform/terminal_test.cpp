@@ -232,5 +232,25 @@ TEST(TerminalTest, SmallTerminalIsAskedToGrow) {
   tmux.run("send-keys -t demo q");
 }
 
+// A terminal that cannot place the cursor, and one that is unknown: the
+// headless mode, said on standard error, with keys typed in its notation.
+TEST(TerminalTest, TerminalThatCannotShowTheScreenFallsBackToHeadless) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  for (std::string term : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux;
+    ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 40 " + demoCommand(term)), 0);
+    std::string pane = tmux.waitFor("=== platform_tests key ===");
+    EXPECT_NE(pane.find("TERM=" + term), std::string::npos) << pane;
+    EXPECT_NE(pane.find("(headless mode)"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("ready"), std::string::npos) << pane;
+    tmux.run("send-keys -t demo '<F1>x' Enter");
+    pane = tmux.waitFor("key 120 .");
+    EXPECT_NE(pane.find("key 0 59 ."), std::string::npos) << pane;
+    EXPECT_NE(pane.find("key 120 ."), std::string::npos) << pane;
+    tmux.run("send-keys -t demo q Enter");
+  }
+}
+
 }  // namespace
 }  // namespace platform
