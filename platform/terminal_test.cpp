@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/program.h"
+#include "platform/screen_memory.h"
 #include "platform/test_child.h"
 
 namespace platform {
@@ -64,6 +65,21 @@ void showKeyCodes() {
   for (;;) {
     uint8_t key = readKeyByte();
     if (key == 'q') haltProgram(0);
+    if (key == 'w') {  // two lines at once, then work without console calls
+      writeLine("first line");
+      writeLine("second line");
+      usleep(3000 * 1000);
+      writeLine("work done");
+      continue;
+    }
+    if (key == 'm') {  // what the help window does at its end
+      writeLine("masking");
+      readKeyByte();
+      pauseMs(200);
+      uint8_t start = peekBiosByte(biosKeyboardStart);
+      for (int slot = 0; slot < 16; ++slot) pokeBiosByte(static_cast<uint16_t>(start + 2 * slot), 0xFF);
+      continue;
+    }
     if (key == 'r') {
       setenv("VELTRANE_DEMO_LEVEL", std::to_string(level + 1).c_str(), 1);
       uint16_t result = runProgram("C:\\COMMAND.COM", "/C " + programPath());
@@ -217,18 +233,63 @@ TEST(TerminalTest, CtrlBreakSentAsASignalEndsAKeyWait) {
   tmux.run("send-keys -t demo q");
 }
 
-TEST(TerminalTest, SmallTerminalIsAskedToGrow) {
+// Too small a terminal shows what fits with the request to enlarge it; keys
+// and Ctrl-C reach the program there, and once enlarged the whole screen is
+// shown, never a blank one.
+TEST(TerminalTest, SmallTerminalShowsWhatFitsAndAsksToGrow) {
   if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
   Tmux tmux;
   ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 70 -y 20 " + demoCommand("screen-256color")),
             0);
   std::string pane = tmux.waitFor("enlarge");
-  EXPECT_NE(pane.find("Please enlarge the terminal to 80 x 25"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("ready"), std::string::npos) << pane;
-  tmux.run("resize-window -t demo -x 90 -y 27");
+  EXPECT_NE(pane.find("Please enlarge the terminal to 80 x 25 (now 70 x 20)"), std::string::npos)
+      << pane;
   pane = tmux.waitFor("ready");
-  EXPECT_NE(pane.find("ready"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Key codes"), std::string::npos) << pane;
+  tmux.run("send-keys -t demo a");
+  EXPECT_NE(tmux.waitFor("key 97 .").find("key 97 ."), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo C-c");
+  pane = tmux.waitFor("ended 255");
+  EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("ended 255"), std::string::npos) << pane;
+  tmux.run("resize-window -t demo -x 90 -y 27");
+  pane = tmux.waitFor("\u255d");
+  EXPECT_NE(pane.find("\u255d"), std::string::npos) << "the frame's bottom row:\n" << pane;
+  EXPECT_NE(pane.find("ended 255"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("enlarge"), std::string::npos) << pane;
+  tmux.run("send-keys -t demo q");
+}
+
+// A change made right after a redraw is shown while the program goes on
+// working without console calls, not only at its next one.
+TEST(TerminalTest, ChangesAreShownWhileTheProgramWorks) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand("screen-256color")),
+            0);
+  ASSERT_NE(tmux.waitFor("ready").find("ready"), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo w");
+  std::string pane = tmux.waitFor("second line");
+  EXPECT_NE(pane.find("second line"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("work done"), std::string::npos) << "shown only after the work:\n" << pane;
+  EXPECT_NE(tmux.waitFor("work done").find("work done"), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo q");
+}
+
+// Keys typed ahead are in the keyboard ring when a program masks it, as on the
+// PC: the key after the one that closed the help window arrives as 255.
+TEST(TerminalTest, KeysTypedAheadAreMaskedInTheRing) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand("screen-256color")),
+            0);
+  ASSERT_NE(tmux.waitFor("ready").find("ready"), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo m");
+  ASSERT_NE(tmux.waitFor("masking").find("masking"), std::string::npos) << tmux.capture();
+  tmux.run("send-keys -t demo ab");
+  std::string pane = tmux.waitFor("key 255 .");
+  EXPECT_NE(pane.find("key 255 ."), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("key 98 ."), std::string::npos) << pane;
   tmux.run("send-keys -t demo q");
 }
 
