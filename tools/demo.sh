@@ -98,7 +98,7 @@ play_installer() {
   if ! WINEPREFIX=$pc "$build/attrib" +H 'C:\WINDOWS\SYSTEM\DEMOAPP.LIC' >/dev/null; then
     rm -f "$hidden"
     echo "the installer was not played: the demo PC in $pc needs a file system" >&2
-    echo "with user extended attributes (ext4, xfs, btrfs, tmpfs) to hide a file" >&2
+    echo "with user extended attributes (ext4, xfs, btrfs; tmpfs from Linux 6.6) to hide a file" >&2
     exit 1
   fi
 
