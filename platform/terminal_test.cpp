@@ -301,7 +301,9 @@ TEST(TerminalTest, TerminalThatCannotShowTheScreenFallsBackToHeadless) {
     SCOPED_TRACE(term);
     Tmux tmux;
     ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 40 " + demoCommand(term)), 0);
-    std::string pane = tmux.waitFor("=== platform_tests key ===");
+    // The whole first screen: the frame's bottom row comes last.
+    std::string pane = tmux.waitFor("\u255d");
+    EXPECT_NE(pane.find("=== platform_tests key ==="), std::string::npos) << pane;
     EXPECT_NE(pane.find("TERM=" + term), std::string::npos) << pane;
     EXPECT_NE(pane.find("(headless mode)"), std::string::npos) << pane;
     EXPECT_NE(pane.find("ready"), std::string::npos) << pane;
