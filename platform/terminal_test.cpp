@@ -101,7 +101,9 @@ std::string shellQuoted(const std::string& text) {
 
 class Tmux {
  public:
-  Tmux() : socket("veltrane-test-" + std::to_string(getpid())) {}
+  // A socket of its own for each server: a new server on the socket of one
+  // just killed may find it still going away and fail to start.
+  Tmux() : socket("veltrane-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers)) {}
   ~Tmux() { run("kill-server"); }
 
   int run(const std::string& arguments) {
@@ -134,6 +136,7 @@ class Tmux {
   }
 
  private:
+  static inline int servers = 0;
   std::string socket;
 };
 
