@@ -243,7 +243,9 @@ void startProgram(int argc, char** argv) {
 
   std::string refusal;
   ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend(refusal) : nullptr;
-  if (!refusal.empty()) tellHeadlessFallback(refusal);
+  // A child program shares its parent's console, whose user has been told.
+  if (!refusal.empty() && std::getenv(borrowedConsoleVariable) == nullptr)
+    tellHeadlessFallback(refusal);
   if (terminal != nullptr) {
     setActiveBackend(*terminal);
   } else {
