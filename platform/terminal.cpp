@@ -381,11 +381,13 @@ class TerminalBackend final : public ConsoleBackend {
     int cursorY = peekBiosByte(biosCursorRow);
     int cursorX = peekBiosByte(biosCursorColumn);
     if (!fits) {
-      std::string request = "Please enlarge the terminal to " + std::to_string(screenColumns) +
-                            " x " + std::to_string(rows) + " (now " + std::to_string(COLS) +
-                            " x " + std::to_string(LINES) + ")";
+      // No allocation: on the renderer's thread a failed one would end the
+      // program from the wrong thread.
+      char request[96];
+      std::snprintf(request, sizeof request, "Please enlarge the terminal to %d x %d (now %d x %d)",
+                    screenColumns, rows, COLS, LINES);
       attrset(A_REVERSE);
-      mvaddnstr(LINES - 1, 0, request.c_str(), COLS);
+      mvaddnstr(LINES - 1, 0, request, COLS);
       attrset(A_NORMAL);
     }
     uint8_t start = peekBiosByte(biosCursorStartLine);
