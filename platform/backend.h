@@ -31,13 +31,15 @@ class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
 
-  /// Video memory or the cursor changed; the backend may show it later.
+  /// Video memory or the cursor changed; the backend shows it soon (the
+  /// terminal within a redraw interval, whatever the program does meanwhile).
   virtual void screenChanged() = 0;
   /// Waits for a key. The screen is shown first (headless: written to
   /// standard output, unless showScreen is false or the key comes from the
   /// test feed).
   virtual KeyPress waitKey(bool showScreen) = 0;
-  /// A key that is already there, without waiting; false when none is.
+  /// A key that is already there (typed, not yet taken), without waiting;
+  /// false when none is.
   virtual bool pollKey(KeyPress& press) = 0;
   virtual void pause(unsigned milliseconds) = 0;
   virtual void beep() = 0;
