@@ -45,7 +45,6 @@ void setRingWord(uint16_t offset, uint16_t value) {
 // progress display writes far more often than anyone types.
 constexpr auto outputPollInterval = std::chrono::milliseconds(10);
 std::chrono::steady_clock::time_point lastOutputPoll{};
-bool collecting = false;
 
 uint16_t nextSlot(uint16_t slot) {
   slot = static_cast<uint16_t>(slot + 2);
@@ -181,8 +180,6 @@ void actOnBreak() {
 }
 
 void collectTypedAheadKeys() {
-  if (collecting) return;
-  collecting = true;
   KeyPress press;
   while (activeBackend().pollKey(press)) {
     if (press.kind == KeyPress::key)
@@ -190,7 +187,6 @@ void collectTypedAheadKeys() {
     else if (press.kind == KeyPress::breakKey)
       noteBreak();
   }
-  collecting = false;
 }
 
 void collectKeysDuringOutput() {
