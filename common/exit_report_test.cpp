@@ -129,6 +129,29 @@ TEST_F(ExitReportTest, RunTimeErrorReports) {
   }
 }
 
+// An error file that is there but cannot be read (a folder of that name): the
+// report goes on without the text, waits for its key and ends with 0.
+TEST_F(ExitReportTest, ErrorFileThatCannotBeReadLeavesOnlyItsTextOut) {
+  pc.makeFolder("C:\\VELTRANE\\folder.err");
+  struct Case {
+    Program program;
+    std::vector<Screen> screens;
+  };
+  const std::vector<std::string> removerRows = {"err. n.101 - 1234:00ab", "catalogue 35"};
+  const Case cases[] = {
+      {Program::remover, {{"key", removerRows}, {"exit", removerRows}}},
+      {Program::tracker, {{"exit", {"Code: 101; Address: 1234:00ab"}}}},
+  };
+  for (const Case& c : cases) {
+    const platform::ChildOutcome child = run(c.program, "x", [] {
+      config.language = "folder";
+      platform::runError(101, {0x1234, 0x00ab});
+    });
+    EXPECT_EQ(child.exitStatus, 0) << static_cast<int>(c.program);
+    EXPECT_EQ(screensOf(child.output), c.screens) << static_cast<int>(c.program);
+  }
+}
+
 TEST_F(ExitReportTest, RemoverReportLeavesTheScreensLastRowAlone) {
   const platform::ChildOutcome child = run(Program::remover, "x", [] {
     platform::setTextAttribute(0x1E);
