@@ -31,7 +31,7 @@ namespace {
 using common::config;
 
 Text255 refusedField() {
-  return common::isItalian(config.language) ? " (fuori: rifiutato)" : " (outside, refused)";
+  return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
 }
 
 /// The information field of an entry found by the lookup.

@@ -73,6 +73,19 @@ inline std::string sizeField(const std::string& grouped) {
   return std::string(grouped.size() < 10 ? 10 - grouped.size() : 0, ' ') + grouped + " bytes";
 }
 
+/// The error text the remover shows for a status: the label, a blank and
+/// line n of the installed English error file.
+inline std::string errorTextOf(int n) {
+  std::string bytes = hostBytes(installedDir() + "/english.err");
+  std::size_t start = 0;
+  for (int k = 1; k < n && start != std::string::npos; ++k) {
+    start = bytes.find("\r\n", start);
+    if (start != std::string::npos) start += 2;
+  }
+  std::string text = start == std::string::npos ? "" : bytes.substr(start, bytes.find("\r\n", start) - start);
+  return line(errorLabel) + " " + utf8Of(text);
+}
+
 /// Letter k of a catalogue letter line (english), as a key.
 inline std::string letter(int catalogueLine, int k) {
   return std::string(1, answerLetter("english", catalogueLine, k));
