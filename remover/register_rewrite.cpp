@@ -53,8 +53,9 @@ void rewriteRegister() {
     platform::writeFileLine(out, line);
     kept = true;
   }
-  platform::closeText(in);
-  platform::closeText(out);
+  // A file that did not open is not closed: its failure is the one to report.
+  if (in.fd >= 0) platform::closeText(in);
+  if (out.fd >= 0) platform::closeText(out);
 
   // A register read or written only in part must not take the old one's
   // place: the scratch file goes, the old register stays, the error waits.
