@@ -83,6 +83,21 @@ TEST(InstallationChoice, TheHighlightedLineIsResolvedEvenAmongLinesOfOneName) {
   EXPECT_EQ(suffixText, "009");
 }
 
+TEST(InstallationChoice, APlainKeyRedrawsTheWholeList) {
+  StepTestPc pc;
+  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 A\r\n4 B\r\n7 C\r\n");
+  loadRegisterNames();
+  listRows = 19;
+  platform::feedKeysForTests("xyz<Esc>");
+  chooseInstallation();
+  EXPECT_TRUE(common::stopRequested);
+  for (const char* name : {"1 A", "4 B", "7 C"}) {
+    int rows = 0;
+    for (int row = 1; row <= 25; ++row) rows += platform::screenRowText(row).find(name) != std::string::npos;
+    EXPECT_EQ(rows, 1) << name;
+  }
+}
+
 TEST(InstallationChoice, ALineGoneFromTheRegisterIsReported) {
   StepTestPc pc;
   pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 Editor\r\n4 Paint Shop\r\n");
