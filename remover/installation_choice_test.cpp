@@ -8,6 +8,15 @@
 namespace remover {
 namespace {
 
+/// The choice screen on a register of that text, answered with the keys.
+void chooseFrom(StepTestPc& pc, const std::string& registerText, const char* keys) {
+  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", registerText);
+  loadRegisterNames();
+  listRows = 19;
+  platform::feedKeysForTests(keys);
+  chooseInstallation();
+}
+
 TEST(InstallationChoice, PadSuffixGivesThreeDigits) {
   struct Case {
     int16_t number;
@@ -66,13 +75,8 @@ TEST(InstallationChoice, LinesThatCanBeChosen) {
 
 TEST(InstallationChoice, TheHighlightedLineIsResolvedEvenAmongLinesOfOneName) {
   StepTestPc pc;
-  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 Editor\r\n4 editor\r\n7 Editor\r\n10 Other\r\n");
-  pc.pc.write("C:\\VELTRANE\\UNINSTAL.INI",
-              "[NomiFile]\r\nIni files: 0\r\nWatched dirs:   0\r\n");
-  loadRegisterNames();
-  listRows = 19;
-  platform::feedKeysForTests("<Down><Down><Enter>");
-  chooseInstallation();
+  pc.pc.write("C:\\VELTRANE\\UNINSTAL.INI", "[NomiFile]\r\nIni files: 0\r\nWatched dirs:   0\r\n");
+  chooseFrom(pc, "1 Editor\r\n4 editor\r\n7 Editor\r\n10 Other\r\n", "<Down><Down><Enter>");
   EXPECT_FALSE(common::stopRequested);
   EXPECT_EQ(chosenLine, "7 Editor");
   EXPECT_EQ(chosenName, "Editor");
@@ -85,32 +89,18 @@ TEST(InstallationChoice, TheHighlightedLineIsResolvedEvenAmongLinesOfOneName) {
 
 TEST(InstallationChoice, APlainKeyRedrawsTheWholeList) {
   StepTestPc pc;
-  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 A\r\n4 B\r\n7 C\r\n");
-  loadRegisterNames();
-  listRows = 19;
-  platform::feedKeysForTests("xyz<Esc>");
-  chooseInstallation();
+  chooseFrom(pc, "1 A\r\n4 B\r\n7 C\r\n", "xyz<Esc>");
   EXPECT_TRUE(common::stopRequested);
-  for (const char* name : {"1 A", "4 B", "7 C"}) {
-    int rows = 0;
-    for (int row = 1; row <= 25; ++row) rows += platform::screenRowText(row).find(name) != std::string::npos;
-    EXPECT_EQ(rows, 1) << name;
-  }
+  for (const char* name : {"1 A", "4 B", "7 C"}) EXPECT_EQ(StepTestPc::rowsShowing(name), 1) << name;
 }
 
 TEST(InstallationChoice, ALineGoneFromTheRegisterIsReported) {
   StepTestPc pc;
-  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 Editor\r\n4 Paint Shop\r\n");
-  loadRegisterNames();
-  listRows = 19;
-  platform::feedKeysForTests("<Down><Enter>");
-  chooseInstallation();
+  chooseFrom(pc, "1 Editor\r\n4 Paint Shop\r\n", "<Down><Enter>");
   pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 Editor\r\n");
   resolveInstallation();
   EXPECT_TRUE(common::stopRequested);
-  int found = 0;
-  for (int row = 1; row <= 25; ++row) found += platform::screenRowText(row).find("M30") != std::string::npos;
-  EXPECT_EQ(found, 1);
+  EXPECT_EQ(StepTestPc::rowsShowing("M30"), 1);
 }
 
 }  // namespace

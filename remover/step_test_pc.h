@@ -4,6 +4,7 @@
 // directory C:\SAVE, and a clean console and state.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -39,6 +40,13 @@ struct StepTestPc {
   }
 
   ~StepTestPc() { common::clearCatalogue(); }
+
+  /// The number of screen rows that hold the text.
+  static int rowsShowing(std::string_view text) {
+    int rows = 0;
+    for (int row = 1; row <= 25; ++row) rows += platform::screenRowText(row).find(text) != std::string::npos;
+    return rows;
+  }
 };
 
 }  // namespace remover
