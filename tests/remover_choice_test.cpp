@@ -45,6 +45,20 @@ TEST(RemoverChoice, TheListScrollsPastOnePage) {
   EXPECT_TRUE(result.screens[list].shows("036")) << "number 34's third suffix";
 }
 
+TEST(RemoverChoice, EveryLineOfALongRegisterCanBeChosen) {
+  Pc pc;
+  writeRegister(pc, 250);
+  std::string keys = "<Enter>";
+  for (int i = 0; i < 260; ++i) keys += "<Down>";
+  RunResult result = pc.run("Ripulo18", keys + "<Enter>" + no() + quit());
+
+  int list = result.screenShowing(line(listTitle));
+  ASSERT_GE(list, 0) << result.last().text();
+  EXPECT_TRUE(result.screens[list].shows("App 250")) << result.screens[list].text();
+  EXPECT_TRUE(result.screens[list - 1].shows("748 App 250")) << "the last name, highlighted at the bottom";
+  EXPECT_TRUE(result.screens[list].shows("750")) << "number 748's third suffix";
+}
+
 TEST(RemoverChoice, FiftyRowsShowMoreNamesAndLongerPages) {
   Pc pc;
   pc.environment = {{"LINES", "50"}};

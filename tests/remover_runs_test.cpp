@@ -78,6 +78,22 @@ TEST(RemoverRuns, RemovingOneInstallationLeavesTheOthers) {
   EXPECT_TRUE(pc.exists("C:\\WINDOWS\\FIRST.EXE"));
 }
 
+TEST(RemoverRuns, AnItalianRemovalAnswersToItsOwnLetters) {
+  Settings settings;
+  settings.language = "Italian";  // the remover ignores letter case here
+  Pc pc(settings);
+  record(pc, {1, "Mia App", {"MIA.EXE", "..\\FUORI.TXT"}, {}, {"WIN.003"}});
+  const std::string yesIt(1, answerLetter("italian", 11, 1));
+  const std::string deleteIt(1, answerLetter("italian", 37, 2));
+  const std::string quitIt(1, answerLetter("italian", 44, 2));
+  RunResult result = pc.run("Ripulo18", chooseKeys() + deleteIt + yesIt + yesIt + "<Enter>" + quitIt);
+
+  EXPECT_TRUE(result.shows(listed("C:\\WINDOWS\\..\\FUORI.TXT", " (fuori, tenuto)"))) << result.output;
+  EXPECT_TRUE(result.shows("Spostamento file C:\\WINDOWS\\MIA.EXE:"));
+  EXPECT_EQ(pc.names("A:\\"), (Lines{"MIA.EXE", "WIN.003"}));
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
+}
+
 TEST(RemoverRuns, ForgettingAsksFirst) {
   struct Case {
     const char* what;
