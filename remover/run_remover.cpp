@@ -192,8 +192,8 @@ int16_t screenRows() {
 void askToStart() {
   platform::writeLine(common::catalogueText(msgStartPrompt));
   for (;;) {
-    while (!platform::keyWaiting()) {
-    }
+    // A short pause between the looks keeps the wait from taking a whole core.
+    while (!platform::keyWaiting()) platform::pauseMs(20);
     const uint8_t key = platform::readKeyByte();
     if (key == keyEscape) {
       common::stopRequested = true;
