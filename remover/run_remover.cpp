@@ -115,16 +115,18 @@ void finalPrompt() {
   platform::moveCursor(4, screenRows() - 2);
   platform::writeLine(common::catalogueText(msgFinalPrompt));
 
+  bool escaped = false;
   for (;;) {
     AnswerKey key = readAnswerKey();
     endKey = static_cast<char>(key.code);
+    escaped = isEscape(key);
     if (sameLetter(endKey, quitLetter) || sameLetter(endKey, forgetLetter) ||
-        sameLetter(endKey, againLetter) || isEscape(key))
+        sameLetter(endKey, againLetter) || escaped)
       break;
   }
   if (sameLetter(endKey, forgetLetter)) forgetInstallation();
   conkit::freeLines();
-  if (sameLetter(endKey, quitLetter) || endKey == keyEscape) {
+  if (sameLetter(endKey, quitLetter) || escaped) {
     platform::setForeground(common::colourLightGrey);
     platform::setBackground(common::colourBlack);
     conkit::showCursor();
