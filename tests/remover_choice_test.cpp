@@ -59,24 +59,32 @@ TEST(RemoverChoice, EveryLineOfALongRegisterCanBeChosen) {
   EXPECT_TRUE(result.screens[list].shows("750")) << "number 748's third suffix";
 }
 
-TEST(RemoverChoice, FiftyRowsShowMoreNamesAndLongerPages) {
-  Pc pc;
-  pc.environment = {{"LINES", "50"}};
-  writeRegister(pc, 40);
-  Lines many;
-  for (int k = 1; k <= 40; ++k) many.push_back("FILE" + std::to_string(k) + ".DAT");
-  pc.write(saved("WINDIR.003"), dosText(many));
-  RunResult result = pc.run("Ripulo18", chooseKeys() + no() + quit());
+TEST(RemoverChoice, TallerScreensShowMoreNamesAndLongerPages) {
+  struct Case {
+    int rows;
+    int names;        ///< names on the choice screen: rows - 12
+    int lastEntry;    ///< the last entry on the first page: rows - 17 lines, 6 above the entries
+  } cases[] = {{43, 31, 20}, {50, 38, 27}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Pc pc;
+    pc.environment = {{"LINES", std::to_string(c.rows)}};
+    writeRegister(pc, 40);
+    Lines many;
+    for (int k = 1; k <= 40; ++k) many.push_back("FILE" + std::to_string(k) + ".DAT");
+    pc.write(saved("WINDIR.003"), dosText(many));
+    RunResult result = pc.run("Ripulo18", chooseKeys() + no() + quit());
 
-  StrictOutput strict = readStrictly(result.output, 50);
-  ASSERT_EQ(strict.fault, "") << result.output;
-  ASSERT_GE(strict.screens.size(), 3u);
-  expectNamesShown(strict.screens[1], 1, 38, 40);
-  const Screen& list = strict.screens[2];
-  EXPECT_TRUE(list.shows(line(listTitle))) << list.text();
-  EXPECT_TRUE(list.shows("C:\\WINDOWS\\FILE27.DAT")) << "33 lines a page: 6 above the entries";
-  EXPECT_FALSE(list.shows("C:\\WINDOWS\\FILE28.DAT"));
-  EXPECT_TRUE(list.shows(line(moreLines)));
+    StrictOutput strict = readStrictly(result.output, static_cast<std::size_t>(c.rows));
+    ASSERT_EQ(strict.fault, "") << result.output;
+    ASSERT_GE(strict.screens.size(), 3u);
+    expectNamesShown(strict.screens[1], 1, c.names, 40);
+    const Screen& list = strict.screens[2];
+    EXPECT_TRUE(list.shows(line(listTitle))) << list.text();
+    EXPECT_TRUE(list.shows("C:\\WINDOWS\\FILE" + std::to_string(c.lastEntry) + ".DAT ")) << list.text();
+    EXPECT_FALSE(list.shows("C:\\WINDOWS\\FILE" + std::to_string(c.lastEntry + 1) + ".DAT "));
+    EXPECT_TRUE(list.shows(line(moreLines)));
+  }
 }
 
 TEST(RemoverChoice, TheHighlightedOfTwoInstallationsOfOneNameIsTheOneRemoved) {
