@@ -44,6 +44,9 @@ void eraseQuietly(const Text255& path) {
 bool moveToDiskette(const Text255& source, const Text255& destination) {
   for (;;) {
     platform::setForeground(common::colourYellow);
+    // A source gone since the list was read has nothing left to move: copyFile
+    // says so and leaves the status as it finds it.
+    common::copyStatus = common::copyDone;
     const uint16_t status = common::copyFile(source, destination, true, config.language, false);
     if (status == common::copyDone) return true;
     common::showErrorText(status);

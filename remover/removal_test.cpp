@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_copy.h"
 #include "platform/console.h"
 #include "remover/step_test_pc.h"
 
@@ -12,6 +13,26 @@ TEST(Removal, FileNameOf) {
   EXPECT_EQ(fileNameOf("C:\\VELTRANE\\SAVE\\WIN.007"), "WIN.007");
   EXPECT_EQ(fileNameOf("C:\\WIN.INI"), "WIN.INI");
   EXPECT_EQ(fileNameOf("C:\\DIR\\"), "");
+}
+
+TEST(Removal, ASourceGoneSinceTheListWasReadIsNotRetried) {
+  StepTestPc pc;
+  common::copyStatus = 0;  // no copy yet in this run
+  platform::feedKeysForTests("<Esc>");
+  EXPECT_TRUE(moveToDiskette("C:\\WINDOWS\\GONE.EXE", "a:\\GONE.EXE"));
+  EXPECT_FALSE(userStopped);
+}
+
+TEST(Removal, AFailedMoveAsksAndEscStops) {
+  StepTestPc pc;
+  pc.pc.write("C:\\WINDOWS\\SETUP.LOG", "new");
+  pc.pc.write("A:\\SETUP.LOG", "the diskette's own");
+  platform::feedKeysForTests("x<Esc>");  // a retry, then Esc
+  EXPECT_FALSE(moveToDiskette("C:\\WINDOWS\\SETUP.LOG", "a:\\SETUP.LOG"));
+  EXPECT_TRUE(userStopped);
+  EXPECT_TRUE(removeRequested) << "set by the question; the driver drops it";
+  EXPECT_EQ(pc.pc.read("A:\\SETUP.LOG"), "the diskette's own");
+  EXPECT_EQ(pc.pc.read("C:\\WINDOWS\\SETUP.LOG"), "new");
 }
 
 TEST(Removal, ForgettingErasesTheAddedFilesListsWhateverSuffixWasLeft) {
