@@ -1,7 +1,7 @@
 // The register rewrite, end to end: the register is the old one or the new
 // one at every moment, a rewrite that fails leaves the old one and is
 // reported, and the tracker's pending name is not touched.
-#include <filesystem>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ void recordTwo(const Pc& pc) {
 }
 
 TEST(RemoverRegister, AKillWhileTheRegisterIsReplacedLeavesTheOldRegister) {
-  if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  if (std::system("/usr/bin/strace -o /dev/null true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace is not installed or may not trace here";
   Pc pc;
   recordTwo(pc);
   const std::string before = pc.read(saved("NOMEINST.DAT"));
