@@ -18,6 +18,7 @@
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "remover/colours.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/run_remover.h"
@@ -28,8 +29,6 @@ namespace remover {
 namespace {
 
 using common::config;
-
-constexpr int colourLightRed = 12;
 
 /// The line under the choice list that says why Enter chose nothing; empty
 /// when there is nothing to say.

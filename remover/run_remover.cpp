@@ -21,6 +21,7 @@
 #include "remover/added_files.h"
 #include "remover/browser.h"
 #include "remover/installation_choice.h"
+#include "remover/colours.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/register_rewrite.h"
@@ -32,9 +33,6 @@ namespace remover {
 namespace {
 
 using common::config;
-
-constexpr int colourCyan = 3;
-constexpr int colourLightRed = 12;
 
 /// The value with which the quit path ends; the exit report takes it as a
 /// normal end, like 0.
