@@ -10,13 +10,16 @@
 //
 // For each job it builds a PC in a temporary folder with the installed suite
 // and runs the real Ripulo18 headless. Prints both times, their ratio and the
-// remover's peak memory.
+// remover's peak memory. The move runs once more with Ripulo18 in a terminal
+// (a pseudo-terminal of 80 x 25), where the progress bar goes through ncurses.
 //
 //   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S]
 //
 // DIR defaults to $VELTRANE_INSTALLED, else build/installed; N to 20000, S to
 // 1024; with R > 1 the best of R runs counts.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -216,9 +219,77 @@ ListResult listOnce(const fs::path& installed, int entries) {
 
 struct MoveResult {
   double remover = 0;
+  double terminal = 0;  ///< the same move with Ripulo18 in a terminal
   double copy = 0;
   long peakKiB = 0;
 };
+
+/// Reads what the terminal shows for about `milliseconds`, or until `done`
+/// holds; false once the program has closed it.
+template <typename Done>
+bool drainTerminal(int master, int milliseconds, Done done) {
+  char buffer[65536];
+  Clock::time_point start = Clock::now();
+  while (!done() && secondsSince(start) * 1000 < milliseconds) {
+    pollfd watch{master, POLLIN, 0};
+    if (poll(&watch, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) return false;
+  }
+  return true;
+}
+
+/// The move with Ripulo18 in a pseudo-terminal: from the key that starts it
+/// until the source and the register (its only line gone) have left.
+double terminalMove(const BenchPc& pc, const fs::path& source) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) fail("forkpty");
+  if (pid == 0) {
+    if (chdir(pc.program().c_str()) != 0) _exit(127);
+    setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    execl((pc.program() / "Ripulo18").c_str(), "Ripulo18", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto type = [master](const char* keys) {
+    if (write(master, keys, std::strlen(keys)) < 0) fail("cannot type into the terminal");
+  };
+  auto never = [] { return false; };
+  // Start, choose, the delete letter, yes at the question, each after the
+  // screen before it.
+  for (const char* key : {"\r", "\r", "Y", "Y"}) {
+    drainTerminal(master, 500, never);
+    type(key);
+  }
+  drainTerminal(master, 500, never);
+  const fs::path registerFile = pc.drive() / "SAVE" / "NOMEINST.DAT";
+  Clock::time_point start = Clock::now();
+  type("\r");
+  auto moved = [&] { return !fs::exists(source) && !fs::exists(registerFile); };
+  drainTerminal(master, 600000, moved);
+  double seconds = secondsSince(start);
+  if (!moved()) fail("the move in the terminal did not finish");
+  for (const char* key : {"Q", "\r"}) {
+    drainTerminal(master, 300, never);
+    type(key);
+  }
+  while (drainTerminal(master, 1000, never)) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      break;
+    }
+  }
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  close(master);
+  return seconds;
+}
 
 void makeBigFile(const fs::path& path, long mib) {
   int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -256,7 +327,14 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
       fs::file_size(moved) != static_cast<std::uintmax_t>(mib) << 20)
     fail("the file was not moved:\n" + prompt);
 
-  // The same file back in place for the peer, on the disk again.
+  // The same file back in place, on the disk again, for the terminal run and
+  // for the peer.
+  fs::rename(moved, source);
+  BenchPc::writeFile(pc.drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
+  BenchPc::writeFile(pc.list(), "BIG.DAT\r\n");
+  sync();
+  result.terminal = terminalMove(pc, source);
+  if (!fs::exists(moved)) fail("the terminal run did not move the file");
   fs::rename(moved, source);
   sync();
   result.copy = timeShell("cp " + quoted(source) + " " + quoted(moved) + " && sync " + quoted(moved) +
@@ -305,10 +383,12 @@ int main(int argc, char** argv) {
   for (int k = 0; k < repeat; ++k) {
     MoveResult once = moveOnce(installed, mib);
     if (k == 0 || once.remover < move.remover) move.remover = once.remover;
+    if (k == 0 || once.terminal < move.terminal) move.terminal = once.terminal;
     if (k == 0 || once.copy < move.copy) move.copy = once.copy;
     move.peakKiB = std::max(move.peakKiB, once.peakKiB);
   }
   std::printf("move of %ld MiB to A:: remover %.3f s, cp + sync + rm %.3f s, ratio %.2f, peak %.1f MiB\n",
               mib, move.remover, move.copy, move.remover / move.copy, move.peakKiB / 1024.0);
+  std::printf("the same move in a terminal: %.3f s, ratio %.2f\n", move.terminal, move.terminal / move.copy);
   return 0;
 }
