@@ -116,22 +116,28 @@ TEST(RemoverFailures, AFileOfTheSameNameOnAIsNeverOverwritten) {
 
 TEST(RemoverFailures, DirectoriesAndEntriesThatAreGoneAreNotMoved) {
   Pc pc;
-  record(pc, {1, "My App", {"MYAPP", "GONE.EXE", "MYAPP.HLP"}, {}, {}, false});
+  record(pc, {1, "My App", {"MYAPP", ".CACHE", "MYAPP.HLP", "GONE.EXE"}, {}, {}, false});
   pc.makeFolder("C:\\WINDOWS\\MYAPP");
   pc.write("C:\\WINDOWS\\MYAPP\\INSIDE.TXT", "inside");
+  pc.makeFolder("C:\\WINDOWS\\.CACHE");  // hidden by its dot name: a directory all the same
   pc.write("C:\\WINDOWS\\MYAPP.HLP", "help");
-  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys(false) + "<Enter>" + quit());
+  // A key after each directory's notice.
+  RunResult result = pc.run("Ripulo18", chooseKeys() + "<PgDn>" + removeKeys(false) + "<Enter><Enter>" + quit());
 
   int list = result.screenShowing(line(listTitle));
   ASSERT_GE(list, 0) << result.output;
   EXPECT_TRUE(result.screens[list].shows(listed("C:\\WINDOWS\\MYAPP", "(dir)"))) << result.screens[list].text();
-  EXPECT_TRUE(result.screens[list].shows(listed("C:\\WINDOWS\\GONE.EXE", " (del)")));
+  EXPECT_TRUE(result.screens[list].shows(listed("C:\\WINDOWS\\.CACHE", "(dir)")));
+  EXPECT_TRUE(result.screens[list + 1].shows(listed("C:\\WINDOWS\\GONE.EXE", " (del)")))
+      << result.screens[list + 1].text();
   int notice = result.screenShowing(line(directoryNotice));
   ASSERT_GE(notice, 0);
   EXPECT_TRUE(result.screens[notice].shows("C:\\WINDOWS\\MYAPP"));
   EXPECT_TRUE(result.screens[notice].shows(line(48)));
   EXPECT_TRUE(result.screens[notice].shows(line(50)));
+  EXPECT_TRUE(result.screens[notice + 1].shows("C:\\WINDOWS\\.CACHE")) << result.screens[notice + 1].text();
   EXPECT_EQ(pc.read("C:\\WINDOWS\\MYAPP\\INSIDE.TXT"), "inside") << "the directory stays";
+  EXPECT_TRUE(pc.exists("C:\\WINDOWS\\.CACHE"));
   EXPECT_EQ(pc.names("A:\\"), Lines{"MYAPP.HLP"});
   EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << "the installation leaves the register all the same";
 }
