@@ -33,6 +33,8 @@ TEST(RemoverRuns, TrackerStartsTheRemoverAndTheUserRemovesTheInstallation) {
   for (const std::string& name : addedToSystem) EXPECT_FALSE(pc.exists("C:\\WINDOWS\\SYSTEM\\" + name));
   EXPECT_EQ(pc.read("C:\\WINDOWS\\WIN.INI"), installedWinIni()) << "nothing is copied back";
   EXPECT_EQ(pc.names(saveDir), Lines{}) << "lists, copies and the register with its only line gone";
+  EXPECT_TRUE(result.shows(line(savedCopiesWarning))) << "WIN.003 goes to A: too";
+  EXPECT_TRUE(result.shows(line(removalQuestion)));
   EXPECT_TRUE(result.shows(line(removalStarts)));
   EXPECT_GE(result.screenShowing(line(closingNotice)), 0) << "the tracker closes after the remover";
   EXPECT_EQ(result.last().program, "VELTRANE");

@@ -14,7 +14,6 @@ namespace e2e {
 /// Catalogue lines the tests look for on the remover's screens.
 enum RemoverLine {
   notFoundAgain = 30,
-  erasedListFile = 31,
   startPrompt = 36,
   listTitle = 43,
   finalPrompt = 45,
@@ -92,7 +91,6 @@ inline std::string letter(int catalogueLine, int k) {
 }
 inline std::string yes() { return letter(11, 1); }
 inline std::string no() { return letter(11, 2); }
-inline std::string keepKey() { return letter(37, 1); }
 inline std::string deleteKey() { return letter(37, 2); }
 inline std::string again() { return letter(44, 1); }
 inline std::string quit() { return letter(44, 2); }
