@@ -30,9 +30,8 @@ void expectNamesShown(const Screen& screen, int first, int last, int count) {
 TEST(RemoverChoice, TheListScrollsPastOnePage) {
   Pc pc;
   writeRegister(pc, 20);
-  std::string keys = "<Enter>";
-  for (int i = 0; i < 14; ++i) keys += "<Down>";
-  RunResult result = pc.run("Ripulo18", keys + "<Up><Up><Up><Enter>" + no() + quit());
+  RunResult result =
+      pc.run("Ripulo18", "<Enter>" + times(14, "<Down>") + times(3, "<Up>") + "<Enter>" + no() + quit());
 
   int choice = result.screenShowing(line(choiceHeading));
   ASSERT_GE(choice, 0) << result.output;
@@ -48,9 +47,7 @@ TEST(RemoverChoice, TheListScrollsPastOnePage) {
 TEST(RemoverChoice, EveryLineOfALongRegisterCanBeChosen) {
   Pc pc;
   writeRegister(pc, 250);
-  std::string keys = "<Enter>";
-  for (int i = 0; i < 260; ++i) keys += "<Down>";
-  RunResult result = pc.run("Ripulo18", keys + "<Enter>" + no() + quit());
+  RunResult result = pc.run("Ripulo18", chooseKeys(260) + no() + quit());
 
   int list = result.screenShowing(line(listTitle));
   ASSERT_GE(list, 0) << result.last().text();

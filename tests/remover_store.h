@@ -96,13 +96,16 @@ inline std::string again() { return letter(44, 1); }
 inline std::string quit() { return letter(44, 2); }
 inline std::string forget() { return letter(44, 3); }
 
+/// A key, n times.
+inline std::string times(int n, const std::string& key) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += key;
+  return keys;
+}
+
 /// From the start prompt to the list of the installation `downs` lines below
 /// the first.
-inline std::string chooseKeys(int downs = 0) {
-  std::string keys = "<Enter>";
-  for (int i = 0; i < downs; ++i) keys += "<Down>";
-  return keys + "<Enter>";
-}
+inline std::string chooseKeys(int downs = 0) { return "<Enter>" + times(downs, "<Down>") + "<Enter>"; }
 
 /// In the list: the delete letter, the answer to the saved-copies warning
 /// when there is one, yes at the question, a key at the go-on question.
