@@ -8,6 +8,8 @@
 #   tools/demo.sh install BUILD  plays an installer on the PC: adds files to
 #                                C:\WINDOWS and C:\WINDOWS\SYSTEM (one of them
 #                                hidden) and adds a section and a line to WIN.INI
+#   tools/demo.sh remove BUILD   starts Ripulo18, the remover, on the PC (VELTRANE
+#                                starts it itself at the end of its second run)
 #   tools/demo.sh reset BUILD    throws the PC away and makes it anew
 #
 # The PC: BUILD/demo-pc is the Wine-style prefix (WINEPREFIX); its dosdevices
@@ -16,7 +18,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 run|install|reset BUILD" >&2
+  echo "usage: $0 run|install|remove|reset BUILD" >&2
   exit 2
 }
 
@@ -123,8 +125,17 @@ play_installer() {
 case $command in
   run)
     if [ -d "$program_dir" ]; then install_suite; else make_pc; fi
+    # The diskette folder, where the remover moves what it removes.
+    mkdir -p "$pc/drive_a"
     cd "$program_dir"
     WINEPREFIX=$pc exec ./VELTRANE
+    ;;
+  remove)
+    [ -d "$program_dir" ] || { echo "no demo PC in $pc: run make demo first" >&2; exit 1; }
+    install_suite
+    mkdir -p "$pc/drive_a"
+    cd "$program_dir"
+    WINEPREFIX=$pc exec ./Ripulo18
     ;;
   install)
     play_installer
