@@ -82,7 +82,7 @@ void collectChanges() {
     platform::writeLine(common::catalogueText(msgListingEnd));
     platform::setForeground(common::colourWhite);
 
-    if (secondRun()) compareLists(pair.listName, true);
+    if (secondRun() && !compareLists(pair.listName, true)) return;
   }
   if (handedOver) platform::swapInterruptVectors();
 }
@@ -99,7 +99,7 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath) {
   platform::closeText(list);
 }
 
-void compareLists(const Text255& baseName, bool directoryMode) {
+bool compareLists(const Text255& baseName, bool directoryMode) {
   int lineCount = 0;
   spinnerIndex = 1;
   platform::writeLine();
@@ -115,13 +115,21 @@ void compareLists(const Text255& baseName, bool directoryMode) {
   platform::TextFile before;
   if (!openInput(before, beforePath)) {
     stopForMissingInput(baseName, beforeSuffix);
-    return;
+    return true;
   }
   platform::TextFile after;
   if (!openInput(after, afterPath)) {
     platform::closeText(before);
     stopForMissingInput(baseName, afterSuffix);
-    return;
+    return true;
+  }
+  // The result is a savings file like the others: one already there (an
+  // earlier installation's added-files list or marked copy) is never
+  // overwritten. The inputs stay as they are.
+  if (warnIfSavingExists(resultPath)) {
+    platform::closeText(before);
+    platform::closeText(after);
+    return false;
   }
   platform::TextFile result;
   platform::createText(result, resultPath);
@@ -172,6 +180,7 @@ void compareLists(const Text255& baseName, bool directoryMode) {
 
   platform::writeLine("OK.");
   platform::writeLine();
+  return true;
 }
 
 }  // namespace tracker

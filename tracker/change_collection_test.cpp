@@ -227,6 +227,31 @@ TEST(ChangeCollection, LongLinesCountWithTheirFirst255Characters) {
   EXPECT_EQ(pc.pc.read("C:\\SAVE\\WIN.003"), common + "\r\n!" + std::string(254, 'y') + "\r\n");
 }
 
+TEST(ChangeCollection, AResultInTheWayIsAClashAndStaysAsItWas) {
+  // An earlier installation's added-files list or marked copy under the
+  // number the comparison would write.
+  struct Case {
+    const char* base;
+    bool directoryMode;
+  } cases[] = {{"WATCH", true}, {"WIN", false}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    const std::string base = std::string("C:\\SAVE\\") + c.base;
+    pc.pc.write(base + ".001", "a\r\n");
+    pc.pc.write(base + ".002", "a\r\nnew\r\n");
+    pc.pc.write(base + ".003", "EARLIER.DLL\r\n");
+    currentNumber = 2;
+    formatSuffix();
+    compareLists(c.base, c.directoryMode);
+    EXPECT_TRUE(common::savingsClash) << c.base;
+    EXPECT_EQ(pc.pc.read(base + ".003"), "EARLIER.DLL\r\n") << c.base;
+    EXPECT_EQ(pc.pc.read(base + ".001"), "a\r\n") << c.base;
+    EXPECT_EQ(pc.pc.read(base + ".002"), "a\r\nnew\r\n") << c.base;
+    EXPECT_NE(StepTestPc::rowWith(base + ".003"), 0) << StepTestPc::screen();
+    EXPECT_EQ(platform::ioStatus(), 0);
+  }
+}
+
 TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
   struct Case {
     bool beforeThere;

@@ -2,12 +2,15 @@
 // come from its last line; without a register a first run offers a dialogue.
 #include "tracker/install_register.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
+#include "common/file_replace.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -26,6 +29,9 @@ namespace tracker {
 namespace {
 
 using common::config;
+
+/// Ends a text file for every reader of the platform.
+constexpr char ctrlZ = 26;
 
 /// The register in the savings directory; DOS finds it whatever the case of its name.
 Text255 installRegisterPath() { return config.saveDir + "\\NOMEINST.DAT"; }
@@ -176,13 +182,22 @@ void readInstallRegister() {
 
 void appendInstallRegister() {
   const Text255 registerPath = installRegisterPath();
-  platform::TextFile file;
-  if (common::entryExists(registerPath))
-    platform::appendText(file, registerPath);
-  else
-    platform::createText(file, registerPath);
-  platform::writeFileLine(file, numberText + " " + pendingName);
-  platform::closeText(file);
+  std::string content;
+  if (common::entryExists(registerPath)) content = common::readFileBytes(registerPath);
+
+  // Readers stop at the first Ctrl-Z: the new line goes before it, and what
+  // follows the Ctrl-Z is kept behind it. A last line without its line end
+  // (a register edited by hand) gets one, so that the new line stands alone.
+  const std::size_t end = std::min(content.find(ctrlZ), content.size());
+  std::string bytes = content.substr(0, end);
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
+  bytes += (numberText + " " + pendingName).view();
+  bytes += "\r\n";
+  bytes += std::string_view(content).substr(end);
+
+  // The register is replaced whole: whatever happens while it is written, it
+  // is the old register or the old one with the whole new line.
+  common::replaceFileWith(registerPath, config.saveDir + "\\NOMEINST.$$$", bytes);
 }
 
 }  // namespace tracker

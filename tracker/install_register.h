@@ -10,7 +10,10 @@ namespace tracker {
 /// a number too large for three-digit suffixes stops the run with a message.
 void readInstallRegister();
 
-/// Appends numberText + " " + pendingName.
+/// Appends numberText + " " + pendingName as a line of its own, before any
+/// Ctrl-Z (where every reader sees it). The register is replaced whole
+/// (through NOMEINST.$$$), so a failure or a kill leaves it as it was or with
+/// the whole new line; a failure is a fatal I/O error.
 void appendInstallRegister();
 
 }  // namespace tracker

@@ -161,8 +161,9 @@ void takePendingName() {
 
 /// The numbers at the end of a pass. A second run moves on to first number
 /// + 2; when it found changes it goes back to the first number, takes the name
-/// from TEMP.DAT once more, deletes it and enters the installation in the
-/// register. A second run without changes records nothing and keeps TEMP.DAT.
+/// from TEMP.DAT once more, enters the installation in the register and then
+/// deletes TEMP.DAT. A second run without changes records nothing and keeps
+/// TEMP.DAT.
 void closePass() {
   if (!secondRun()) return;
   currentNumber = static_cast<int16_t>(currentNumber + 1);
@@ -171,8 +172,19 @@ void closePass() {
   currentNumber = static_cast<int16_t>(currentNumber - 2);
   numberText = conkit::decimalText(currentNumber);
   pendingName = readPendingName();
-  platform::deleteFile(tempFilePath());
+  // The pending name goes only once its line is in the register: a register
+  // that cannot take the line ends the run with TEMP.DAT still in place.
   appendInstallRegister();
+  // The installation is recorded now. A TEMP.DAT that will not go is
+  // reported, and the run still closes as recorded: stopping here would leave
+  // "chiesto" for an installation that the register already holds.
+  uint16_t code;
+  {
+    platform::QuietIo quiet;
+    platform::deleteFile(tempFilePath());
+    code = platform::ioStatus();
+  }
+  if (code != 0) common::reportError(code);
 }
 
 void showFirstRunNotice() {
