@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +12,13 @@
 #include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
+#include "common/file_replace.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
-#include "platform/io_status.h"
 #include "platform/program.h"
 
 namespace common {
@@ -126,45 +125,17 @@ bool readFileNames(platform::TextFile& file) {
   return true;
 }
 
-/// Puts the lines in place of UNINSTAL.INI: they are written to a file beside
-/// it, which replaces it only when complete, so that a failed write leaves the
-/// old file as it was. A failure is a fatal I/O error.
+/// Puts the lines in place of UNINSTAL.INI in one step: they are written to a
+/// file beside it, which replaces it only when complete, so that a failed
+/// write or a kill at any moment leaves the old file or the whole new one. A
+/// failure is a fatal I/O error.
 void replaceConfigFile(const std::vector<std::string>& lines) {
-  const Text255 staging = programDir + "\\UNINSTAL.$$$";
-  const Text255 target = configFilePath();
-  uint16_t status = 0;
-  bool replaced = false;
-  {
-    platform::QuietIo quiet;
-    platform::TextFile file;
-    platform::createText(file, staging);
-    status = platform::ioStatus();
-    if (status == 0) {
-      for (const std::string& line : lines) platform::writeFileLine(file, line);
-      platform::closeText(file);
-      status = platform::ioStatus();
-      if (status != 0) {
-        platform::deleteFile(staging);
-        platform::ioStatus();
-      }
-    }
-    if (status == 0) {
-      platform::deleteFile(target);
-      status = platform::ioStatus();
-      if (status != 0) {
-        platform::deleteFile(staging);
-        platform::ioStatus();
-      }
-    }
-    if (status == 0) {
-      // The old file is gone by now: a staging file that cannot be renamed is
-      // kept, since it holds the whole new content.
-      platform::renameFile(staging, target);
-      status = platform::ioStatus();
-      replaced = status == 0;
-    }
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
   }
-  if (!replaced) platform::runError(status, platform::placeOf(std::source_location::current()));
+  replaceFileWith(configFilePath(), programDir + "\\UNINSTAL.$$$", bytes);
 }
 
 }  // namespace

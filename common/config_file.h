@@ -42,8 +42,9 @@ void confirmSaveDir();
 /// Tracker: replaces the value line after the header (its first occurrence,
 /// matched as the reader matches it) and rewrites the file, every other line
 /// kept as it was, whatever its length. The new content is written beside the
-/// file (UNINSTAL.$$$) and put in its place only when complete; a failure is a
-/// fatal I/O error that leaves the old file. A header on the file's last line
+/// file (UNINSTAL.$$$) and put in its place in one step when complete, so that
+/// the file is never missing or cut; a file that is a symbolic link stays one.
+/// A failure is a fatal I/O error that leaves the old file. A header on the file's last line
 /// gets its value line added; a header the file lacks is added at its end with
 /// the value.
 void writeSectionValue(const Text255& header, const Text255& value);

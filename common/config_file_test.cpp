@@ -342,6 +342,16 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile) {
   EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.$$$"));
 }
 
+TEST_F(ConfigFileTest, ALinkedFileStaysALink) {
+  pc.write("C:\\ELSEWHERE\\REAL.INI", "[SaveDir]\r\nC:\\OLD\r\n");
+  pc.makeFolder("C:\\VELTRANE");
+  std::filesystem::create_symlink(pc.hostPath("C:\\ELSEWHERE\\REAL.INI"), pc.hostPath(iniPath));
+  writeSectionValue(sectionSaveDir, "C:\\NEW");
+  EXPECT_TRUE(std::filesystem::is_symlink(pc.hostPath(iniPath)));
+  EXPECT_EQ(pc.read("C:\\ELSEWHERE\\REAL.INI"), "[SaveDir]\r\nC:\\NEW\r\n");
+  EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.$$$"));
+}
+
 TEST_F(ConfigFileTest, WriteProtectedDriveLeavesTheOldFile) {
   pc.addDrive('D');
   const std::string before = "[SaveDir]\r\nC:\\OLD\r\n";
