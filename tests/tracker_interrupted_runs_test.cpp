@@ -51,5 +51,37 @@ TEST(TrackerInterrupted, AKillWhileTheConfigurationIsReplacedLeavesItWhole) {
   }
 }
 
+TEST(TrackerInterrupted, ASavingsFileCutByAFullDiskDoesNotStayBehind) {
+  // A watched folder whose list (14 bytes a name) passes the 4096-byte limit
+  // that every other file of the run stays under.
+  Settings settings;
+  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\BIG", "BIGDIR"}};
+  Pc pc(settings);
+  for (int i = 0; i < 400; ++i) pc.write("C:\\BIG\\F" + std::to_string(10000 + i) + ".TXT", "");
+  const std::vector<std::string> underLimit = {"/usr/bin/prlimit", "--fsize=4096", "--"};
+
+  RunResult first = runUnder(pc, underLimit, "VELTRANE", firstRunKeys("Big"));
+  EXPECT_TRUE(first.last().shows("Code: 101")) << first.output;
+  EXPECT_FALSE(pc.exists(saved("BIGDIR.001"))) << "the cut list is gone";
+  EXPECT_TRUE(pc.exists(saved("WINDIR.001")));
+
+}
+
+TEST(TrackerInterrupted, AMarkedCopyCutByAFullDiskDoesNotStayBehind) {
+  Pc pc;
+  pc.run("VELTRANE", firstRunKeys("Wide"));
+  // 100 new lines of 40 bytes: the copy after the installation stays under
+  // the limit, the marked copy, one "!" a line longer, passes it.
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "key" + std::to_string(100000 + i) + "=" + std::string(28, 'v') + "\r\n";
+  ASSERT_EQ(wide.size(), 4000u);
+  pc.write("C:\\WINDOWS\\WIN.INI", wide);
+
+  RunResult second = runUnder(pc, {"/usr/bin/prlimit", "--fsize=4096", "--"}, "VELTRANE", "<Enter>");
+  EXPECT_TRUE(second.last().shows("Code: 101")) << second.output;
+  EXPECT_FALSE(pc.exists(saved("WIN.003"))) << "the cut marked copy is gone";
+  EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
+}
+
 }  // namespace
 }  // namespace e2e

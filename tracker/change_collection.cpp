@@ -88,6 +88,8 @@ void collectChanges() {
 }
 
 void writeDirectoryList(const Text255& directory, const Text255& listPath) {
+  // Written quietly: a list cut by a full disk is deleted before the run stops.
+  platform::QuietIo quiet;
   platform::TextFile list;
   platform::createText(list, listPath);
   // The archive mask finds the plain files only (read-only and archive ones
@@ -96,7 +98,8 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath) {
   std::vector<std::string> names;
   platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names);
   for (const std::string& name : names) platform::writeFileLine(list, name);
-  platform::closeText(list);
+  if (list.fd >= 0) platform::closeText(list);
+  dropFailedSavingsFile(listPath, platform::ioStatus());
 }
 
 bool compareLists(const Text255& baseName, bool directoryMode) {
@@ -131,41 +134,51 @@ bool compareLists(const Text255& baseName, bool directoryMode) {
     platform::closeText(after);
     return false;
   }
-  platform::TextFile result;
-  platform::createText(result, resultPath);
-
-  platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
-                      beforeSuffix + " - " + baseName + "." + afterSuffix + "....");
-
-  // The before file is read once into a set: an after line is new exactly when
-  // no before line equals it (exactly, case and blanks included, both cut at
-  // 255 characters as they are read), which is what scanning the before file
-  // again for every after line would find, in linear time.
-  std::unordered_set<std::string> beforeLines;
-  while (!platform::atEnd(before))
-    beforeLines.insert(platform::readLine(before, Text255::capacity));
-  platform::closeText(before);
-
+  // The result is written quietly: a result cut by a full disk is deleted
+  // before the run stops, so that it does not stand in the next run's way.
+  uint16_t written;
   bool differs = false;
-  while (!platform::atEnd(after)) {
-    std::string line = platform::readLine(after, Text255::capacity);
-    if (++lineCount > linesPerSpinnerStep) {
-      advanceSpinner();
-      lineCount = 0;
-    }
-    if (!beforeLines.contains(line)) {
-      differs = true;
-      changesFound = true;
-      if (directoryMode)
+  {
+    platform::QuietIo quiet;
+    platform::TextFile result;
+    platform::createText(result, resultPath);
+
+    platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
+                        beforeSuffix + " - " + baseName + "." + afterSuffix + "....");
+
+    // The before file is read once into a set: an after line is new exactly when
+    // no before line equals it (exactly, case and blanks included, both cut at
+    // 255 characters as they are read), which is what scanning the before file
+    // again for every after line would find, in linear time.
+    std::unordered_set<std::string> beforeLines;
+    while (!platform::atEnd(before))
+      beforeLines.insert(platform::readLine(before, Text255::capacity));
+    platform::closeText(before);
+
+    while (!platform::atEnd(after)) {
+      std::string line = platform::readLine(after, Text255::capacity);
+      if (++lineCount > linesPerSpinnerStep) {
+        advanceSpinner();
+        lineCount = 0;
+      }
+      if (!beforeLines.contains(line)) {
+        differs = true;
+        changesFound = true;
+        if (directoryMode)
+          platform::writeFileLine(result, line);
+        else
+          platform::writeFileLine(result, Text255("!") + line);
+      } else if (!directoryMode) {
         platform::writeFileLine(result, line);
-      else
-        platform::writeFileLine(result, Text255("!") + line);
-    } else if (!directoryMode) {
-      platform::writeFileLine(result, line);
+      }
     }
+    platform::closeText(after);
+    // A result that could not be created has nothing to close; its own
+    // failure is the one to report.
+    if (result.fd >= 0) platform::closeText(result);
+    written = platform::ioStatus();
   }
-  platform::closeText(after);
-  platform::closeText(result);
+  dropFailedSavingsFile(resultPath, written);
 
   if (!differs) {
     deleteReporting(beforePath);

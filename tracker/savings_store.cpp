@@ -7,6 +7,9 @@
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
 #include "tracker/messages.h"
 #include "tracker/state.h"
 
@@ -41,6 +44,16 @@ bool warnIfSavingExists(const Text255& path) {
   platform::writeLine(path);
   platform::setForeground(common::colourWhite);
   return true;
+}
+
+void dropFailedSavingsFile(const Text255& path, uint16_t status, std::source_location where) {
+  if (status == 0) return;
+  {
+    platform::QuietIo quiet;
+    platform::deleteFile(path);
+    platform::ioStatus();
+  }
+  platform::runError(status, platform::placeOf(where));
 }
 
 }  // namespace tracker

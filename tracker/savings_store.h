@@ -1,6 +1,9 @@
 // The savings store's naming: numbered files base + "." + three digits, and the
 // rule that no savings file is ever overwritten.
 #pragma once
+#include <cstdint>
+#include <source_location>
+
 #include "conkit/text255.h"
 
 namespace tracker {
@@ -22,5 +25,11 @@ Text255 savingsPath(const Text255& base, const Text255& suffix);
 /// True (after the clash warning, with savingsClash set) when an entry of that
 /// path exists; false otherwise.
 bool warnIfSavingExists(const Text255& path);
+
+/// Judges the writing of a savings file: when it failed (status not 0), the
+/// cut file is deleted, since it would only stand in the next run's way as a
+/// clash, and the program stops with that status as a fatal I/O error.
+void dropFailedSavingsFile(const Text255& path, uint16_t status,
+                           std::source_location where = std::source_location::current());
 
 }  // namespace tracker
