@@ -1,7 +1,7 @@
 // The Windows configuration files across an installation, end to end: a
 // changed file keeps its old copy and a marked new one; an unchanged file, and
 // one rewritten with the same content, leave nothing; a read-only file is
-// never saved.
+// never saved; a file the installation created leaves its marked copy alone.
 #include <gtest/gtest.h>
 
 #include "tests/support/installation.h"
@@ -27,7 +27,7 @@ class ConfigFiles : public ::testing::Test {
 
   static Settings settings() {
     Settings s;
-    s.iniNames = {"WIN", "SYSTEM", "CONTROL", "PROGMAN"};
+    s.iniNames = {"WIN", "SYSTEM", "CONTROL", "PROGMAN", "MYAPP"};
     return s;
   }
 
@@ -45,6 +45,7 @@ class ConfigFiles : public ::testing::Test {
     playInstaller(pc);
     pc.write("C:\\WINDOWS\\CONTROL.INI", pc.read("C:\\WINDOWS\\CONTROL.INI"));
     pc.touch("C:\\WINDOWS\\CONTROL.INI");
+    pc.write("C:\\WINDOWS\\MYAPP.INI", dosText({"[MyApp]", "Path=C:\\MYAPP"}));
   }
 
   Pc pc;
@@ -56,6 +57,8 @@ TEST_F(ConfigFiles, EachKindLeavesItsCopies) {
       {"SYSTEM", {"SYSTEM.001"}, {}},
       {"CONTROL", {"CONTROL.001"}, {}},
       {"PROGMAN", {}, {}},
+      // Made by the installation: every line is new, and there is no old copy.
+      {"MYAPP", {}, {"MYAPP.003"}},
   };
 
   RunResult first = pc.run("VELTRANE", firstRunKeys("Config"));
@@ -68,6 +71,8 @@ TEST_F(ConfigFiles, EachKindLeavesItsCopies) {
 
   EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
   EXPECT_EQ(pc.read(saved("WIN.003")), markedWinIni());
+  EXPECT_EQ(pc.read(saved("MYAPP.003")), dosText({"![MyApp]", "!Path=C:\\MYAPP"}));
+  EXPECT_FALSE(second.shows("non presente")) << second.output;
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Config\r\n");
 }
 

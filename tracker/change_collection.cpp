@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "common/entry_exists.h"
 #include "common/exit_report.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -115,14 +116,21 @@ bool compareLists(const Text255& baseName, bool directoryMode) {
   Text255 afterPath = savingsPath(baseName, afterSuffix);
   Text255 resultPath = savingsPath(baseName, resultSuffix);
 
+  // A configuration file without a copy from before is one the installation
+  // created (an application's own .ini, or one made on first use): every line
+  // of it is new, and there is no old copy to keep.
   platform::TextFile before;
+  bool created = false;
   if (!openInput(before, beforePath)) {
-    stopForMissingInput(baseName, beforeSuffix);
-    return true;
+    if (directoryMode || common::entryExists(beforePath)) {
+      stopForMissingInput(baseName, beforeSuffix);
+      return true;
+    }
+    created = true;
   }
   platform::TextFile after;
   if (!openInput(after, afterPath)) {
-    platform::closeText(before);
+    if (!created) platform::closeText(before);
     stopForMissingInput(baseName, afterSuffix);
     return true;
   }
@@ -130,14 +138,15 @@ bool compareLists(const Text255& baseName, bool directoryMode) {
   // earlier installation's added-files list or marked copy) is never
   // overwritten. The inputs stay as they are.
   if (warnIfSavingExists(resultPath)) {
-    platform::closeText(before);
+    if (!created) platform::closeText(before);
     platform::closeText(after);
     return false;
   }
   // The result is written quietly: a result cut by a full disk is deleted
   // before the run stops, so that it does not stand in the next run's way.
   uint16_t written;
-  bool differs = false;
+  bool differs = created;
+  if (created) changesFound = true;
   {
     platform::QuietIo quiet;
     platform::TextFile result;
@@ -151,9 +160,11 @@ bool compareLists(const Text255& baseName, bool directoryMode) {
     // 255 characters as they are read), which is what scanning the before file
     // again for every after line would find, in linear time.
     std::unordered_set<std::string> beforeLines;
-    while (!platform::atEnd(before))
-      beforeLines.insert(platform::readLine(before, Text255::capacity));
-    platform::closeText(before);
+    if (!created) {
+      while (!platform::atEnd(before))
+        beforeLines.insert(platform::readLine(before, Text255::capacity));
+      platform::closeText(before);
+    }
 
     while (!platform::atEnd(after)) {
       std::string line = platform::readLine(after, Text255::capacity);
