@@ -83,5 +83,45 @@ TEST(TrackerInterrupted, AMarkedCopyCutByAFullDiskDoesNotStayBehind) {
   EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
 }
 
+TEST(TrackerInterrupted, AClashNamesEverySavingsFileInTheWayAtOnce) {
+  // What interrupted runs leave: files of the next installation's numbers.
+  Pc pc;
+  for (const char* leftover : {"WINDIR.001", "SYSTEM.002", "WIN.003"}) pc.write(saved(leftover), "left\r\n");
+
+  RunResult clash = pc.run("VELTRANE", firstRunKeys("Again"));
+
+  // The listing stopped at WINDIR.001; the configuration files were saved
+  // after it, and they are in the way of the next run as well.
+  const Lines inTheWay = {"WINDIR.001", "WIN.001", "WIN.003", "SYSTEM.001", "SYSTEM.002"};
+  const Screen& last = clash.last();
+  int row = -1;
+  for (int i = 0; i < static_cast<int>(last.rows.size()); ++i)
+    if (last.rows[i].find("In the way of the next run:") != std::string::npos) row = i;
+  ASSERT_GE(row, 0) << last.text();
+  for (std::size_t i = 0; i < inTheWay.size(); ++i)
+    EXPECT_NE(last.rows.at(row + 1 + i).find(saved(inTheWay[i])), std::string::npos) << last.text();
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+
+  // One look clears them: the next run goes through.
+  for (const std::string& name : inTheWay) pc.remove(saved(name));
+  RunResult next = pc.run("VELTRANE", firstRunKeys("Again"));
+  EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+}
+
+TEST(TrackerInterrupted, ARecordedInstallationsFilesAreNotInTheWay) {
+  // A second run that met a clash still records what it found: its files
+  // belong to it, and the next run takes the numbers after it.
+  Pc pc;
+  pc.run("VELTRANE", firstRunKeys("Clash"));
+  playInstaller(pc);
+  pc.write(saved("SYSDIR.002"), "left\r\n");
+
+  RunResult clash = pc.run("VELTRANE", "<Enter>");
+
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Clash\r\n");
+  EXPECT_FALSE(clash.last().shows("In the way of the next run:")) << clash.last().text();
+}
+
 }  // namespace
 }  // namespace e2e

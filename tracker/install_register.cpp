@@ -117,7 +117,29 @@ bool firstNumberOf(const Text255& line, long& number) {
   return true;
 }
 
+/// Reads the register to its end; returns the number of lines and the last one.
+long readLastLine(const Text255& registerPath, Text255& lastLine) {
+  platform::TextFile file;
+  platform::openTextRead(file, registerPath);
+  long linesRead = 0;
+  while (!platform::atEnd(file)) {
+    lastLine = platform::readLine(file, Text255::capacity);
+    ++linesRead;
+  }
+  platform::closeText(file);
+  return linesRead;
+}
+
 }  // namespace
+
+int nextFirstNumber() {
+  const Text255 registerPath = installRegisterPath();
+  if (!common::entryExists(registerPath)) return 1;
+  Text255 lastLine;
+  long last = 0;
+  if (readLastLine(registerPath, lastLine) == 0 || !firstNumberOf(lastLine, last)) return 0;
+  return last + 3 + 2 > maxSavingsNumber ? 0 : static_cast<int>(last + 3);
+}
 
 void readInstallRegister() {
   saveDirChanged = false;
@@ -136,15 +158,8 @@ void readInstallRegister() {
     return;
   }
 
-  platform::TextFile file;
-  platform::openTextRead(file, registerPath);
   Text255 lastLine;
-  long linesRead = 0;
-  while (!platform::atEnd(file)) {
-    lastLine = platform::readLine(file, Text255::capacity);
-    ++linesRead;
-  }
-  platform::closeText(file);
+  const long linesRead = readLastLine(registerPath, lastLine);
 
   // A register the tracker did not write in its own form gives no number to
   // follow; guessing one could overwrite another installation's files, so the

@@ -264,8 +264,12 @@ void runPass() {
   const bool firstRunDone = !secondRun() && !common::savingsClash;
   common::writeSectionValue(common::sectionNameAsked, firstRunDone ? "chiesto" : "nonchiesto");
 
-  // The clash warning stays on screen: no notice, no key wait.
-  if (common::savingsClash) endRun();
+  // The clash warning stays on screen: no notice, no key wait. Below it, every
+  // savings file that the next run would find in its way, named at once.
+  if (common::savingsClash) {
+    showSavingsInTheWay(nextFirstNumber());
+    endRun();
+  }
 
   if (secondRun()) startRemover();
   showFirstRunNotice();

@@ -2,6 +2,8 @@
 // overwritten by a phase of the tracker.
 #include "tracker/savings_store.h"
 
+#include <vector>
+
 #include "common/colours.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
@@ -44,6 +46,28 @@ bool warnIfSavingExists(const Text255& path) {
   platform::writeLine(path);
   platform::setForeground(common::colourWhite);
   return true;
+}
+
+void showSavingsInTheWay(int first) {
+  if (first <= 0) return;
+  std::vector<Text255> inTheWay;
+  auto look = [&](const Text255& base) {
+    for (int number = first; number <= first + 2 && number <= maxSavingsNumber; ++number) {
+      const Text255 path = savingsPath(base, suffixOf(number));
+      if (common::entryExists(path)) inTheWay.push_back(path);
+    }
+  };
+  for (int k = 0; k < common::config.dirCount; ++k) look(common::config.dirLists[k].listName);
+  for (int i = 0; i < common::config.iniCount; ++i) look(common::config.iniNames[i]);
+  if (inTheWay.empty()) return;
+
+  platform::setForeground(common::colourWhite);
+  platform::writeLine(common::isItalian(common::config.language)
+                          ? "Il prossimo avvio trover\x85 d'intralcio:"  // troverà
+                          : "In the way of the next run:");
+  platform::setForeground(common::colourYellow);
+  for (const Text255& path : inTheWay) platform::writeLine(path);
+  platform::setForeground(common::colourWhite);
 }
 
 void dropFailedSavingsFile(const Text255& path, uint16_t status, std::source_location where) {

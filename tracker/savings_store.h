@@ -26,6 +26,12 @@ Text255 savingsPath(const Text255& base, const Text255& suffix);
 /// path exists; false otherwise.
 bool warnIfSavingExists(const Text255& path);
 
+/// After a savings clash: writes the path of every savings file of the
+/// configured names under the numbers first, first + 1 and first + 2 that
+/// exists, the files that stand in the way of a first run with that first
+/// number, so that one look clears them all. Nothing for a first number 0.
+void showSavingsInTheWay(int first);
+
 /// Judges the writing of a savings file: when it failed (status not 0), the
 /// cut file is deleted, since it would only stand in the next run's way as a
 /// clash, and the program stops with that status as a fatal I/O error.
