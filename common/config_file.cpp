@@ -66,7 +66,8 @@ Section sectionOf(const Text255& header) {
   return Section::unknown;
 }
 
-/// The configuration-file report (Italian only, whatever the language), left in red.
+}  // namespace
+
 void reportSection(const Text255& header, std::string_view fault) {
   platform::setForeground(colourRed);
   platform::writeLine("Errore nel file UNINSTAL.INI:");
@@ -76,6 +77,8 @@ void reportSection(const Text255& header, std::string_view fault) {
   platform::writeLine(line);
   stopRequested = true;
 }
+
+namespace {
 
 /// Reads lines until one is the header; false when the file ends first.
 bool findHeader(platform::TextFile& file, const Text255& header) {

@@ -3,6 +3,8 @@
 // own header matching rule), the remover's check of the savings directory and
 // the tracker's section writer.
 #pragma once
+#include <string_view>
+
 #include "conkit/text255.h"
 
 namespace common {
@@ -34,6 +36,11 @@ bool headerMatches(const Text255& line, const Text255& header);
 /// [SaveDir] runs confirmSaveDir before the file is closed. A file that cannot
 /// be opened is a fatal I/O error.
 void readSection(const Text255& header);
+
+/// The configuration-file report, in Italian whatever the language and left
+/// in red: "Errore nel file UNINSTAL.INI:", then "Sezione " + header + " " +
+/// fault. Sets stopRequested.
+void reportSection(const Text255& header, std::string_view fault);
 
 /// Remover: asks until `config.saveDir` names an existing directory (for this
 /// run only; the file is not changed). Returns at once when it does.

@@ -26,6 +26,7 @@
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/dos_errors.h"
 #include "platform/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -229,6 +230,8 @@ void startUp() {
   endRunIfStopped();
   common::readSection(common::sectionFileNames);
   endRunIfStopped();
+  checkConfiguredPaths();
+  endRunIfStopped();
 
   // Any argument, help or not, means the tracker does no work.
   common::checkCommandLine();
@@ -289,7 +292,12 @@ void ensureSaveDir() {
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
   }
-  if (common::entryExists(saveDir, platform::attrDirectory)) {
+  // A directory too long for its savings file names would have them cut into
+  // other names: it is refused as one that cannot be made, and another asked for.
+  auto usable = [&saveDir] {
+    return savingsNamesFit(saveDir) && common::entryExists(saveDir, platform::attrDirectory);
+  };
+  if (usable()) {
     common::writeSectionValue(common::sectionSaveDir, saveDir);
     return;
   }
@@ -303,7 +311,8 @@ void ensureSaveDir() {
   };
   announceCreation("\"");
 
-  auto tryToCreate = [&saveDir] {
+  auto tryToCreate = [&saveDir]() -> uint16_t {
+    if (!savingsNamesFit(saveDir)) return platform::errPathNotFound;
     platform::QuietIo quiet;
     platform::makeDirectory(saveDir);
     return platform::ioStatus();
@@ -316,7 +325,7 @@ void ensureSaveDir() {
     platform::setForeground(common::colourWhite);
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
-    if (common::entryExists(saveDir, platform::attrDirectory)) break;
+    if (usable()) break;
     announceCreation("\" ...");
     status = tryToCreate();
   }

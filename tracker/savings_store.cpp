@@ -2,9 +2,12 @@
 // overwritten by a phase of the tracker.
 #include "tracker/savings_store.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "common/colours.h"
+#include "common/config_file.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -46,6 +49,50 @@ bool warnIfSavingExists(const Text255& path) {
   platform::writeLine(path);
   platform::setForeground(common::colourWhite);
   return true;
+}
+
+namespace {
+
+/// NOMEINST.DAT, NOMEINST.$$$ and TEMP.DAT, and an 8.3 name in a watched directory.
+constexpr std::size_t longestFixedName = 12;
+/// "." and the three-digit suffix of a numbered savings file.
+constexpr std::size_t suffixLength = 4;
+
+bool fitsAfter(const Text255& directory, std::size_t nameLength) {
+  return directory.length() + 1 + nameLength <= Text255::capacity;
+}
+
+}  // namespace
+
+bool savingsNamesFit(const Text255& directory) {
+  const common::ConfigFile& config = common::config;
+  std::size_t longest = longestFixedName;
+  for (int k = 0; k < config.dirCount; ++k)
+    longest = std::max(longest, config.dirLists[k].listName.length() + suffixLength);
+  for (int i = 0; i < config.iniCount; ++i)
+    longest = std::max(longest, config.iniNames[i].length() + suffixLength);
+  return fitsAfter(directory, longest);
+}
+
+void checkConfiguredPaths() {
+  const common::ConfigFile& config = common::config;
+  const char* tooLong = "con un percorso troppo lungo.";
+  if (!savingsNamesFit(config.saveDir)) {
+    common::reportSection(common::sectionSaveDir, tooLong);
+    return;
+  }
+  for (int i = 0; i < config.iniCount; ++i) {
+    if (!fitsAfter(config.winDir, config.iniNames[i].length() + std::string_view(".ini").size())) {
+      common::reportSection(common::sectionWinDir, tooLong);
+      return;
+    }
+  }
+  for (int k = 0; k < config.dirCount; ++k) {
+    if (!fitsAfter(config.dirLists[k].directory, longestFixedName)) {
+      common::reportSection(common::sectionFileNames, tooLong);
+      return;
+    }
+  }
 }
 
 void showSavingsInTheWay(int first) {

@@ -26,6 +26,18 @@ Text255 savingsPath(const Text255& base, const Text255& suffix);
 /// path exists; false otherwise.
 bool warnIfSavingExists(const Text255& path);
 
+/// True when every savings file name (the configured list and configuration
+/// file names with ".nnn", NOMEINST.DAT, its staging NOMEINST.$$$, TEMP.DAT)
+/// fits after directory + "\" in a text of 255 characters: a longer path would
+/// be cut and name another file.
+bool savingsNamesFit(const Text255& directory);
+
+/// Start-up: refuses, with the configuration-file report naming the section,
+/// a [SaveDir] too long to hold its savings file names, a [WinDir] too long
+/// for the configured .ini names, or a watched directory too long for the
+/// 8.3 names in it. Sets stopRequested; nothing has been written yet.
+void checkConfiguredPaths();
+
 /// After a savings clash: writes the path of every savings file of the
 /// configured names under the numbers first, first + 1 and first + 2 that
 /// exists, the files that stand in the way of a first run with that first
