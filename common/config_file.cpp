@@ -108,8 +108,8 @@ bool readCount(const Text255& line, std::size_t skip, int& count) {
   return true;
 }
 
-/// The body of [NomiFile]. Both counts are checked before any entry is taken,
-/// so a bad count leaves the lists as they were.
+/// The body of [NomiFile]. Both counts and every entry are checked before any
+/// entry is taken, so a bad section leaves the lists as they were.
 bool readFileNames(platform::TextFile& file) {
   Text255 iniLine = platform::readLine(file);
   Text255 dirLine = platform::readLine(file);
@@ -118,12 +118,24 @@ bool readFileNames(platform::TextFile& file) {
   if (!readCount(iniLine, iniCountLabel, iniCount) ||
       !readCount(dirLine, dirCountLabel, dirCount))
     return false;
+  // A count larger than the lines that follow would read past the section:
+  // the end of the file, another section's header, a comment or an empty line
+  // taken as a name. No DOS name or path begins with ";" or "[", nor is one
+  // empty. The entries are read aside, so that such a section leaves the lists
+  // as they were.
+  Text255 entries[maxConfigEntries * 3];
+  const int entryCount = iniCount + 2 * dirCount;
+  for (int i = 0; i < entryCount; ++i) {
+    if (platform::atEnd(file)) return false;
+    entries[i] = platform::readLine(file);
+    if (entries[i].empty() || entries[i].at(1) == ';' || entries[i].at(1) == '[') return false;
+  }
   config.iniCount = iniCount;
-  for (int i = 0; i < iniCount; ++i) config.iniNames[i] = platform::readLine(file);
+  for (int i = 0; i < iniCount; ++i) config.iniNames[i] = entries[i];
   config.dirCount = dirCount;
   for (int i = 0; i < dirCount; ++i) {
-    config.dirLists[i].directory = platform::readLine(file);
-    config.dirLists[i].listName = platform::readLine(file);
+    config.dirLists[i].directory = entries[iniCount + 2 * i];
+    config.dirLists[i].listName = entries[iniCount + 2 * i + 1];
   }
   return true;
 }

@@ -220,13 +220,33 @@ TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {
   }
 }
 
-TEST_F(ConfigFileTest, ShortFileNamesBodyGivesEmptyEntries) {
-  writeIni("[NomiFile]\r\nFile INI  :2\r\nDirectories    :1\r\nwin\r\n");
-  readSection(sectionFileNames);
-  EXPECT_FALSE(stopRequested);
-  EXPECT_EQ(config.iniNames[0], "win");
-  EXPECT_EQ(config.iniNames[1], "");
-  EXPECT_EQ(config.dirLists[0].directory, "");
+TEST_F(ConfigFileTest, FileNamesBodyThatReadsPastTheSectionIsReported) {
+  const char* bodies[] = {
+      // The counts ask for more lines than the file has.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :1\r\nwin\r\n",
+      "[NomiFile]\r\nFile INI  :1\r\nDirectories    :1\r\nwin\r\nC:\\WINDOWS\r\n",
+      // ... than the section has: the next header would be taken as a name.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :0\r\nwin\r\n[SaveDir]\r\nC:\\SAVE\r\n",
+      "[NomiFile]\r\nFile INI  :1\r\nDirectories    :1\r\nwin\r\nC:\\WINDOWS\r\n[lingua]\r\nenglish\r\n",
+      // A comment after the section.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :0\r\nwin\r\n; end\r\n",
+      // An empty line in place of a name.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :0\r\nwin\r\n\r\nsystem\r\n",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    use(Program::tracker);
+    writeIni(body);
+    config.iniCount = 1;
+    config.iniNames[0] = "old";
+    config.dirCount = 0;
+    readSection(sectionFileNames);
+    EXPECT_TRUE(stopRequested);
+    EXPECT_TRUE(reported("Sezione [NomiFile] non valida."));
+    EXPECT_EQ(config.iniCount, 1);
+    EXPECT_EQ(config.iniNames[0], "old");
+    EXPECT_EQ(config.dirCount, 0);
+  }
 }
 
 // With no exit handler installed, a fatal I/O error ends the process with its

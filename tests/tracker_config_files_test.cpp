@@ -78,3 +78,32 @@ TEST_F(ConfigFiles, EachKindLeavesItsCopies) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(ConfigFileSettings, AFileNamesCountBeyondTheSectionIsReported) {
+  // One name more than the section holds takes the comment after it as a
+  // list name; seven more reach the end of the file.
+  for (const char* count : {"Ini files: 3", "Ini files: 9"}) {
+    SCOPED_TRACE(count);
+    Pc pc;
+    std::string text = configText(Settings());
+    const std::string counts = "Ini files: 2";
+    text.replace(text.find(counts), counts.size(), count);
+    pc.write("C:\\VELTRANE\\UNINSTAL.INI", text);
+
+    RunResult run = pc.run("VELTRANE", firstRunKeys("Beyond"));
+
+    int report = run.screenShowing("Errore nel file UNINSTAL.INI:");
+    ASSERT_GE(report, 0) << run.output;
+    EXPECT_TRUE(run.screens[report].shows("Sezione [NomiFile] non valida."));
+    EXPECT_FALSE(run.shows("not found")) << "no name read past the section";
+    EXPECT_FALSE(run.shows(line(58))) << "no run phase";
+    EXPECT_EQ(pc.names(saveDir), Lines{});
+    EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), text);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
