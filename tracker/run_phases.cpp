@@ -213,6 +213,7 @@ void startUp() {
   endRunIfStopped();
   if (!common::checkConfigPresent()) endRun();
   common::loadMessageCatalogue();
+  endRunIfStopped();
 
   platform::setBackground(common::colourGreen);
   platform::setForeground(common::colourWhite);
