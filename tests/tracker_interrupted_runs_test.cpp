@@ -123,5 +123,48 @@ TEST(TrackerInterrupted, ARecordedInstallationsFilesAreNotInTheWay) {
   EXPECT_FALSE(clash.last().shows("In the way of the next run:")) << clash.last().text();
 }
 
+TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
+  // An interrupted second run deleted a before list as it compared: no second
+  // run can record this installation any more.
+  Pc pc;
+  pc.run("VELTRANE", firstRunKeys("Lost"));
+  playInstaller(pc);
+  pc.remove(saved("WINDIR.001"));
+
+  RunResult lost = pc.run("VELTRANE", "<Enter>");
+
+  EXPECT_TRUE(lost.shows("(file WINDIR.001 non presente)")) << lost.output;
+  EXPECT_TRUE(lost.last().shows(line(closingNotice)));
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto") << "the first run is due again";
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
+  const Lines inTheWay = {"WINDIR.002", "SYSDIR.003", "WIN.001", "SYSTEM.001"};
+  for (const std::string& name : inTheWay) EXPECT_TRUE(lost.last().shows(saved(name))) << name;
+
+  for (const std::string& name : inTheWay) pc.remove(saved(name));
+  RunResult next = pc.run("VELTRANE", firstRunKeys("Again"));
+  EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+}
+
+TEST(TrackerInterrupted, AKillAfterTheRegisterLineKeepsThePendingName) {
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  // The second run's renames: [SaveDir] written back, the register, then
+  // [RichiestaNome]. A kill at the third leaves the installation recorded and
+  // its name still there for the run that is still due.
+  Pc pc;
+  pc.run("VELTRANE", firstRunKeys("Recorded"));
+  playInstaller(pc);
+
+  runUnder(pc, killAt("rename,renameat,renameat2", 3), "VELTRANE", "<Enter>");
+
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Recorded\r\n");
+  RunResult next = pc.run("VELTRANE", "<Enter>");
+  EXPECT_FALSE(next.shows(line(tempMissing))) << next.output;
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+}
+
 }  // namespace
 }  // namespace e2e

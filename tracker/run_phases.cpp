@@ -162,23 +162,27 @@ void takePendingName() {
 
 /// The numbers at the end of a pass. A second run moves on to first number
 /// + 2; when it found changes it goes back to the first number, takes the name
-/// from TEMP.DAT once more, enters the installation in the register and then
-/// deletes TEMP.DAT. A second run without changes records nothing and keeps
-/// TEMP.DAT.
-void closePass() {
-  if (!secondRun()) return;
+/// from TEMP.DAT once more and enters the installation in the register, and
+/// returns true (TEMP.DAT is deleted once the run is no longer due). A second
+/// run without changes records nothing and keeps TEMP.DAT.
+bool closePass() {
+  if (!secondRun()) return false;
   currentNumber = static_cast<int16_t>(currentNumber + 1);
   numberText = conkit::decimalText(currentNumber);
-  if (!changesFound) return;
+  if (!changesFound) return false;
   currentNumber = static_cast<int16_t>(currentNumber - 2);
   numberText = conkit::decimalText(currentNumber);
   pendingName = readPendingName();
-  // The pending name goes only once its line is in the register: a register
-  // that cannot take the line ends the run with TEMP.DAT still in place.
+  // A register that cannot take the line ends the run here, TEMP.DAT and
+  // "chiesto" still in place.
   appendInstallRegister();
-  // The installation is recorded now. A TEMP.DAT that will not go is
-  // reported, and the run still closes as recorded: stopping here would leave
-  // "chiesto" for an installation that the register already holds.
+  return true;
+}
+
+/// Deletes TEMP.DAT after the installation has been recorded. One that will
+/// not go is reported, and the run closes as recorded: stopping here would
+/// leave a second run due for an installation that the register holds.
+void deletePendingName() {
   uint16_t code;
   {
     platform::QuietIo quiet;
@@ -186,6 +190,15 @@ void closePass() {
     code = platform::ioStatus();
   }
   if (code != 0) common::reportError(code);
+}
+
+/// Gives up the pending installation of a second run that cannot record it:
+/// the first run is due again, and every savings file in its way is named.
+/// The run ends with the failure notice.
+[[noreturn]] void abandonPendingInstallation() {
+  common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
+  showSavingsInTheWay(nextFirstNumber());
+  endRun();
 }
 
 void showFirstRunNotice() {
@@ -259,14 +272,21 @@ void runPass() {
   formatSuffix();
   markDirectories();
   collectChanges();
-  endRunIfStopped();
+  // Only a second run compares: a comparison that found an input missing has
+  // lost the installation's state from before (an interrupted earlier second
+  // run deleted it). Left due, that run would stop the same way at every
+  // start; it is given up instead, like a run that met a savings clash.
+  if (common::stopRequested) abandonPendingInstallation();
   saveConfigFiles();
-  endRunIfStopped();
+  if (common::stopRequested) abandonPendingInstallation();
 
-  closePass();
+  const bool recorded = closePass();
 
   const bool firstRunDone = !secondRun() && !common::savingsClash;
   common::writeSectionValue(common::sectionNameAsked, firstRunDone ? "chiesto" : "nonchiesto");
+  // The pending name goes last: up to here a kill leaves it for the second
+  // run that is still due, and from here on that run is no longer due.
+  if (recorded) deletePendingName();
 
   // The clash warning stays on screen: no notice, no key wait. Below it, every
   // savings file that the next run would find in its way, named at once.
