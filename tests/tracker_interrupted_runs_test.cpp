@@ -113,8 +113,7 @@ TEST(TrackerInterrupted, ARecordedInstallationsFilesAreNotInTheWay) {
   // A second run that met a clash still records what it found: its files
   // belong to it, and the next run takes the numbers after it.
   Pc pc;
-  pc.run("VELTRANE", firstRunKeys("Clash"));
-  playInstaller(pc);
+  firstRunAndInstallation(pc, "Clash");
   pc.write(saved("SYSDIR.002"), "left\r\n");
 
   RunResult clash = pc.run("VELTRANE", "<Enter>");
@@ -127,8 +126,7 @@ TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
   // An interrupted second run deleted a before list as it compared: no second
   // run can record this installation any more.
   Pc pc;
-  pc.run("VELTRANE", firstRunKeys("Lost"));
-  playInstaller(pc);
+  firstRunAndInstallation(pc, "Lost");
   pc.remove(saved("WINDIR.001"));
 
   RunResult lost = pc.run("VELTRANE", "<Enter>");
@@ -152,8 +150,7 @@ TEST(TrackerInterrupted, AKillAfterTheRegisterLineKeepsThePendingName) {
   // [RichiestaNome]. A kill at the third leaves the installation recorded and
   // its name still there for the run that is still due.
   Pc pc;
-  pc.run("VELTRANE", firstRunKeys("Recorded"));
-  playInstaller(pc);
+  firstRunAndInstallation(pc, "Recorded");
 
   runUnder(pc, killAt("rename,renameat,renameat2", 3), "VELTRANE", "<Enter>");
 

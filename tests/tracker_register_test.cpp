@@ -40,8 +40,7 @@ TEST(TrackerRegister, ALastLineWithoutItsEndKeepsEveryInstallationApart) {
 TEST(TrackerRegister, ARegisterThatRefusesTheLineKeepsThePendingName) {
   Pc pc;
   pc.write(saved("NOMEINST.DAT"), "1 Older\r\n");
-  pc.run("VELTRANE", firstRunKeys("Next", true));
-  playInstaller(pc);
+  firstRunAndInstallation(pc, "Next", true);
   pc.setReadOnly(saved("NOMEINST.DAT"));
 
   RunResult second = pc.run("VELTRANE", "<Enter>");
@@ -59,8 +58,7 @@ TEST(TrackerRegister, AShortWriteLeavesTheOldRegister) {
   // which every other file of the run stays under.
   const std::string old = "1 " + std::string(501, 'O') + "\r\n";
   pc.write(saved("NOMEINST.DAT"), old);
-  pc.run("VELTRANE", firstRunKeys("Next", true));
-  playInstaller(pc);
+  firstRunAndInstallation(pc, "Next", true);
 
   RunResult second = runUnder(pc, {"/usr/bin/prlimit", "--fsize=512", "--"}, "VELTRANE", "<Enter>");
 
