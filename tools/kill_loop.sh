@@ -94,6 +94,9 @@ run_tracker() {
     kill -KILL "$pid" 2>/dev/null
   fi
   wait "$pid" 2>/dev/null
+  # A run that reached its end wrote its last screen: the kill came too late.
+  killed=yes
+  grep -q '^=== VELTRANE exit ===' "$out" && killed=no
 }
 
 failures=0
@@ -158,17 +161,27 @@ timed() {
 }
 
 # How long the unkilled runs take, for the random moments.
-reset_pc
-run_tracker "<Enter>Killed<Enter>" "$work/out"
-reset_pc
-first_time=$(timed run_tracker "<Enter>Killed<Enter>" "$work/out")
-install_app
-second_time=$(timed run_tracker "<Enter>" "$work/out")
+# The middle one of three, as the times vary from run to run.
+middle() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+times=()
+for _ in 1 2 3; do
+  reset_pc
+  times+=("$(timed run_tracker "<Enter>Killed<Enter>" "$work/out")")
+done
+first_time=$(middle "${times[@]}")
+times=()
+for _ in 1 2 3; do
+  reset_pc
+  run_tracker "<Enter>Killed<Enter>" "$work/out"
+  install_app
+  times+=("$(timed run_tracker "<Enter>" "$work/out")")
+done
+second_time=$(middle "${times[@]}")
 echo "first run ${first_time}s, second run ${second_time}s over $files files"
 
 declare -A seen
 report_kill() {
-  local phase=$1 n=$2 moment=$3
+  local phase=$1 n=$2 moment=$3 hit=$4
   local next=$work/next.out
   check_files "$phase kill $n at ${moment}s"
   run_tracker "<Enter>Killed<Enter>" "$next"
@@ -190,15 +203,19 @@ report_kill() {
   mkdir -p "$work/logs"
   cp "$next" "$work/logs/$phase-$n.next"
   [ -f "$work/after.out" ] && mv "$work/after.out" "$work/logs/$phase-$n.after"
-  seen["$phase $shows$cleared"]=$((${seen["$phase $shows$cleared"]:-0} + 1))
-  printf '%-6s %2d  killed at %6.3fs  next run: %s%s\n' "$phase" "$n" "$moment" "$shows" "$cleared"
+  local kind="$phase $shows$cleared"
+  [ "$hit" = yes ] || kind="$phase (ended before the kill) $shows$cleared"
+  seen["$kind"]=$((${seen["$kind"]:-0} + 1))
+  local when="killed at"
+  [ "$hit" = yes ] || when="ended before"
+  printf '%-6s %2d  %-12s %6.3fs  next run: %s%s\n' "$phase" "$n" "$when" "$moment" "$shows" "$cleared"
 }
 
 for n in $(seq 1 "$kills"); do
   reset_pc
   moment=$(awk -v t="$first_time" -v r="$RANDOM" 'BEGIN {printf "%.3f", t * r / 32767}')
   run_tracker "<Enter>Killed<Enter>" "$work/out" "$moment"
-  report_kill first "$n" "$moment"
+  report_kill first "$n" "$moment" "$killed"
 done
 
 for n in $(seq 1 "$kills"); do
@@ -207,7 +224,7 @@ for n in $(seq 1 "$kills"); do
   install_app
   moment=$(awk -v t="$second_time" -v r="$RANDOM" 'BEGIN {printf "%.3f", t * r / 32767}')
   run_tracker "<Enter>" "$work/out" "$moment"
-  report_kill second "$n" "$moment"
+  report_kill second "$n" "$moment" "$killed"
 done
 
 echo
