@@ -4,6 +4,7 @@
 // its way at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,26 @@ TEST(TrackerInterrupted, ASavingsFileCutByAFullDiskDoesNotStayBehind) {
   EXPECT_FALSE(pc.exists(saved("BIGDIR.001"))) << "the cut list is gone";
   EXPECT_TRUE(pc.exists(saved("WINDIR.001")));
 
+}
+
+TEST(TrackerInterrupted, AListOnAFullSavingsDiskDoesNotStayBehind) {
+  // The savings directory on a tmpfs of two pages: TEMP.DAT takes one, the
+  // first list the other, and the second list finds the disk full.
+  Settings settings;
+  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\BIG", "BIGDIR"}};
+  Pc pc(settings);
+  pc.makeFolder(saveDir);
+  for (int i = 0; i < 400; ++i) pc.write("C:\\BIG\\F" + std::to_string(10000 + i) + ".TXT", "");
+  const std::string disk = pc.host(saveDir);
+  if (std::system(("mount -t tmpfs -o size=8k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+
+  RunResult first = pc.run("VELTRANE", firstRunKeys("Full"));
+
+  const Lines store = pc.names(saveDir);
+  std::system(("umount '" + disk + "'").c_str());
+  EXPECT_TRUE(first.last().shows("Code: 101")) << first.output;
+  EXPECT_EQ(store, (Lines{"TEMP.DAT", "WINDIR.001"})) << "no cut BIGDIR.001";
 }
 
 TEST(TrackerInterrupted, AMarkedCopyCutByAFullDiskDoesNotStayBehind) {
