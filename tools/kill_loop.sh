@@ -160,24 +160,12 @@ timed() {
   awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}'
 }
 
-# How long the unkilled runs take, for the random moments.
-# The middle one of three, as the times vary from run to run.
-middle() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
-times=()
-for _ in 1 2 3; do
-  reset_pc
-  times+=("$(timed run_tracker "<Enter>Killed<Enter>" "$work/out")")
-done
-first_time=$(middle "${times[@]}")
-times=()
-for _ in 1 2 3; do
-  reset_pc
-  run_tracker "<Enter>Killed<Enter>" "$work/out"
-  install_app
-  times+=("$(timed run_tracker "<Enter>" "$work/out")")
-done
-second_time=$(middle "${times[@]}")
-echo "first run ${first_time}s, second run ${second_time}s over $files files"
+# The random moment of a kill: uniform over the time that the same run, made
+# unkilled just before on the same state, took (the times vary from run to
+# run with the machine's load).
+random_moment() {
+  awk -v t="$1" -v r="$RANDOM" 'BEGIN {printf "%.3f", t * r / 32767}'
+}
 
 declare -A seen
 report_kill() {
@@ -208,12 +196,14 @@ report_kill() {
   seen["$kind"]=$((${seen["$kind"]:-0} + 1))
   local when="killed at"
   [ "$hit" = yes ] || when="ended before"
-  printf '%-6s %2d  %-12s %6.3fs  next run: %s%s\n' "$phase" "$n" "$when" "$moment" "$shows" "$cleared"
+  printf '%-6s %2d  %-12s %6.3fs of %6.3fs  next run: %s%s\n' "$phase" "$n" "$when" "$moment" "$span" "$shows" "$cleared"
 }
 
 for n in $(seq 1 "$kills"); do
   reset_pc
-  moment=$(awk -v t="$first_time" -v r="$RANDOM" 'BEGIN {printf "%.3f", t * r / 32767}')
+  span=$(timed run_tracker "<Enter>Killed<Enter>" "$work/out")
+  reset_pc
+  moment=$(random_moment "$span")
   run_tracker "<Enter>Killed<Enter>" "$work/out" "$moment"
   report_kill first "$n" "$moment" "$killed"
 done
@@ -222,7 +212,11 @@ for n in $(seq 1 "$kills"); do
   reset_pc
   run_tracker "<Enter>Killed<Enter>" "$work/out"
   install_app
-  moment=$(awk -v t="$second_time" -v r="$RANDOM" 'BEGIN {printf "%.3f", t * r / 32767}')
+  span=$(timed run_tracker "<Enter>" "$work/out")
+  reset_pc
+  run_tracker "<Enter>Killed<Enter>" "$work/out"
+  install_app
+  moment=$(random_moment "$span")
   run_tracker "<Enter>" "$work/out" "$moment"
   report_kill second "$n" "$moment" "$killed"
 done
