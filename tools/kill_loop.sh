@@ -3,7 +3,8 @@
 # interrupted run leaves. On a PC in a temporary folder with a watched folder
 # of FILES files (20,000 unless given), it kills VELTRANE with SIGKILL at a
 # random moment of a first run, KILLS times (30 unless given), and as often
-# in a second run. After every kill it checks that UNINSTAL.INI is there and
+# in a second run; then, with strace, once at each file a run creates, puts
+# in place or deletes. After every kill it checks that UNINSTAL.INI is there and
 # whole and that the register lost or cut no line, then starts VELTRANE again
 # as the user would and notes what that run shows; after a savings clash it
 # deletes the files the run names and checks that the run after that goes
@@ -99,6 +100,18 @@ run_tracker() {
   grep -q '^=== VELTRANE exit ===' "$out" && killed=no
 }
 
+# Runs VELTRANE under strace, killed with SIGKILL as it makes the n-th call
+# of the system call on the host path (the call is not made).
+run_targeted() {
+  local keys=$1 out=$2 path=$3 call=$4 n=$5
+  printf '%s' "$keys" >"$work/keys"
+  (cd "$program_dir" && exec strace -f -o /dev/null -P "$path" -e trace=openat,rename,unlink \
+    -e "inject=$call:signal=KILL:when=$n" ./VELTRANE <"$work/keys" >"$out" 2>/dev/null) &
+  wait $! 2>/dev/null
+  killed=yes
+  grep -q '^=== VELTRANE exit ===' "$out" && killed=no
+}
+
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -127,19 +140,21 @@ check_files() {
   fi
 }
 
-# What the user sees at the next start, as one word.
+# What the user sees at the next start, in a few words.
 next_run_shows() {
   local out=$1
   if grep -qF -- "$clash_text" "$out"; then
     echo clash
+  elif grep -qF -- "non presente)" "$out"; then
+    echo "second run given up (a before list is gone)"
   elif grep -qF -- "$temp_missing_text" "$out"; then
-    echo temp-missing
-  elif grep -qF -- "$second_prompt_text" "$out"; then
-    echo second-run
-  elif grep -qF -- "$first_notice_text" "$out"; then
-    echo first-run
+    echo "TEMP.DAT missing"
   elif grep -qF "Code: " "$out"; then
-    echo "error-$(grep -o 'Code: [0-9]*' "$out" | head -1 | tr -d ' ')"
+    echo "error $(grep -o 'Code: [0-9]*' "$out" | head -1 | tr -dc '0-9')"
+  elif grep -qF -- "Running " "$out"; then
+    if [ "$(grep -c . "$save/NOMEINST.DAT")" -gt 2 ]; then echo "second run, recorded"; else echo "second run, nothing recorded"; fi
+  elif grep -qF -- "$first_notice_text" "$out"; then
+    echo "first run"
   else
     echo other
   fi
@@ -177,7 +192,8 @@ report_kill() {
   local shows
   shows=$(next_run_shows "$next")
   local cleared=""
-  if [ "$shows" = clash ]; then
+  rm -f "$work/after.out"
+  if [ "$shows" = clash ] || [ "${shows#second run given up}" != "$shows" ]; then
     local names
     names=$(named_paths "$next")
     for name in $names; do rm -f "$save/$name"; done
@@ -186,11 +202,15 @@ report_kill() {
     local after
     after=$(next_run_shows "$work/after.out")
     cleared=" -> deleted $(echo $names | wc -w) named, then $after"
-    [ "$after" = clash ] && fail "$phase kill $n: a second clash after deleting the named files"
+    case $after in
+      "first run" | "second run, recorded") ;;
+      *) fail "$phase kill $n: after deleting the named files the next run shows: $after" ;;
+    esac
   fi
   mkdir -p "$work/logs"
-  cp "$next" "$work/logs/$phase-$n.next"
-  [ -f "$work/after.out" ] && mv "$work/after.out" "$work/logs/$phase-$n.after"
+  local log=$work/logs/$(printf '%s' "$phase-$n" | tr -c 'A-Za-z0-9.#:-' '_')
+  cp "$next" "$log.next"
+  [ -f "$work/after.out" ] && mv "$work/after.out" "$log.after"
   local kind="$phase $shows$cleared"
   [ "$hit" = yes ] || kind="$phase (ended before the kill) $shows$cleared"
   seen["$kind"]=$((${seen["$kind"]:-0} + 1))
@@ -220,6 +240,44 @@ for n in $(seq 1 "$kills"); do
   run_tracker "<Enter>" "$work/out" "$moment"
   report_kill second "$n" "$moment" "$killed"
 done
+
+# Kills at the steps whose moments a random kill seldom meets (marking takes
+# most of a first run): as each file that a run writes is created or put in
+# place, and as each is deleted.
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+  first_targets=(
+    "UNINSTAL.\$\$\$ openat 1" "UNINSTAL.\$\$\$ rename 1" "SAVE/TEMP.DAT openat 1"
+    "SAVE/WINDIR.007 openat 1" "SAVE/BIGDIR.007 openat 1" "SAVE/WIN.007 openat 1"
+    "SAVE/SYSTEM.007 openat 1" "UNINSTAL.\$\$\$ openat 2" "UNINSTAL.\$\$\$ rename 2")
+  second_targets=(
+    "UNINSTAL.\$\$\$ rename 1" "SAVE/WINDIR.008 openat 1" "SAVE/WINDIR.009 openat 1"
+    "SAVE/WINDIR.007 unlink 1" "SAVE/BIGDIR.008 openat 1" "SAVE/BIGDIR.009 openat 1"
+    "SAVE/BIGDIR.007 unlink 1" "SAVE/WIN.008 openat 1" "SAVE/WIN.009 openat 1"
+    "SAVE/WIN.008 unlink 1" "SAVE/NOMEINST.\$\$\$ openat 1" "SAVE/NOMEINST.\$\$\$ rename 1"
+    "UNINSTAL.\$\$\$ rename 2" "SAVE/TEMP.DAT unlink 1")
+  n=0
+  for target in "${first_targets[@]}"; do
+    read -r file call count <<<"$target"
+    n=$((n + 1))
+    reset_pc
+    span=0
+    run_targeted "<Enter>Killed<Enter>" "$work/out" "$program_dir/$file" "$call" "$count"
+    report_kill "first@$file:$call#$count" "$n" 0 "$killed"
+  done
+  n=0
+  for target in "${second_targets[@]}"; do
+    read -r file call count <<<"$target"
+    n=$((n + 1))
+    reset_pc
+    run_tracker "<Enter>Killed<Enter>" "$work/out"
+    install_app
+    span=0
+    run_targeted "<Enter>" "$work/out" "$program_dir/$file" "$call" "$count"
+    report_kill "second@$file:$call#$count" "$n" 0 "$killed"
+  done
+else
+  echo "strace cannot trace here: no kills at chosen steps"
+fi
 
 echo
 echo "What the next start showed:"
