@@ -58,7 +58,11 @@ class ExitReportTest : public ::testing::Test {
     platform::resetConsoleForTests();
     platform::resetIoStatus();
     pc.write("C:\\VELTRANE\\UNINSTAL.INI", "[Lingua]\r\nenglish\r\n");
-    pc.write("C:\\VELTRANE\\english.MES", numberedLines("catalogue", 89));
+    // The answer-letter lines hold letters that a key can answer.
+    std::string catalogue = numberedLines("catalogue", 89);
+    for (const char* letters : {"catalogue 8\r", "catalogue 11\r", "catalogue 37\r", "catalogue 44\r"})
+      catalogue.replace(catalogue.find(letters), std::string_view(letters).size() - 1, "ANS");
+    pc.write("C:\\VELTRANE\\english.MES", catalogue);
     pc.write("C:\\VELTRANE\\english.err", numberedLines("error text", 120));
     start(Program::remover);
   }

@@ -166,7 +166,14 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
   uint32_t copied = 0;
   do {
     readBlock(1, form);
-    if (copyStatus != copyDone) return closeKeeping(2, copyStatus, form);
+    if (copyStatus != copyDone) {
+      // A copy that stops part way is no copy: it goes, as after a failed write.
+      closeKeeping(2, copyStatus, form);
+      uint16_t status = copyStatus;
+      platform::deleteFile(destination);
+      copyStatus = status;
+      return status;
+    }
     if (bytesRead > 0) {
       writeBlock(2, form);
       if (copyStatus != copyDone) {
@@ -191,7 +198,14 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
     return status;
   }
   closeSlot(2, form);
-  if (copyStatus != copyDone) return copyStatus;
+  if (copyStatus != copyDone) {
+    // A destination whose close failed (a flush refused by a full disk) is not
+    // whole either; the source of a move stays.
+    uint16_t status = copyStatus;
+    platform::deleteFile(destination);
+    copyStatus = status;
+    return status;
+  }
 
   if (move) platform::deleteFile(source);
   if (form.reportSuccess) {
