@@ -1,6 +1,6 @@
 // A small PC for the unit tests of the remover's steps: drive C: in a
 // temporary folder, the program directory C:\VELTRANE with a catalogue whose
-// line N reads "MN" (the letter lines hold "YN", "KY" and "AQF"), the savings
+// line N reads "MN" (the letter lines hold "AOS", "YN", "KY" and "AQF"), the savings
 // directory C:\SAVE, and a clean console and state.
 #pragma once
 #include <string>
@@ -26,6 +26,7 @@ struct StepTestPc {
     std::string catalogue;
     for (int line = 1; line <= common::catalogueLines; ++line) {
       std::string text = "M" + std::to_string(line);
+      if (line == 8) text = "AOS";
       if (line == 11) text = "YN";
       if (line == 37) text = "KY";
       if (line == 44) text = "AQF";
