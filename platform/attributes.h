@@ -6,10 +6,16 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+/// The length of the stamp in user.DOSATTRIB.stamp: short enough for ext4 to
+/// keep it in the inode beside user.DOSATTRIB, so marking a file allocates
+/// no disk block.
+constexpr std::size_t archiveStampSize = 24;
 
 /// The attribute byte of the host entry `host`, whose stat (links followed)
 /// is `st`. A name beginning with a dot reads hidden ("." and ".." do not).
