@@ -1,0 +1,260 @@
+// What the tracker's benchmarks share: a PC with the installed suite in a
+// temporary folder, the real VELTRANE run headless and answered screen by
+// screen, and the measures (wall time, disk use, peak memory).
+#pragma once
+#include <fcntl.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+using Clock = std::chrono::steady_clock;
+
+/// The benchmark's name, first in every failure.
+inline const char* benchName = "bench";
+
+inline double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] inline void fail(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", benchName, what.c_str());
+  std::exit(1);
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) fail("cannot write " + path.string());
+}
+
+/// The bytes on disk of a folder and of the entries directly inside it.
+inline long long diskUse(const fs::path& folder) {
+  struct stat st;
+  long long bytes = ::lstat(folder.c_str(), &st) == 0 ? st.st_blocks * 512LL : 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (::lstat(entry.path().c_str(), &st) == 0) bytes += st.st_blocks * 512LL;
+  return bytes;
+}
+
+/// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
+/// C:\VELTRANE, the watched folder C:\WATCH, C:\WINDOWS\WIN.INI.
+struct BenchPc {
+  fs::path root;
+
+  explicit BenchPc(const fs::path& installed) {
+    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    root = pattern;
+    fs::create_directories(root / "prefix" / "dosdevices");
+    for (const char* drive : {"c", "a"}) {
+      fs::create_directories(root / drive);
+      fs::create_directory_symlink(root / drive, root / "prefix" / "dosdevices" / (std::string(drive) + ":"));
+    }
+    fs::create_directories(program());
+    for (const auto& entry : fs::directory_iterator(installed))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
+    if (!fs::exists(program() / "VELTRANE")) fail("no VELTRANE in " + installed.string());
+    writeFile(program() / "UNINSTAL.INI",
+              "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[WinDir]\r\nC:\\WINDOWS\r\n"
+              "[RichiestaNome]\r\nnonchiesto\r\n[NomiFile]\r\nIni files: 1\r\n"
+              "Watched dirs:   1\r\nWIN\r\nC:\\WATCH\r\nWATCH\r\n");
+    fs::create_directories(drive() / "WINDOWS");
+    writeFile(drive() / "WINDOWS" / "WIN.INI", "[windows]\r\nload=\r\nrun=\r\n");
+    fs::create_directories(watched());
+  }
+
+  BenchPc(const BenchPc&) = delete;
+  BenchPc& operator=(const BenchPc&) = delete;
+
+  ~BenchPc() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  fs::path drive() const { return root / "c"; }
+  fs::path program() const { return drive() / "VELTRANE"; }
+  fs::path watched() const { return drive() / "WATCH"; }
+
+  /// Makes count empty files named prefix + 7 digits + ".TXT".
+  void addFiles(char prefix, int count) const {
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(name, sizeof name, "%c%07d.TXT", prefix, i);
+      int fd = ::open((watched() / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+      if (fd < 0) fail("cannot create a file in the watched folder");
+      ::close(fd);
+    }
+  }
+
+  /// The start of line `number` (from 1) of the English catalogue, short
+  /// enough to stay on one screen row, without trailing blanks.
+  std::string catalogueLine(int number) const {
+    std::ifstream in(program() / "english.MES", std::ios::binary);
+    std::string line;
+    for (int i = 0; i < number && std::getline(in, line); ++i) {
+    }
+    line = line.substr(0, 40);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) fail("no line " + std::to_string(number) + " in english.MES");
+    return line;
+  }
+};
+
+/// Runs a shell command and returns its wall time.
+inline double timeShell(const std::string& command) {
+  Clock::time_point start = Clock::now();
+  int status = std::system(command.c_str());
+  double seconds = secondsSince(start);
+  if (status != 0) fail("command failed: " + command);
+  return seconds;
+}
+
+inline std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+inline long countLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+/// Keeps this process and what it starts from now on to the first processor
+/// it may run on, as `taskset -c` with one core would.
+inline void keepToOneCore() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) fail("sched_getaffinity");
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+  CPU_ZERO(&allowed);
+  CPU_SET(first, &allowed);
+  if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) fail("sched_setaffinity");
+}
+
+/// VELTRANE running headless on a BenchPc: keys go to its standard input, its
+/// screens come from its standard output.
+struct Tracker {
+  pid_t pid = -1;
+  FILE* screens = nullptr;
+  int keys = -1;
+  Clock::time_point started;
+  std::string screen;  ///< the rows of the last key screen
+  Clock::time_point removerSeen{};  ///< when the remover's first screen began
+
+  explicit Tracker(const BenchPc& pc) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) fail("pipe");
+    started = Clock::now();
+    pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+      // dup2 clears close-on-exec on the copies; the pipes' own ends close at exec.
+      if (dup2(toChild[0], 0) < 0 || dup2(fromChild[1], 1) < 0) _exit(127);
+      if (chdir(pc.drive().c_str()) != 0) _exit(127);
+      setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+      unsetenv("LINES");
+      execl((pc.program() / "VELTRANE").c_str(), "VELTRANE", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    screens = fdopen(fromChild[0], "r");
+    keys = toChild[1];
+  }
+
+  Tracker(const Tracker&) = delete;
+  Tracker& operator=(const Tracker&) = delete;
+
+  ~Tracker() {
+    closeKeys();
+    if (screens) fclose(screens);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  /// Reads the output up to the tracker's next key wait and keeps that screen;
+  /// false when the output ends first.
+  bool nextKeyScreen() {
+    char* line = nullptr;
+    size_t capacity = 0;
+    bool found = false;
+    while (!found && getline(&line, &capacity, screens) > 0) {
+      if (std::strncmp(line, "=== Ripulo18", 12) == 0 && removerSeen == Clock::time_point{})
+        removerSeen = Clock::now();
+      if (std::strncmp(line, "=== VELTRANE key ===", 20) != 0) continue;
+      screen.clear();
+      for (int row = 0; row < 25 && getline(&line, &capacity, screens) > 0; ++row) screen += line;
+      found = true;
+    }
+    free(line);
+    return found;
+  }
+
+  /// Reads up to the next key screen, which must show `text`; fails with the
+  /// screen that came instead, or with the end of the output.
+  void expectScreen(const std::string& text, const std::string& what) {
+    if (!nextKeyScreen()) fail("the tracker ended before " + what + "; its last screen:\n" + screen);
+    if (screen.find(text) == std::string::npos)
+      fail("the tracker did not show " + what + " (\"" + text + "\") but:\n" + screen);
+  }
+
+  void send(const std::string& notation) {
+    if (write(keys, notation.data(), notation.size()) != static_cast<ssize_t>(notation.size()))
+      fail("cannot feed the tracker");
+  }
+
+  /// Ends the input: the tracker's next key read is a Ctrl-Break, and every
+  /// one after it an Enter.
+  void closeKeys() {
+    if (keys >= 0) close(keys);
+    keys = -1;
+  }
+
+  /// Waits for the end of the process, reading the rest of its output; the
+  /// wall time since the start and the largest resident size (the children's
+  /// included) in KiB.
+  void finish(double& seconds, long& peakKiB) {
+    while (nextKeyScreen()) {
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
+    seconds = secondsSince(started);
+    pid = -1;
+    peakKiB = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the tracker did not end with exit code 0");
+  }
+
+  /// The first run up to the wait for the installation: a new register, the
+  /// first-run prompt, the installation's name. Returns the seconds from the
+  /// name to the wait, the run's own work.
+  double runFirstRun(const BenchPc& pc) {
+    expectScreen(pc.catalogueLine(5), "the no-register dialogue");
+    send(pc.catalogueLine(8).substr(0, 1));
+    expectScreen(pc.catalogueLine(33), "the first-run prompt");
+    send("<Enter>");
+    expectScreen(pc.catalogueLine(12), "the question for the name");
+    Clock::time_point nameSent = Clock::now();
+    send("bench<Enter>");
+    expectScreen(pc.catalogueLine(50), "the wait for the installation");
+    return secondsSince(nameSent);
+  }
+};
+
+}  // namespace bench
