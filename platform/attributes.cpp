@@ -1,6 +1,8 @@
 // DOS attributes kept on host files.
 #include "platform/attributes.h"
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -111,14 +113,16 @@ int withOwnerWrite(const std::string& host, mode_t mode, Write write) {
 // The byte is whole (read-only and directory too, though they are read from
 // the host), as Samba writes it, so that other tools see what DOS sees.
 // `mode` is the file's mode as it is now. The stamp takes the file as it is
-// after the first write, which on some file systems moves it to another inode.
-int writeStored(const std::string& host, uint8_t attribute, mode_t mode) {
+// after the first write, which on some file systems moves it to another inode
+// (an overlay copies the file up); `before`, when given, is the file's stat
+// from before the writes on a file system where they leave it as it is.
+int writeStored(const std::string& host, uint8_t attribute, mode_t mode, const struct stat* before = nullptr) {
   std::string text = attributeText(attribute);
   return withOwnerWrite(host, mode, [&] {
     if (setxattr(host.c_str(), attributeKey, text.data(), text.size(), 0) != 0) return errno;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return errno;
-    Stamp stamp = stampOf(st, attribute);
+    struct stat after;
+    if (!before && stat(host.c_str(), &after) != 0) return errno;
+    Stamp stamp = stampOf(before ? *before : after, attribute);
     if (setxattr(host.c_str(), stampKey, stamp.data(), stamp.size(), 0) != 0) return errno;
     return 0;
   });
@@ -162,7 +166,21 @@ uint8_t storedHiddenAndSystem(const std::string& host) {
   return stored & (attrHidden | attrSystem);
 }
 
-uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
+bool attributeWritesKeepFiles(const std::string& hostFolder) {
+  struct statfs fs;
+  if (statfs(hostFolder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t storeAttributes(const std::string& host, uint8_t attribute, bool writesKeepFile) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
   mode_t mode = st.st_mode & 07777;
@@ -172,7 +190,8 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
   if (!(attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
   uint8_t whole = (attribute & (attrReadOnly | storedBits)) | (S_ISDIR(st.st_mode) ? attrDirectory : 0);
-  int failure = writeStored(host, whole, (attribute & attrReadOnly) ? mode : wanted);
+  // Changing the mode leaves size, time and inode as they are.
+  int failure = writeStored(host, whole, (attribute & attrReadOnly) ? mode : wanted, writesKeepFile ? &st : nullptr);
   if (failure != 0 && failure != ENOTSUP) return dosErrorFromErrno(failure);
   if ((attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);

@@ -29,7 +29,15 @@ uint8_t storedHiddenAndSystem(const std::string& host);
 
 /// Stores the read-only, hidden, system and archive bits; 0 or a DOS code.
 /// Without extended attributes only read-only is kept, and that is success.
-uint16_t storeAttributes(const std::string& host, uint8_t attribute);
+/// `writesKeepFile`, as attributeWritesKeepFiles says it for the file's
+/// folder, saves a stat.
+uint16_t storeAttributes(const std::string& host, uint8_t attribute, bool writesKeepFile = false);
+
+/// True when writing extended attributes on the file system of the host
+/// folder leaves its files' inode, size and time as they are (the local
+/// file systems that are known to; an overlay, for one, moves a file to an
+/// inode of its own at its first change).
+bool attributeWritesKeepFiles(const std::string& hostFolder);
 
 /// Gives a file that the platform created or wrote its archive bit.
 void markArchive(const std::string& host);

@@ -114,6 +114,25 @@ TEST(Attributes, AStampThatDoesNotFitReadsArchiveSet) {
   EXPECT_EQ(attributesOf(file.path, st), attrSystem);
 }
 
+// On a file system whose attribute writes leave the file as it is, the stat
+// taken before them makes the same stamp as one taken after.
+TEST(Attributes, TheStatBeforeTheWritesMakesTheSameStamp) {
+  TempFile file;
+  std::ofstream(file.path, std::ios::binary) << "some bytes";
+  std::string folder = std::filesystem::path(file.path).parent_path().string();
+  if (!attributeWritesKeepFiles(folder)) GTEST_SKIP() << "not a file system known to keep files as they are";
+  for (uint8_t attribute : {0x00, 0x01, 0x06}) {
+    ASSERT_EQ(storeAttributes(file.path, attribute, true), 0);
+    std::string before = storedValue(file.path, "user.DOSATTRIB.stamp");
+    ASSERT_EQ(storeAttributes(file.path, attribute, false), 0);
+    EXPECT_EQ(storedValue(file.path, "user.DOSATTRIB.stamp"), before) << int(attribute);
+    struct stat st;
+    ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+    EXPECT_EQ(attributesOf(file.path, st), attribute);
+  }
+  EXPECT_FALSE(attributeWritesKeepFiles(folder + "/no such folder"));
+}
+
 // With the archive bit stored, the stamp does not matter.
 TEST(Attributes, StoredArchiveReadsSetWhateverTheStamp) {
   TempFile file;
