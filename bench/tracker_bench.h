@@ -116,11 +116,29 @@ struct BenchPc {
   }
 };
 
-/// Runs a shell command and returns its wall time.
-inline double timeShell(const std::string& command) {
+/// Keeps this process and what it starts from now on to the first processor
+/// it may run on, as `taskset -c` with one core would; returns the processors
+/// it could run on before.
+inline cpu_set_t keepToOneCore() {
+  cpu_set_t before, one;
+  if (sched_getaffinity(0, sizeof before, &before) != 0) fail("sched_getaffinity");
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
+  return before;
+}
+
+/// Runs a shell command, on one core or on all this process may use, and
+/// returns its wall time.
+inline double timeShell(const std::string& command, bool oneCore = false) {
+  cpu_set_t all;
+  if (oneCore) all = keepToOneCore();
   Clock::time_point start = Clock::now();
   int status = std::system(command.c_str());
   double seconds = secondsSince(start);
+  if (oneCore) sched_setaffinity(0, sizeof all, &all);
   if (status != 0) fail("command failed: " + command);
   return seconds;
 }
@@ -130,19 +148,6 @@ inline std::string quoted(const fs::path& path) { return "'" + path.string() + "
 inline long countLines(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-}
-
-/// Keeps this process and what it starts from now on to the first processor
-/// it may run on, as `taskset -c` with one core would.
-inline void keepToOneCore() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) fail("sched_getaffinity");
-  int first = 0;
-  while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
-  CPU_ZERO(&allowed);
-  CPU_SET(first, &allowed);
-  if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) fail("sched_setaffinity");
 }
 
 /// VELTRANE running headless on a BenchPc: keys go to its standard input, its
@@ -155,7 +160,8 @@ struct Tracker {
   std::string screen;  ///< the rows of the last key screen
   Clock::time_point removerSeen{};  ///< when the remover's first screen began
 
-  explicit Tracker(const BenchPc& pc) {
+  /// Starts VELTRANE on the PC, on one core when `oneCore` is set.
+  explicit Tracker(const BenchPc& pc, bool oneCore = false) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) fail("pipe");
     started = Clock::now();
@@ -164,6 +170,7 @@ struct Tracker {
     if (pid == 0) {
       // dup2 clears close-on-exec on the copies; the pipes' own ends close at exec.
       if (dup2(toChild[0], 0) < 0 || dup2(fromChild[1], 1) < 0) _exit(127);
+      if (oneCore) keepToOneCore();
       if (chdir(pc.drive().c_str()) != 0) _exit(127);
       setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
       unsetenv("LINES");

@@ -1,20 +1,25 @@
 // The tracker's second run on a large watched directory, against the coreutils
-// pipeline that finds the same added names:
+// pipeline that does the same work: the sorted listing of the folder after the
+// installation, compared with the sorted listing made before it.
 //
-//   find DIR -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort   (before, after)
+//   find DIR -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort > after
 //   LC_ALL=C comm -13 before after
 //
 // For each size it builds a PC in a temporary folder with the installed suite,
 // a watched folder of N files and one .ini file, runs the real VELTRANE
-// headless through its first run up to the key wait, adds 1% new files, and
-// times the second run from its key to the end of the process. Prints both
-// times, their ratio, the scaling between the sizes and the tracker's peak
-// memory; then the time of each first run, for reference.
+// headless through its first run up to the key wait (and ends it there), makes
+// the pipeline's before list, adds 1% new files, and starts VELTRANE again for
+// the second run. It times that process from the key at the second-run prompt
+// to its end, and as a whole from its start, and the pipeline's two commands;
+// each on all cores and on one core (as under `taskset -c 0`). Prints the
+// times, the ratio of the whole process to the pipeline, the tracker's peak
+// memory and the scaling from one size to the next; then the first runs.
 //
-//   tracker_second_run [--installed DIR] [--repeat R] [N ...]
+//   tracker_second_run [--installed DIR] [--repeat R] [--cores all|one|both] [N ...]
 //
 // DIR defaults to $VELTRANE_INSTALLED, else build/installed; the sizes default
-// to 10000 and 100000; with R > 1 the best of R runs counts.
+// to 10000, 100000 and 1000000, the cores to both; with R > 1 the best of R
+// runs counts.
 #include <signal.h>
 
 #include <cctype>
@@ -26,14 +31,15 @@ namespace {
 using namespace bench;
 
 struct Result {
-  double tracker = 0;    ///< second run, from its key to the end of the process
-  double trackerWork = 0;  ///< the same up to the start of the remover
-  double pipeline = 0;   ///< both listings and the comparison
-  long peakKiB = 0;      ///< the tracker's (and its child's) largest resident size
-  double firstRun = 0;   ///< the first run, from the name to the wait for the installation
+  double fromKey = 0;     ///< second run, from its key to the end of the process
+  double toRemover = 0;   ///< the same up to the start of the remover
+  double whole = 0;       ///< the second run's process from its start to its end
+  double pipeline = 0;    ///< the listing after the installation and the comparison
+  long peakKiB = 0;       ///< the second run's (and its child's) largest resident size
+  double firstRun = 0;    ///< the first run, from the name to the wait for the installation
 };
 
-Result runOnce(const fs::path& installed, int files) {
+Result runOnce(const fs::path& installed, int files, bool oneCore) {
   BenchPc pc(installed);
   pc.addFiles('F', files);
   int added = std::max(1, files / 100);
@@ -44,24 +50,32 @@ Result runOnce(const fs::path& installed, int files) {
   fs::path comm = pc.root / "added.txt";
   std::string find = "find " + quoted(pc.watched()) + " -maxdepth 1 -type f -printf '%f\\n' | LC_ALL=C sort > ";
 
-  Tracker tracker(pc);
-  result.firstRun = tracker.runFirstRun(pc);
-  // The installation: the pipeline's before list first, then 1% new files.
-  result.pipeline += timeShell(find + quoted(before));
+  {
+    Tracker first(pc);
+    result.firstRun = first.runFirstRun(pc);
+    first.closeKeys();  // a Ctrl-Break at the wait: the second run is due at the next start
+    double seconds = 0;
+    long peak = 0;
+    first.finish(seconds, peak);
+  }
+  // The installation; the pipeline's before list stands for the tracker's
+  // own, made at the first run.
+  timeShell(find + quoted(before));
   pc.addFiles('N', added);
-  tracker.send("<Enter>");
-  tracker.expectScreen(pc.catalogueLine(34), "the second-run prompt");
-  Clock::time_point start = Clock::now();
-  tracker.send("<Enter>");
-  tracker.closeKeys();  // the remover then ends at its first key read
-  double whole = 0;
-  tracker.finish(whole, result.peakKiB);
-  result.tracker = secondsSince(start);
-  if (tracker.removerSeen == Clock::time_point{}) fail("the tracker did not start the remover");
-  result.trackerWork = std::chrono::duration<double>(tracker.removerSeen - start).count();
 
-  result.pipeline += timeShell(find + quoted(after));
-  result.pipeline += timeShell("LC_ALL=C comm -13 " + quoted(before) + " " + quoted(after) + " > " + quoted(comm));
+  Tracker second(pc, oneCore);
+  second.expectScreen(pc.catalogueLine(34), "the second-run prompt");
+  Clock::time_point key = Clock::now();
+  second.send("<Enter>");
+  second.closeKeys();  // the remover then ends at its first key read
+  second.finish(result.whole, result.peakKiB);
+  result.fromKey = secondsSince(key);
+  if (second.removerSeen == Clock::time_point{}) fail("the tracker did not start the remover");
+  result.toRemover = std::chrono::duration<double>(second.removerSeen - key).count();
+
+  result.pipeline += timeShell(find + quoted(after), oneCore);
+  result.pipeline +=
+      timeShell("LC_ALL=C comm -13 " + quoted(before) + " " + quoted(after) + " > " + quoted(comm), oneCore);
 
   long listed = countLines(pc.drive() / "SAVE" / "WATCH.003");
   long expected = countLines(comm);
@@ -69,6 +83,23 @@ Result runOnce(const fs::path& installed, int files) {
     fail("added files: tracker " + std::to_string(listed) + ", comm " + std::to_string(expected) +
          ", expected " + std::to_string(added));
   return result;
+}
+
+/// The best of `repeat` runs, each measure on its own; the largest peak.
+Result bestOf(const fs::path& installed, int files, bool oneCore, int repeat) {
+  Result best;
+  for (int k = 0; k < repeat; ++k) {
+    Result once = runOnce(installed, files, oneCore);
+    if (k == 0 || once.whole < best.whole) {
+      best.whole = once.whole;
+      best.fromKey = once.fromKey;
+      best.toRemover = once.toRemover;
+    }
+    if (k == 0 || once.pipeline < best.pipeline) best.pipeline = once.pipeline;
+    if (k == 0 || once.firstRun < best.firstRun) best.firstRun = once.firstRun;
+    best.peakKiB = std::max(best.peakKiB, once.peakKiB);
+  }
+  return best;
 }
 
 }  // namespace
@@ -79,6 +110,7 @@ int main(int argc, char** argv) {
   const char* fromEnv = getenv("VELTRANE_INSTALLED");
   fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
   int repeat = 1;
+  std::string cores = "both";
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -86,40 +118,47 @@ int main(int argc, char** argv) {
       installed = argv[++i];
     } else if (arg == "--repeat" && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--cores" && i + 1 < argc && std::string("all one both").find(argv[i + 1]) != std::string::npos) {
+      cores = argv[++i];
     } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
       sizes.push_back(std::atoi(arg.c_str()));
     } else {
-      std::fprintf(stderr, "usage: tracker_second_run [--installed DIR] [--repeat R] [N ...]\n");
+      std::fprintf(stderr, "usage: tracker_second_run [--installed DIR] [--repeat R] [--cores all|one|both] [N ...]\n");
       return 2;
     }
   }
-  if (sizes.empty()) sizes = {10000, 100000};
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
   installed = fs::absolute(installed);
+  std::vector<bool> oneCoreCases;
+  if (cores != "one") oneCoreCases.push_back(false);
+  if (cores != "all") oneCoreCases.push_back(true);
 
-  std::printf("%9s %12s %12s %12s %7s %9s\n", "files", "tracker s", "(to remover)", "pipeline s",
-              "ratio", "peak MiB");
-  std::vector<Result> best;
+  std::printf("%9s %5s %10s %12s %10s %11s %7s %9s\n", "files", "cores", "from key s", "(to remover)",
+              "process s", "pipeline s", "ratio", "peak MiB");
+  struct Row {
+    int files;
+    bool oneCore;
+    Result result;
+  };
+  std::vector<Row> rows;
   for (int files : sizes) {
-    Result r;
-    for (int k = 0; k < repeat; ++k) {
-      Result once = runOnce(installed, files);
-      if (k == 0 || once.tracker < r.tracker) {
-        r.tracker = once.tracker;
-        r.trackerWork = once.trackerWork;
-      }
-      if (k == 0 || once.pipeline < r.pipeline) r.pipeline = once.pipeline;
-      if (k == 0 || once.firstRun < r.firstRun) r.firstRun = once.firstRun;
-      r.peakKiB = std::max(r.peakKiB, once.peakKiB);
+    for (bool oneCore : oneCoreCases) {
+      Result r = bestOf(installed, files, oneCore, repeat);
+      rows.push_back({files, oneCore, r});
+      std::printf("%9d %5s %10.3f %12.3f %10.3f %11.3f %7.2f %9.1f\n", files, oneCore ? "one" : "all",
+                  r.fromKey, r.toRemover, r.whole, r.pipeline, r.whole / r.pipeline, r.peakKiB / 1024.0);
+      std::fflush(stdout);
     }
-    best.push_back(r);
-    std::printf("%9d %12.3f %12.3f %12.3f %7.2f %9.1f\n", files, r.tracker, r.trackerWork,
-                r.pipeline, r.tracker / r.pipeline, r.peakKiB / 1024.0);
-    std::fflush(stdout);
   }
-  for (std::size_t i = 1; i < sizes.size(); ++i)
-    std::printf("%d files take %.2fx the time of %d files\n", sizes[i],
-                best[i].tracker / best[i - 1].tracker, sizes[i - 1]);
-  for (std::size_t i = 0; i < sizes.size(); ++i)
-    std::printf("first run (listing and marking) of %d files: %.3f s\n", sizes[i], best[i].firstRun);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[j].oneCore == rows[i].oneCore && rows[j].files < rows[i].files &&
+          (j + oneCoreCases.size() == i))
+        std::printf("%d files take %.2fx the time of %d files (%s, whole process)\n", rows[i].files,
+                    rows[i].result.whole / rows[j].result.whole, rows[j].files,
+                    rows[i].oneCore ? "one core" : "all cores");
+  for (const Row& row : rows)
+    if (!row.oneCore || oneCoreCases.size() == 1)
+      std::printf("first run (listing and marking) of %d files: %.3f s\n", row.files, row.result.firstRun);
   return 0;
 }
