@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/length_stamp.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
@@ -51,6 +53,52 @@ inline long long diskUse(const fs::path& folder) {
     if (::lstat(entry.path().c_str(), &st) == 0) bytes += st.st_blocks * 512LL;
   return bytes;
 }
+
+/// A copy of the installed suite made once, at the start of a benchmark, that
+/// every PC is filled from. The tests install the suite into build/installed
+/// anew at every run (their install_suite step removes and writes each file);
+/// a PC filled from it meanwhile got a program cut short or none at all, which
+/// could not start, and the run failed with "the tracker ended before its
+/// second run". The copy is taken again until its programs are whole (their
+/// length stamps match) and every file is as long as its source.
+struct SuiteCopy {
+  fs::path folder;
+
+  explicit SuiteCopy(const fs::path& installed) {
+    std::string pattern = (fs::temp_directory_path() / "veltrane-suite-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    folder = pattern;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (attempt > 0) usleep(500000);
+      if (copyWhole(installed)) return;
+    }
+    fail("the suite in " + installed.string() +
+         " stays incomplete (is a test run installing into it?); install it into a folder of its own");
+  }
+
+  SuiteCopy(const SuiteCopy&) = delete;
+  SuiteCopy& operator=(const SuiteCopy&) = delete;
+
+  ~SuiteCopy() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+ private:
+  bool copyWhole(const fs::path& installed) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path(), error);
+    for (const auto& entry : fs::directory_iterator(installed, error)) {
+      if (!entry.is_regular_file(error)) continue;
+      fs::path copy = folder / entry.path().filename();
+      if (!fs::copy_file(entry.path(), copy, error) || fs::file_size(copy, error) != fs::file_size(entry.path(), error))
+        return false;
+    }
+    for (const char* program : {"VELTRANE", "Ripulo18"})
+      if (!platform::lengthStampMatches((folder / program).c_str())) return false;
+    return !error;
+  }
+};
 
 /// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
 /// C:\VELTRANE, the watched folder C:\WATCH, C:\WINDOWS\WIN.INI.
@@ -216,7 +264,15 @@ struct Tracker {
   /// Reads up to the next key screen, which must show `text`; fails with the
   /// screen that came instead, or with the end of the output.
   void expectScreen(const std::string& text, const std::string& what) {
-    if (!nextKeyScreen()) fail("the tracker ended before " + what + "; its last screen:\n" + screen);
+    if (!nextKeyScreen()) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      pid = -1;
+      std::string end = !WIFEXITED(status)              ? "signal " + std::to_string(WTERMSIG(status))
+                        : WEXITSTATUS(status) == 127 ? "it could not start"
+                                                     : "exit code " + std::to_string(WEXITSTATUS(status));
+      fail("the tracker ended before " + what + " (" + end + "); its last screen:\n" + screen);
+    }
     if (screen.find(text) == std::string::npos)
       fail("the tracker did not show " + what + " (\"" + text + "\") but:\n" + screen);
   }

@@ -12,7 +12,8 @@
 //
 //   tracker_first_run [--installed DIR] [--repeat R] [N ...]
 //
-// DIR defaults to $VELTRANE_INSTALLED, else build/installed; the sizes default
+// DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite (not the tests'
+// build/installed, which every test run writes anew); the sizes default
 // to 100000; R (default 5) runs of each, alternating, give the medians.
 #include <signal.h>
 #include <sys/wait.h>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   benchName = "tracker_first_run";
   signal(SIGPIPE, SIG_IGN);
   const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
+  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
   int repeat = 5;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
     }
   }
   if (sizes.empty()) sizes = {100000};
-  installed = fs::absolute(installed);
+  SuiteCopy suite(fs::absolute(installed));
+  installed = suite.folder;
   const fs::path peer = fs::read_symlink("/proc/self/exe").parent_path() / "first_run_peer";
   if (!fs::exists(peer)) fail("no first_run_peer beside this benchmark");
 

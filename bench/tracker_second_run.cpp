@@ -17,7 +17,8 @@
 //
 //   tracker_second_run [--installed DIR] [--repeat R] [--cores all|one|both] [N ...]
 //
-// DIR defaults to $VELTRANE_INSTALLED, else build/installed; the sizes default
+// DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite (not the tests'
+// build/installed, which every test run writes anew); the sizes default
 // to 10000, 100000 and 1000000, the cores to both; with R > 1 the best of R
 // runs counts.
 #include <signal.h>
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   benchName = "tracker_second_run";
   signal(SIGPIPE, SIG_IGN);
   const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
+  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
   int repeat = 1;
   std::string cores = "both";
   std::vector<int> sizes;
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
     }
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
-  installed = fs::absolute(installed);
+  SuiteCopy suite(fs::absolute(installed));
+  installed = suite.folder;
   std::vector<bool> oneCoreCases;
   if (cores != "one") oneCoreCases.push_back(false);
   if (cores != "all") oneCoreCases.push_back(true);
