@@ -4,6 +4,7 @@
 #pragma once
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,18 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
   if (!out) fail("cannot write " + path.string());
 }
 
+/// A new folder in the temporary folder, named stem + "-" + six characters.
+inline fs::path makeTemporaryFolder(const char* stem) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+  return pattern;
+}
+
+inline void removeFolder(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
 /// The bytes on disk of a folder and of the entries directly inside it.
 inline long long diskUse(const fs::path& folder) {
   struct stat st;
@@ -64,10 +78,7 @@ inline long long diskUse(const fs::path& folder) {
 struct SuiteCopy {
   fs::path folder;
 
-  explicit SuiteCopy(const fs::path& installed) {
-    std::string pattern = (fs::temp_directory_path() / "veltrane-suite-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
-    folder = pattern;
+  explicit SuiteCopy(const fs::path& installed) : folder(makeTemporaryFolder("veltrane-suite")) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       if (attempt > 0) usleep(500000);
       if (copyWhole(installed)) return;
@@ -79,10 +90,7 @@ struct SuiteCopy {
   SuiteCopy(const SuiteCopy&) = delete;
   SuiteCopy& operator=(const SuiteCopy&) = delete;
 
-  ~SuiteCopy() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+  ~SuiteCopy() { removeFolder(folder); }
 
  private:
   bool copyWhole(const fs::path& installed) {
@@ -105,10 +113,7 @@ struct SuiteCopy {
 struct BenchPc {
   fs::path root;
 
-  explicit BenchPc(const fs::path& installed) {
-    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
-    root = pattern;
+  explicit BenchPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
     fs::create_directories(root / "prefix" / "dosdevices");
     for (const char* drive : {"c", "a"}) {
       fs::create_directories(root / drive);
@@ -130,10 +135,7 @@ struct BenchPc {
   BenchPc(const BenchPc&) = delete;
   BenchPc& operator=(const BenchPc&) = delete;
 
-  ~BenchPc() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  ~BenchPc() { removeFolder(root); }
 
   fs::path drive() const { return root / "c"; }
   fs::path program() const { return drive() / "VELTRANE"; }
@@ -176,6 +178,46 @@ inline cpu_set_t keepToOneCore() {
   CPU_SET(first, &one);
   if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
   return before;
+}
+
+/// What a benchmark is told on its command line.
+struct Options {
+  fs::path installed;      ///< --installed DIR, else $VELTRANE_INSTALLED, else build/bench-suite
+  int repeat = 1;          ///< --repeat R
+  std::vector<int> sizes;  ///< the numbers of files
+  std::string cores = "both";  ///< --cores all|one|both, where the benchmark takes it
+};
+
+/// Names the benchmark in its failures and reads its command line, `repeat`
+/// and `sizes` being the defaults; anything else prints `usage` and ends it.
+inline Options startBenchmark(const char* name, const char* usage, int argc, char** argv, int repeat,
+                              std::vector<int> sizes, bool withCores) {
+  benchName = name;
+  signal(SIGPIPE, SIG_IGN);
+  Options options;
+  const char* fromEnv = getenv("VELTRANE_INSTALLED");
+  options.installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
+  options.repeat = repeat;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--installed" && i + 1 < argc) {
+      options.installed = argv[++i];
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      options.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (withCores && arg == "--cores" && i + 1 < argc &&
+               (std::strcmp(argv[i + 1], "all") == 0 || std::strcmp(argv[i + 1], "one") == 0 ||
+                std::strcmp(argv[i + 1], "both") == 0)) {
+      options.cores = argv[++i];
+    } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
+      options.sizes.push_back(std::atoi(arg.c_str()));
+    } else {
+      std::fprintf(stderr, "usage: %s %s\n", name, usage);
+      std::exit(2);
+    }
+  }
+  if (options.sizes.empty()) options.sizes = sizes;
+  options.installed = fs::absolute(options.installed);
+  return options;
 }
 
 /// Runs a shell command, on one core or on all this process may use, and

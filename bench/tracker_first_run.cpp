@@ -15,10 +15,7 @@
 // DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite (not the tests'
 // build/installed, which every test run writes anew); the sizes default
 // to 100000; R (default 5) runs of each, alternating, give the medians.
-#include <signal.h>
 #include <sys/wait.h>
-
-#include <cctype>
 
 #include "bench/tracker_bench.h"
 
@@ -86,37 +83,19 @@ double kib(long long bytes) { return static_cast<double>(bytes) / 1024.0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchName = "tracker_first_run";
-  signal(SIGPIPE, SIG_IGN);
-  const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
-  int repeat = 5;
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--installed" && i + 1 < argc) {
-      installed = argv[++i];
-    } else if (arg == "--repeat" && i + 1 < argc) {
-      repeat = std::max(1, std::atoi(argv[++i]));
-    } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
-      sizes.push_back(std::atoi(arg.c_str()));
-    } else {
-      std::fprintf(stderr, "usage: tracker_first_run [--installed DIR] [--repeat R] [N ...]\n");
-      return 2;
-    }
-  }
-  if (sizes.empty()) sizes = {100000};
-  SuiteCopy suite(fs::absolute(installed));
-  installed = suite.folder;
+  Options options = startBenchmark("tracker_first_run", "[--installed DIR] [--repeat R] [N ...]", argc, argv, 5,
+                                   {100000}, false);
+  SuiteCopy suite(options.installed);
+  const fs::path& installed = suite.folder;
   const fs::path peer = fs::read_symlink("/proc/self/exe").parent_path() / "first_run_peer";
   if (!fs::exists(peer)) fail("no first_run_peer beside this benchmark");
 
   std::printf("%9s %10s %10s %6s %10s %6s %14s %14s\n", "files", "tracker s", "peer 1 s", "ratio",
               "peer 8 s", "ratio", "tracker +KiB", "peer +KiB");
-  for (int files : sizes) {
+  for (int files : options.sizes) {
     std::vector<double> tracker, single, eight;
     long long trackerGrowth = 0, peerGrowth = 0;
-    for (int k = 0; k < repeat; ++k) {
+    for (int k = 0; k < options.repeat; ++k) {
       Run t = runTracker(installed, files);
       Run one = runPeer(peer, installed, files, 1);
       Run many = runPeer(peer, installed, files, 8);

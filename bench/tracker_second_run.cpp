@@ -21,10 +21,6 @@
 // build/installed, which every test run writes anew); the sizes default
 // to 10000, 100000 and 1000000, the cores to both; with R > 1 the best of R
 // runs counts.
-#include <signal.h>
-
-#include <cctype>
-
 #include "bench/tracker_bench.h"
 
 namespace {
@@ -106,31 +102,12 @@ Result bestOf(const fs::path& installed, int files, bool oneCore, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchName = "tracker_second_run";
-  signal(SIGPIPE, SIG_IGN);
-  const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
-  int repeat = 1;
-  std::string cores = "both";
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--installed" && i + 1 < argc) {
-      installed = argv[++i];
-    } else if (arg == "--repeat" && i + 1 < argc) {
-      repeat = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--cores" && i + 1 < argc && std::string("all one both").find(argv[i + 1]) != std::string::npos) {
-      cores = argv[++i];
-    } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
-      sizes.push_back(std::atoi(arg.c_str()));
-    } else {
-      std::fprintf(stderr, "usage: tracker_second_run [--installed DIR] [--repeat R] [--cores all|one|both] [N ...]\n");
-      return 2;
-    }
-  }
-  if (sizes.empty()) sizes = {10000, 100000, 1000000};
-  SuiteCopy suite(fs::absolute(installed));
-  installed = suite.folder;
+  Options options =
+      startBenchmark("tracker_second_run", "[--installed DIR] [--repeat R] [--cores all|one|both] [N ...]", argc,
+                     argv, 1, {10000, 100000, 1000000}, true);
+  SuiteCopy suite(options.installed);
+  const fs::path& installed = suite.folder;
+  const std::string& cores = options.cores;
   std::vector<bool> oneCoreCases;
   if (cores != "one") oneCoreCases.push_back(false);
   if (cores != "all") oneCoreCases.push_back(true);
@@ -143,9 +120,9 @@ int main(int argc, char** argv) {
     Result result;
   };
   std::vector<Row> rows;
-  for (int files : sizes) {
+  for (int files : options.sizes) {
     for (bool oneCore : oneCoreCases) {
-      Result r = bestOf(installed, files, oneCore, repeat);
+      Result r = bestOf(installed, files, oneCore, options.repeat);
       rows.push_back({files, oneCore, r});
       std::printf("%9d %5s %10.3f %12.3f %10.3f %11.3f %7.2f %9.1f\n", files, oneCore ? "one" : "all",
                   r.fromKey, r.toRemover, r.whole, r.pipeline, r.whole / r.pipeline, r.peakKiB / 1024.0);
