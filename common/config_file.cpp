@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +12,13 @@
 #include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
+#include "common/file_replace.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
-#include "platform/io_status.h"
 #include "platform/program.h"
 
 namespace common {
@@ -67,7 +66,8 @@ Section sectionOf(const Text255& header) {
   return Section::unknown;
 }
 
-/// The configuration-file report (Italian only, whatever the language), left in red.
+}  // namespace
+
 void reportSection(const Text255& header, std::string_view fault) {
   platform::setForeground(colourRed);
   platform::writeLine("Errore nel file UNINSTAL.INI:");
@@ -77,6 +77,8 @@ void reportSection(const Text255& header, std::string_view fault) {
   platform::writeLine(line);
   stopRequested = true;
 }
+
+namespace {
 
 /// Reads lines until one is the header; false when the file ends first.
 bool findHeader(platform::TextFile& file, const Text255& header) {
@@ -106,8 +108,8 @@ bool readCount(const Text255& line, std::size_t skip, int& count) {
   return true;
 }
 
-/// The body of [NomiFile]. Both counts are checked before any entry is taken,
-/// so a bad count leaves the lists as they were.
+/// The body of [NomiFile]. Both counts and every entry are checked before any
+/// entry is taken, so a bad section leaves the lists as they were.
 bool readFileNames(platform::TextFile& file) {
   Text255 iniLine = platform::readLine(file);
   Text255 dirLine = platform::readLine(file);
@@ -116,55 +118,39 @@ bool readFileNames(platform::TextFile& file) {
   if (!readCount(iniLine, iniCountLabel, iniCount) ||
       !readCount(dirLine, dirCountLabel, dirCount))
     return false;
+  // A count larger than the lines that follow would read past the section:
+  // the end of the file, another section's header, a comment or an empty line
+  // taken as a name. No DOS name or path begins with ";" or "[", nor is one
+  // empty. The entries are read aside, so that such a section leaves the lists
+  // as they were.
+  Text255 entries[maxConfigEntries * 3];
+  const int entryCount = iniCount + 2 * dirCount;
+  for (int i = 0; i < entryCount; ++i) {
+    if (platform::atEnd(file)) return false;
+    entries[i] = platform::readLine(file);
+    if (entries[i].empty() || entries[i].at(1) == ';' || entries[i].at(1) == '[') return false;
+  }
   config.iniCount = iniCount;
-  for (int i = 0; i < iniCount; ++i) config.iniNames[i] = platform::readLine(file);
+  for (int i = 0; i < iniCount; ++i) config.iniNames[i] = entries[i];
   config.dirCount = dirCount;
   for (int i = 0; i < dirCount; ++i) {
-    config.dirLists[i].directory = platform::readLine(file);
-    config.dirLists[i].listName = platform::readLine(file);
+    config.dirLists[i].directory = entries[iniCount + 2 * i];
+    config.dirLists[i].listName = entries[iniCount + 2 * i + 1];
   }
   return true;
 }
 
-/// Puts the lines in place of UNINSTAL.INI: they are written to a file beside
-/// it, which replaces it only when complete, so that a failed write leaves the
-/// old file as it was. A failure is a fatal I/O error.
+/// Puts the lines in place of UNINSTAL.INI in one step: they are written to a
+/// file beside it, which replaces it only when complete, so that a failed
+/// write or a kill at any moment leaves the old file or the whole new one. A
+/// failure is a fatal I/O error.
 void replaceConfigFile(const std::vector<std::string>& lines) {
-  const Text255 staging = programDir + "\\UNINSTAL.$$$";
-  const Text255 target = configFilePath();
-  uint16_t status = 0;
-  bool replaced = false;
-  {
-    platform::QuietIo quiet;
-    platform::TextFile file;
-    platform::createText(file, staging);
-    status = platform::ioStatus();
-    if (status == 0) {
-      for (const std::string& line : lines) platform::writeFileLine(file, line);
-      platform::closeText(file);
-      status = platform::ioStatus();
-      if (status != 0) {
-        platform::deleteFile(staging);
-        platform::ioStatus();
-      }
-    }
-    if (status == 0) {
-      platform::deleteFile(target);
-      status = platform::ioStatus();
-      if (status != 0) {
-        platform::deleteFile(staging);
-        platform::ioStatus();
-      }
-    }
-    if (status == 0) {
-      // The old file is gone by now: a staging file that cannot be renamed is
-      // kept, since it holds the whole new content.
-      platform::renameFile(staging, target);
-      status = platform::ioStatus();
-      replaced = status == 0;
-    }
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
   }
-  if (!replaced) platform::runError(status, platform::placeOf(std::source_location::current()));
+  replaceFileWith(configFilePath(), programDir + "\\UNINSTAL.$$$", bytes);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // own header matching rule), the remover's check of the savings directory and
 // the tracker's section writer.
 #pragma once
+#include <string_view>
+
 #include "conkit/text255.h"
 
 namespace common {
@@ -35,6 +37,11 @@ bool headerMatches(const Text255& line, const Text255& header);
 /// be opened is a fatal I/O error.
 void readSection(const Text255& header);
 
+/// The configuration-file report, in Italian whatever the language and left
+/// in red: "Errore nel file UNINSTAL.INI:", then "Sezione " + header + " " +
+/// fault. Sets stopRequested.
+void reportSection(const Text255& header, std::string_view fault);
+
 /// Remover: asks until `config.saveDir` names an existing directory (for this
 /// run only; the file is not changed). Returns at once when it does.
 void confirmSaveDir();
@@ -42,8 +49,9 @@ void confirmSaveDir();
 /// Tracker: replaces the value line after the header (its first occurrence,
 /// matched as the reader matches it) and rewrites the file, every other line
 /// kept as it was, whatever its length. The new content is written beside the
-/// file (UNINSTAL.$$$) and put in its place only when complete; a failure is a
-/// fatal I/O error that leaves the old file. A header on the file's last line
+/// file (UNINSTAL.$$$) and put in its place in one step when complete, so that
+/// the file is never missing or cut; a file that is a symbolic link stays one.
+/// A failure is a fatal I/O error that leaves the old file. A header on the file's last line
 /// gets its value line added; a header the file lacks is added at its end with
 /// the value.
 void writeSectionValue(const Text255& header, const Text255& value);

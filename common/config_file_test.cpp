@@ -220,13 +220,33 @@ TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {
   }
 }
 
-TEST_F(ConfigFileTest, ShortFileNamesBodyGivesEmptyEntries) {
-  writeIni("[NomiFile]\r\nFile INI  :2\r\nDirectories    :1\r\nwin\r\n");
-  readSection(sectionFileNames);
-  EXPECT_FALSE(stopRequested);
-  EXPECT_EQ(config.iniNames[0], "win");
-  EXPECT_EQ(config.iniNames[1], "");
-  EXPECT_EQ(config.dirLists[0].directory, "");
+TEST_F(ConfigFileTest, FileNamesBodyThatReadsPastTheSectionIsReported) {
+  const char* bodies[] = {
+      // The counts ask for more lines than the file has.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :1\r\nwin\r\n",
+      "[NomiFile]\r\nFile INI  :1\r\nDirectories    :1\r\nwin\r\nC:\\WINDOWS\r\n",
+      // ... than the section has: the next header would be taken as a name.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :0\r\nwin\r\n[SaveDir]\r\nC:\\SAVE\r\n",
+      "[NomiFile]\r\nFile INI  :1\r\nDirectories    :1\r\nwin\r\nC:\\WINDOWS\r\n[lingua]\r\nenglish\r\n",
+      // A comment after the section.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :0\r\nwin\r\n; end\r\n",
+      // An empty line in place of a name.
+      "[NomiFile]\r\nFile INI  :2\r\nDirectories    :0\r\nwin\r\n\r\nsystem\r\n",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    use(Program::tracker);
+    writeIni(body);
+    config.iniCount = 1;
+    config.iniNames[0] = "old";
+    config.dirCount = 0;
+    readSection(sectionFileNames);
+    EXPECT_TRUE(stopRequested);
+    EXPECT_TRUE(reported("Sezione [NomiFile] non valida."));
+    EXPECT_EQ(config.iniCount, 1);
+    EXPECT_EQ(config.iniNames[0], "old");
+    EXPECT_EQ(config.dirCount, 0);
+  }
 }
 
 // With no exit handler installed, a fatal I/O error ends the process with its
@@ -339,6 +359,16 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile) {
   // A file-size limit below the file's size makes the new content fail part way.
   EXPECT_EXIT(writeUnderSizeLimit(4096), ::testing::ExitedWithCode(101), "");  // disk write error
   EXPECT_EQ(pc.read(iniPath), before);
+  EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.$$$"));
+}
+
+TEST_F(ConfigFileTest, ALinkedFileStaysALink) {
+  pc.write("C:\\ELSEWHERE\\REAL.INI", "[SaveDir]\r\nC:\\OLD\r\n");
+  pc.makeFolder("C:\\VELTRANE");
+  std::filesystem::create_symlink(pc.hostPath("C:\\ELSEWHERE\\REAL.INI"), pc.hostPath(iniPath));
+  writeSectionValue(sectionSaveDir, "C:\\NEW");
+  EXPECT_TRUE(std::filesystem::is_symlink(pc.hostPath(iniPath)));
+  EXPECT_EQ(pc.read("C:\\ELSEWHERE\\REAL.INI"), "[SaveDir]\r\nC:\\NEW\r\n");
   EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.$$$"));
 }
 

@@ -5,6 +5,7 @@
 #include "common/exit_report.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/colours.h"
@@ -26,23 +27,31 @@ namespace {
 
 Text255 errorFilePath() { return languageFilePath(".err"); }
 
-/// Line n of the error file (empty when the file is shorter).
-std::string errorText(const Text255& path, uint16_t n) {
+/// Line n of the error file (empty when the file is shorter); nothing when
+/// the file cannot be read. Read quietly: a failure here would end the
+/// process from inside its own report, with neither the report nor the key
+/// wait, so the report goes on with what it has.
+std::optional<std::string> errorText(const Text255& path, uint16_t n) {
+  platform::QuietIo quiet;
   platform::TextFile file;
   platform::openTextRead(file, path);
   for (uint16_t line = 1; line < n; ++line) platform::readLine(file);
   std::string text = platform::readLine(file);
   platform::closeText(file);
+  if (platform::ioStatus() != 0) return std::nullopt;
   return text;
 }
 
-/// The label and the text of error n, in yellow; the colour stays.
-void writeErrorText(const Text255& path, uint16_t n) {
-  const std::string text = errorText(path, n);
+/// The label and the text of error n, in yellow; the colour stays. False,
+/// with nothing written, when the error file cannot be read.
+bool writeErrorText(const Text255& path, uint16_t n) {
+  const std::optional<std::string> text = errorText(path, n);
+  if (!text) return false;
   platform::setForeground(colourYellow);
   platform::writeText(catalogueText(msgErrorLabel));
   platform::writeText(" ");
-  platform::writeLine(text);
+  platform::writeLine(*text);
+  return true;
 }
 
 void writeLocation() {
@@ -130,26 +139,26 @@ void showErrorText(uint16_t n) {
     platform::writeLine(catalogueText(msgErrorFileMissing));
     return;
   }
-  writeErrorText(path, n);
-  platform::setForeground(colourLightGrey);
+  if (writeErrorText(path, n)) platform::setForeground(colourLightGrey);
 }
 
 void reportError(uint16_t n) {
   const Text255 path = errorFilePath();
   const bool found = entryExists(path);
+  bool shown = false;
   if (!found) {
     platform::writeText("Undefined error; couldn't find ");
     platform::writeText(config.language);
     platform::writeLine(".err file.");
   } else {
-    writeErrorText(path, n);
+    shown = writeErrorText(path, n);
   }
   platform::writeText("Code: ");
   platform::writeNumber(n);
   platform::writeText("; Address: ");
   writeLocation();
   platform::writeLine();
-  if (found) platform::setForeground(colourLightGrey);
+  if (shown) platform::setForeground(colourLightGrey);
 }
 
 }  // namespace common

@@ -13,10 +13,12 @@ namespace common {
 /// Installs exitReport as the program's exit handler.
 void installExitReport();
 
-/// Remover: writes the text of error n (label and line n of the error file).
+/// Remover: writes the text of error n (label and line n of the error file);
+/// nothing when the error file is there but cannot be read.
 void showErrorText(uint16_t n);
 
-/// Tracker: writes the text of error n with its code and location.
+/// Tracker: writes the text of error n with its code and location; only the
+/// code and location when the error file is there but cannot be read.
 void reportError(uint16_t n);
 
 }  // namespace common

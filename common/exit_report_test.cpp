@@ -58,7 +58,11 @@ class ExitReportTest : public ::testing::Test {
     platform::resetConsoleForTests();
     platform::resetIoStatus();
     pc.write("C:\\VELTRANE\\UNINSTAL.INI", "[Lingua]\r\nenglish\r\n");
-    pc.write("C:\\VELTRANE\\english.MES", numberedLines("catalogue", 89));
+    // The answer-letter lines hold letters that a key can answer.
+    std::string catalogue = numberedLines("catalogue", 89);
+    for (const char* letters : {"catalogue 8\r", "catalogue 11\r", "catalogue 37\r", "catalogue 44\r"})
+      catalogue.replace(catalogue.find(letters), std::string_view(letters).size() - 1, "ANS");
+    pc.write("C:\\VELTRANE\\english.MES", catalogue);
     pc.write("C:\\VELTRANE\\english.err", numberedLines("error text", 120));
     start(Program::remover);
   }
@@ -126,6 +130,29 @@ TEST_F(ExitReportTest, RunTimeErrorReports) {
     // The report stays on the screen after the key.
     EXPECT_EQ(screensOf(child.output),
               (std::vector<Screen>{{"key", c.rows}, {"exit", c.rows}}));
+  }
+}
+
+// An error file that is there but cannot be read (a folder of that name): the
+// report goes on without the text, waits for its key and ends with 0.
+TEST_F(ExitReportTest, ErrorFileThatCannotBeReadLeavesOnlyItsTextOut) {
+  pc.makeFolder("C:\\VELTRANE\\folder.err");
+  struct Case {
+    Program program;
+    std::vector<Screen> screens;
+  };
+  const std::vector<std::string> removerRows = {"err. n.101 - 1234:00ab", "catalogue 35"};
+  const Case cases[] = {
+      {Program::remover, {{"key", removerRows}, {"exit", removerRows}}},
+      {Program::tracker, {{"exit", {"Code: 101; Address: 1234:00ab"}}}},
+  };
+  for (const Case& c : cases) {
+    const platform::ChildOutcome child = run(c.program, "x", [] {
+      config.language = "folder";
+      platform::runError(101, {0x1234, 0x00ab});
+    });
+    EXPECT_EQ(child.exitStatus, 0) << static_cast<int>(c.program);
+    EXPECT_EQ(screensOf(child.output), c.screens) << static_cast<int>(c.program);
   }
 }
 

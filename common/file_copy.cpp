@@ -1,5 +1,5 @@
 // File copy and move on DOS handles: two slots (1 source, 2 destination), one
-// 16 KiB transfer buffer, a status left by every step. The three programs share
+// transfer buffer, a status left by every step. The three programs share
 // the steps; what differs between their forms is gathered in CopyForm.
 #include "common/file_copy.h"
 
@@ -21,6 +21,9 @@ uint16_t copyStatus = 0;
 namespace {
 
 constexpr uint16_t bufferSize = 16384;
+// The remover's blocks: the largest whole number of KiB that one DOS read or
+// write moves. A big file moved to the diskette then costs what a copy costs.
+constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
 
 /// What the running program's copy does differently.
@@ -31,11 +34,12 @@ struct CopyForm {
   bool progressBar = false;      ///< remover: a bar below the header
   bool endLineAfterData = true;  ///< the tracker leaves the cursor after the header
   bool createAfterNotReady = false;  ///< the tracker creates even after a 152
+  uint16_t blockSize = bufferSize;   ///< bytes each read asks for
   int x0 = 1, y0 = 1;            ///< where the operation started (the bar goes below)
 };
 
 uint16_t slotHandle[3] = {};
-uint8_t transferBuffer[bufferSize];
+uint8_t transferBuffer[removerBufferSize];
 uint16_t bytesRead = 0;
 
 void writeStatusLine(std::string_view before, uint16_t n, std::string_view after) {
@@ -88,7 +92,7 @@ void createTarget(const Text255& path, int slot, const CopyForm& form) {
 }
 
 void readBlock(int slot, const CopyForm& form) {
-  uint16_t error = platform::dosRead(slotHandle[slot], transferBuffer, bufferSize, bytesRead);
+  uint16_t error = platform::dosRead(slotHandle[slot], transferBuffer, form.blockSize, bytesRead);
   copyStatus = error == 0 ? copyDone : error;
   if (error == 0 || !form.reportFailures) return;
   if (form.italian)
@@ -162,7 +166,14 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
   uint32_t copied = 0;
   do {
     readBlock(1, form);
-    if (copyStatus != copyDone) return closeKeeping(2, copyStatus, form);
+    if (copyStatus != copyDone) {
+      // A copy that stops part way is no copy: it goes, as after a failed write.
+      closeKeeping(2, copyStatus, form);
+      uint16_t status = copyStatus;
+      platform::deleteFile(destination);
+      copyStatus = status;
+      return status;
+    }
     if (bytesRead > 0) {
       writeBlock(2, form);
       if (copyStatus != copyDone) {
@@ -187,7 +198,14 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
     return status;
   }
   closeSlot(2, form);
-  if (copyStatus != copyDone) return copyStatus;
+  if (copyStatus != copyDone) {
+    // A destination whose close failed (a flush refused by a full disk) is not
+    // whole either; the source of a move stays.
+    uint16_t status = copyStatus;
+    platform::deleteFile(destination);
+    copyStatus = status;
+    return status;
+  }
 
   if (move) platform::deleteFile(source);
   if (form.reportSuccess) {
@@ -226,6 +244,7 @@ uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
   form.reportFailures = report;
   form.reportSuccess = report;
   form.progressBar = true;
+  form.blockSize = removerBufferSize;
   form.x0 = platform::cursorColumn();
   form.y0 = platform::cursorRow();
 

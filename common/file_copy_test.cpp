@@ -252,10 +252,12 @@ TEST_F(FileCopyTest, DestinationDriveNotReady) {
   EXPECT_TRUE(pc.exists("C:\\SRC\\X.TXT"));
 }
 
-// A write that stops midway (the file may not grow past 20,000 bytes: the
+// A write that stops midway (the file may not grow past a limit: the
 // second block is cut short) is 101, and every form removes the partial copy.
 TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
-  const std::string remover = inChildWithFileLimit(20000, [&] {
+  // The remover's blocks are larger: its source holds two and a half of them.
+  pc.write("C:\\SRC\\BIG.DAT", std::string(153600, 'b'));
+  const std::string remover = inChildWithFileLimit(100000, [&] {
     uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", true);
     return outcome(status, pc, "A:\\BIG.DAT");
   });
@@ -265,7 +267,7 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
             "Error n. 101 writing file n. 240%");
 
   // With report off the write report is left out; the partial copy goes all the same.
-  const std::string quiet = inChildWithFileLimit(20000, [&] {
+  const std::string quiet = inChildWithFileLimit(100000, [&] {
     uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", false);
     return outcome(status, pc, "A:\\BIG.DAT");
   });
@@ -273,6 +275,7 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
             "status 101 destination gone\nMoving file C:\\SRC\\BIG.DAT:\n" +
                 repeated("\u2588", 13) + repeated("\u2592", 17) + "40%");  // █ ▒
 
+  pc.write("C:\\SRC\\BIG.DAT", std::string(40000, 'b'));
   const std::string tracker = inChildWithFileLimit(20000, [&] {
     resetProgramState(Program::tracker);
     uint16_t result = 9;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <span>
 
+#include "common/colours.h"
 #include "common/config_file.h"
 #include "common/program_state.h"
 #include "conkit/text_format.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace common {
@@ -66,6 +68,36 @@ struct Letters {
 Text255 texts[catalogueLines + 1];    // by line number; [0] unused
 Letters letters[catalogueLines + 1];  // only letter lines are filled
 
+/// Whether a letter line holds all its answer letters in a form that a key
+/// can meet: the remover folds both sides to upper case, the tracker only the
+/// key, so there a lower-case letter could never be answered.
+bool lettersUsable(Program program, const Text255& text, int line) {
+  if (text.length() < static_cast<std::size_t>(lettersOf(line))) return false;
+  for (int k = 1; k <= lettersOf(line); ++k) {
+    const char letter = text.at(static_cast<std::size_t>(k));
+    if (program == Program::tracker && letter >= 'a' && letter <= 'z') return false;
+  }
+  return true;
+}
+
+/// A letter line without its letters would leave its question without an
+/// answer (only Ctrl-Break leaves it): the file and the line are named in
+/// both languages, in red, and the run stops.
+void reportLetterLine(Program program, const Text255& path, int line) {
+  const Text255 number = conkit::decimalText(line);
+  const Text255 count = conkit::decimalText(lettersOf(line));
+  const bool upper = program == Program::tracker;
+  platform::setForeground(colourRed);
+  platform::writeLine("Errore nel file " + path + ", riga " + number + ":");
+  platform::writeLine("deve cominciare con " + count + " lettere di risposta" +
+                      (upper ? " maiuscole." : "."));
+  platform::writeLine("Error in file " + path + ", line " + number + ":");
+  platform::writeLine("it must begin with " + count + (upper ? " upper-case" : "") +
+                      " answer letters.");
+  platform::setForeground(colourWhite);
+  stopRequested = true;
+}
+
 }  // namespace
 
 void clearCatalogue() {
@@ -79,8 +111,10 @@ void loadMessageCatalogue() {
   readSection(sectionLanguage);
   const CatalogueForm form = formOf(thisProgram);
   clearCatalogue();
+  const Text255 path = languageFilePath(".MES");
   platform::TextFile file;
-  platform::openTextRead(file, languageFilePath(".MES"));
+  platform::openTextRead(file, path);
+  int unusable = 0;  // the first letter line without its letters
   for (int line = 1; line <= form.lastLine; ++line) {
     // Past the end of the file a read gives an empty line and no error.
     const Text255 text = platform::readLine(file);
@@ -89,9 +123,11 @@ void loadMessageCatalogue() {
     } else if (letterLine(form, line)) {
       for (int k = 0; k < lettersOf(line); ++k)
         letters[line].letter[k] = text.at(static_cast<std::size_t>(k) + 1);
+      if (unusable == 0 && !lettersUsable(thisProgram, text, line)) unusable = line;
     }
   }
   platform::closeText(file);
+  if (unusable != 0) reportLetterLine(thisProgram, path, unusable);
 }
 
 const Text255& catalogueText(int line) {

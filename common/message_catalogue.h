@@ -11,7 +11,10 @@ using conkit::Text255;
 constexpr int catalogueLines = 89;
 
 /// Reads [Lingua] and loads the program's lines; a catalogue that cannot be
-/// opened is a fatal I/O error.
+/// opened is a fatal I/O error. A letter line the program keeps that lacks its
+/// letters (too short, or in the tracker a lower-case letter, which no key
+/// could answer) is reported naming the file and the line, and sets
+/// stopRequested.
 void loadMessageCatalogue();
 
 /// The stored text of catalogue line N (empty when the file is shorter or the

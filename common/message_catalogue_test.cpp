@@ -25,13 +25,14 @@ class MessageCatalogueTest : public ::testing::Test {
   }
 
   /// UNINSTAL.INI naming the language, and its catalogue: line N reads "text N"
-  /// unless given, `count` lines in all.
+  /// unless given (the letter lines their letters), `count` lines in all.
   void writeCatalogue(const char* language, int count, const std::map<int, std::string>& lines = {}) {
     pc.write("C:\\VELTRANE\\UNINSTAL.INI", std::string("[Lingua]\r\n") + language + "\r\n");
     std::string text;
     for (int n = 1; n <= count; ++n) {
       auto given = lines.find(n);
-      text += (given != lines.end() ? given->second : "text " + std::to_string(n)) + "\r\n";
+      const std::string standard = n == 8 || n == 44 ? "ANS" : n == 11 || n == 37 ? "SN" : "text " + std::to_string(n);
+      text += (given != lines.end() ? given->second : standard) + "\r\n";
     }
     pc.write(std::string("C:\\VELTRANE\\") + language + ".MES", text);
   }
@@ -77,7 +78,8 @@ TEST_F(MessageCatalogueTest, EachProgramKeepsItsLines) {
 }
 
 TEST_F(MessageCatalogueTest, ShortCatalogueLeavesTheRestEmpty) {
-  for (Program program : {Program::tracker, Program::remover, Program::consolidator}) {
+  // Short of the remover's letter line 44 (below).
+  for (Program program : {Program::tracker, Program::consolidator}) {
     use(program);
     writeCatalogue("english", 40);
     loadMessageCatalogue();
@@ -129,6 +131,43 @@ TEST_F(MessageCatalogueTest, AnswerLettersPerProgram) {
       EXPECT_EQ(answerLetter(c.line, k), letter) << k;
     }
     EXPECT_EQ(catalogueText(c.line), "");  // a letter line is no text
+  }
+}
+
+TEST_F(MessageCatalogueTest, ALetterLineWithoutItsLettersIsReported) {
+  struct Case {
+    Program program;
+    int count;  ///< lines in the catalogue
+    int line;
+    const char* text;  ///< that line; nullptr: beyond the end
+    bool reported;
+  };
+  const Case cases[] = {
+      {Program::tracker, 89, 8, "", true},
+      {Program::tracker, 89, 8, "ans", true},   // the tracker folds only the key
+      {Program::tracker, 89, 8, "AnS", true},
+      {Program::tracker, 89, 8, "AN", true},
+      {Program::tracker, 89, 11, "S", true},
+      {Program::tracker, 89, 8, "A1S", false},
+      {Program::tracker, 89, 37, "", false},     // not a line it keeps
+      {Program::remover, 89, 8, "ans", false},   // it folds both sides
+      {Program::remover, 89, 37, "T", true},
+      {Program::remover, 40, 44, nullptr, true},
+      {Program::consolidator, 89, 8, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + " " + (c.text ? c.text : "(none)"));
+    use(c.program);
+    std::map<int, std::string> lines;
+    if (c.text) lines[c.line] = c.text;
+    writeCatalogue("english", c.count, lines);
+    loadMessageCatalogue();
+    EXPECT_EQ(stopRequested, c.reported);
+    const std::string named = "C:\\VELTRANE\\english.MES, line " + std::to_string(c.line) + ":";
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row)
+      shown |= platform::screenRowText(row).find("Error in file " + named) != std::string::npos;
+    EXPECT_EQ(shown, c.reported);
   }
 }
 

@@ -1,8 +1,11 @@
-// TIDY!, the consolidator. Its steps arrive with their own work; until then it starts up
-// the PC and ends through it.
+// TIDY!, the consolidator: copies a savings store into another directory and
+// gives its installations new, gap-free numbers on the way.
+#include "common/program_state.h"
+#include "consolidator/driver.h"
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
   platform::startProgram(argc, argv);
-  platform::haltProgram(0);
+  common::thisProgram = common::Program::consolidator;
+  consolidator::runConsolidator();
 }

@@ -234,6 +234,24 @@ TEST(LanguageFilesTest, LinesFitWhereTheyAreShown) {
   }
 }
 
+// Ctrl-Break is Ctrl-C on this PC: a text that asks for Ctrl-Break names the
+// key that gives it, in every language file.
+TEST(LanguageFilesTest, CtrlBreakIsNamedWithItsKey) {
+  int named = 0;
+  for (const Language& language : languages) {
+    for (const char* extension : {".MES", ".hel", ".err"}) {
+      const TextFile file = readTextFile(std::string(language.name) + extension);
+      for (const std::string& line : file.lines) {
+        if (line.find("Ctrl-Break") == std::string::npos) continue;
+        ++named;
+        EXPECT_NE(line.find("Ctrl-Break (Ctrl-C)"), std::string::npos)
+            << language.name << extension << ": " << line;
+      }
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
 // A label that the program follows directly with a value carries its own
 // trailing blank; one that the program follows with a blank of its own does not.
 TEST(LanguageFilesTest, LabelsMeetTheirValues) {

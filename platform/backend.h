@@ -31,13 +31,15 @@ class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
 
-  /// Video memory or the cursor changed; the backend may show it later.
+  /// Video memory or the cursor changed; the backend shows it soon (the
+  /// terminal within a redraw interval, whatever the program does meanwhile).
   virtual void screenChanged() = 0;
   /// Waits for a key. The screen is shown first (headless: written to
   /// standard output, unless showScreen is false or the key comes from the
   /// test feed).
   virtual KeyPress waitKey(bool showScreen) = 0;
-  /// A key that is already there, without waiting; false when none is.
+  /// A key that is already there (typed, not yet taken), without waiting;
+  /// false when none is.
   virtual bool pollKey(KeyPress& press) = 0;
   virtual void pause(unsigned milliseconds) = 0;
   virtual void beep() = 0;
@@ -61,8 +63,10 @@ void setActiveBackend(ConsoleBackend& backend);
 /// The headless backend (one per process).
 ConsoleBackend& headlessBackend();
 /// The terminal backend, started: ncurses is set up and the screen's rows are
-/// chosen from the terminal's size. Null when the terminal cannot be used.
-ConsoleBackend* startTerminalBackend();
+/// chosen from the terminal's size. Null when the terminal cannot be used (an
+/// unknown TERM, or one that cannot place the cursor), with the reason in
+/// `refusal`.
+ConsoleBackend* startTerminalBackend(std::string& refusal);
 
 /// Rows for a headless screen: LINES when it is 43 or 50, else 25.
 int headlessRows();

@@ -93,7 +93,7 @@ void putByte(uint8_t c) {
 // Ctrl-Break, and picks up keys typed meanwhile.
 void beforeOutput(const std::source_location& where) {
   ioCheckPending(where);
-  collectTypedAheadKeys();
+  collectKeysDuringOutput();
   actOnBreak();
 }
 

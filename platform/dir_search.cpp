@@ -16,8 +16,6 @@ uint16_t lastDosError = 0;
 
 namespace {
 
-constexpr std::size_t patternLimit = 79;
-
 // A name or pattern split at its last dot.
 void splitAtLastDot(std::string_view text, std::string_view& base, std::string_view& extension) {
   std::size_t dot = text.rfind('.');
@@ -74,7 +72,8 @@ void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
 uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
                       std::vector<SearchRecord::Entry>& entries) {
   entries.clear();
-  if (pattern.size() > patternLimit) pattern = pattern.substr(0, patternLimit);
+  // The whole pattern counts, however long: opening and creating take whole
+  // paths, and a search that saw less would disagree with them about a file.
   std::size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
   std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);

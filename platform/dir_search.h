@@ -47,8 +47,8 @@ extern uint16_t lastDosError;
 /// "*.*" matches every name), ignoring letter case.
 bool matchesPattern(std::string_view name, std::string_view pattern);
 
-/// Starts a search: pattern with wildcards in its last component (at most 79
-/// characters used), attribute mask (hidden, system and directory entries only
+/// Starts a search: pattern with wildcards in its last component (the whole
+/// pattern counts, whatever its length), attribute mask (hidden, system and directory entries only
 /// when their bit is in it). Order: "." and ".." first (not in a drive's root,
 /// and only when directories are asked for), then by upper-case name byte by
 /// byte. Fills the record with the first entry; returns and sets lastDosError.

@@ -116,12 +116,40 @@ TEST(DirSearch, NotFoundCodes) {
     EXPECT_EQ(lastDosError, c.code);
     EXPECT_EQ(findNextFile(record), errNoMoreFiles) << c.pattern;
   }
-  // Only the first 79 characters of a pattern count.
-  SearchRecord record;
-  std::string longPattern = "C:\\W\\A.TXT" + std::string(80, 'X');
-  EXPECT_EQ(findFirstFile(longPattern, 0, record), errFileNotFound);
-  longPattern = "C:\\W\\A.TXT" + std::string(69, ' ') + "*";  // the "*" is cut off
-  EXPECT_EQ(findFirstFile(longPattern, 0, record), errFileNotFound);
+}
+
+TEST(DirSearch, LongPathsCountWhole) {
+  // Paths as long as the host allows: a search takes the whole pattern, as
+  // opening and creating take the whole path, so the two always agree.
+  TestPc pc;
+  const std::string folder = "C:\\" + std::string(60, 'D') + "\\" + std::string(40, 'E');
+  pc.write(folder + "\\NOMEINST.DAT", "");
+  pc.write(folder + "\\WINDIR.001", "");
+  const std::string watched = "C:\\" + std::string(73, 'W');  // 76 characters
+  pc.write(watched + "\\A.TXT", "");
+  pc.write(watched + "\\B", "");
+  struct Case {
+    std::string pattern;
+    uint16_t code;
+    const char* first;
+  } cases[] = {
+      {folder + "\\NOMEINST.DAT", 0, "NOMEINST.DAT"},
+      {folder + "\\NomeInst.dat", 0, "NOMEINST.DAT"},
+      {folder + "\\WINDIR.001", 0, "WINDIR.001"},
+      {folder + "\\WINDIR.002", errFileNotFound, ""},
+      {folder + "\\NOMEINST.DAT" + std::string(80, 'X'), errFileNotFound, ""},
+      {watched + "\\*.*", 0, "A.TXT"},
+      {watched + "\\*.", 0, "B"},
+      {watched + "\\A.TXT" + std::string(69, ' ') + "*", errNoMoreFiles, ""},
+  };
+  for (const Case& c : cases) {
+    SearchRecord record;
+    EXPECT_EQ(findFirstFile(c.pattern, attrArchive, record), c.code) << c.pattern;
+    if (c.code == 0) EXPECT_EQ(record.name, c.first) << c.pattern;
+  }
+  std::vector<std::string> names;
+  EXPECT_EQ(findAllNames(watched + "\\*.*", attrArchive, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B"}));
 }
 
 TEST(DirSearch, ArchiveBitFollowsEveryWriter) {

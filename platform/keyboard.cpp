@@ -2,6 +2,7 @@
 // key-waiting test and Ctrl-Break.
 #include "platform/keyboard.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -27,17 +28,35 @@ constinit unsigned readsAfterEnd = 0;
 
 constexpr uint8_t enterScanCode = 0x1C;
 
+// The ring's own bytes, read and written as they stand. What a program reads
+// through peekBiosByte first takes in the keys the terminal holds, as the PC's
+// keyboard interrupt would have; the ring's own work must not set that off.
+uint8_t ringByte(uint16_t offset) { return biosDataArea()[offset & 0xFF]; }
+uint16_t ringWord(uint16_t offset) {
+  return static_cast<uint16_t>(ringByte(offset) | (ringByte(static_cast<uint16_t>(offset + 1)) << 8));
+}
+void setRingByte(uint16_t offset, uint8_t value) { biosDataArea()[offset & 0xFF] = value; }
+void setRingWord(uint16_t offset, uint16_t value) {
+  setRingByte(offset, static_cast<uint8_t>(value & 0xFF));
+  setRingByte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+// Keys typed during output are looked for at most this often: a fast
+// progress display writes far more often than anyone types.
+constexpr auto outputPollInterval = std::chrono::milliseconds(10);
+std::chrono::steady_clock::time_point lastOutputPoll{};
+
 uint16_t nextSlot(uint16_t slot) {
   slot = static_cast<uint16_t>(slot + 2);
-  if (slot >= peekBiosWord(biosKeyboardEnd)) slot = peekBiosWord(biosKeyboardStart);
+  if (slot >= ringWord(biosKeyboardEnd)) slot = ringWord(biosKeyboardStart);
   return slot;
 }
 
 // Head and tail must point at a slot inside the ring; anything else (a program
 // that scribbled over them) is read as an empty ring.
 bool validSlot(uint16_t slot) {
-  uint16_t start = peekBiosWord(biosKeyboardStart);
-  uint16_t end = peekBiosWord(biosKeyboardEnd);
+  uint16_t start = ringWord(biosKeyboardStart);
+  uint16_t end = ringWord(biosKeyboardEnd);
   return slot >= start && slot + 1 < end && end <= 0x100 && (slot - start) % 2 == 0;
 }
 
@@ -108,39 +127,39 @@ uint8_t scanCodeOf(uint8_t c) {
 }
 
 bool storeKey(uint8_t character, uint8_t scanCode) {
-  uint16_t tail = peekBiosWord(biosKeyboardTail);
-  if (!validSlot(tail) || !validSlot(peekBiosWord(biosKeyboardHead))) {
-    tail = peekBiosWord(biosKeyboardStart);
-    pokeBiosWord(biosKeyboardHead, tail);
+  uint16_t tail = ringWord(biosKeyboardTail);
+  if (!validSlot(tail) || !validSlot(ringWord(biosKeyboardHead))) {
+    tail = ringWord(biosKeyboardStart);
+    setRingWord(biosKeyboardHead, tail);
   }
   uint16_t next = nextSlot(tail);
-  if (next == peekBiosWord(biosKeyboardHead)) return false;
-  pokeBiosByte(tail, character);
-  pokeBiosByte(static_cast<uint16_t>(tail + 1), scanCode);
-  pokeBiosWord(biosKeyboardTail, next);
+  if (next == ringWord(biosKeyboardHead)) return false;
+  setRingByte(tail, character);
+  setRingByte(static_cast<uint16_t>(tail + 1), scanCode);
+  setRingWord(biosKeyboardTail, next);
   return true;
 }
 
 bool takeKey(uint8_t& character, uint8_t& scanCode) {
   if (keyBufferEmpty()) return false;
-  uint16_t head = peekBiosWord(biosKeyboardHead);
-  character = peekBiosByte(head);
-  scanCode = peekBiosByte(static_cast<uint16_t>(head + 1));
-  pokeBiosWord(biosKeyboardHead, nextSlot(head));
+  uint16_t head = ringWord(biosKeyboardHead);
+  character = ringByte(head);
+  scanCode = ringByte(static_cast<uint16_t>(head + 1));
+  setRingWord(biosKeyboardHead, nextSlot(head));
   return true;
 }
 
 bool keyBufferEmpty() {
-  uint16_t head = peekBiosWord(biosKeyboardHead);
-  uint16_t tail = peekBiosWord(biosKeyboardTail);
+  uint16_t head = ringWord(biosKeyboardHead);
+  uint16_t tail = ringWord(biosKeyboardTail);
   return head == tail || !validSlot(head) || !validSlot(tail);
 }
 
 void dropTypedAheadKeys() {
-  pokeBiosWord(biosKeyboardHead, peekBiosWord(biosKeyboardTail));
+  setRingWord(biosKeyboardHead, ringWord(biosKeyboardTail));
   if (keyBufferEmpty()) {
-    pokeBiosWord(biosKeyboardHead, peekBiosWord(biosKeyboardStart));
-    pokeBiosWord(biosKeyboardTail, peekBiosWord(biosKeyboardStart));
+    setRingWord(biosKeyboardHead, ringWord(biosKeyboardStart));
+    setRingWord(biosKeyboardTail, ringWord(biosKeyboardStart));
   }
   scanCodeDue = -1;
   activeBackend().dropPendingKeys();
@@ -168,6 +187,13 @@ void collectTypedAheadKeys() {
     else if (press.kind == KeyPress::breakKey)
       noteBreak();
   }
+}
+
+void collectKeysDuringOutput() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastOutputPoll < outputPollInterval) return;
+  lastOutputPoll = now;
+  collectTypedAheadKeys();
 }
 
 uint8_t readKey(bool showScreen, const std::source_location& where) {

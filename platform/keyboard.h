@@ -34,8 +34,13 @@ void clearBreak();
 void actOnBreak();
 
 /// Moves keys the backend already has into the ring without waiting (the
-/// terminal's typed-ahead keys; Ctrl-C becomes a pending break).
+/// terminal's typed-ahead keys; Ctrl-C becomes a pending break). Done before
+/// every key read and key test, and whenever a program reads or writes the
+/// ring's bytes in the BIOS data area (peekBiosByte and the others), so that a
+/// program that masks or empties the ring finds in it what was typed.
 void collectTypedAheadKeys();
+/// The same at a console write, at most every 10 ms.
+void collectKeysDuringOutput();
 
 /// readKeyByte with a choice: showScreen false reads without showing the
 /// screen first (the later keys of a typed line).

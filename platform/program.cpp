@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,16 +47,35 @@ ProgramState& state() {
 
 void onInterrupt(int) { noteBreak(); }
 
-// The division-error interrupt: run-time error 200 at the faulting
-// instruction's place in the program file, its offset from the file's start
-// folded into segment and offset. The fault is synchronous, so the program is
-// at a known point and the exit handler can run from here; it never returns.
-void onDivisionError(int, siginfo_t* info, void*) {
-  auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+// The place in the program of a code address: its offset from the start of
+// the file it lies in, folded into segment and offset.
+CodePlace placeOfAddress(const void* address) {
   Dl_info file{};
-  uintptr_t start = ::dladdr(info->si_addr, &file) != 0 ? reinterpret_cast<uintptr_t>(file.dli_fbase) : 0;
-  auto offset = static_cast<uint32_t>(address - start);
-  runError(errDivisionByZero, {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)});
+  uintptr_t start = ::dladdr(address, &file) != 0 ? reinterpret_cast<uintptr_t>(file.dli_fbase) : 0;
+  auto offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) - start);
+  return {static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset & 0xFFFF)};
+}
+
+// Memory kept back from the start, so that the exit handler still has room
+// for its report when the program has run out.
+constexpr std::size_t memoryReserveSize = 256 * 1024;
+void* memoryReserve = nullptr;
+
+// Memory ran out: run-time error 203, heap overflow, through the exit handler
+// like every other run-time error, rather than an exception that nothing
+// catches and that would abort the process without a report.
+void onOutOfMemory() {
+  ::operator delete(memoryReserve);
+  memoryReserve = nullptr;
+  runError(errHeapOverflow, placeOfAddress(__builtin_return_address(0)));
+}
+
+// The division-error interrupt: run-time error 200 at the faulting
+// instruction's place in the program file. The fault is synchronous, so the
+// program is at a known point and the exit handler can run from here; it
+// never returns.
+void onDivisionError(int, siginfo_t* info, void*) {
+  runError(errDivisionByZero, placeOfAddress(info->si_addr));
 }
 
 // Host text (UTF-8) as the program sees it: code page 437 when it can be
@@ -186,6 +206,19 @@ InterpreterCommand interpreterCommand(std::string_view rest) {
   return {};
 }
 
+// A user at a terminal that the screen cannot be shown on gets the headless
+// mode, and is told so and how to type keys there, rather than a garbled
+// screen whose keys make no sense.
+void tellHeadlessFallback(const std::string& refusal) {
+  std::string name = cp437ToUtf8(fileNameOf(programPath()));
+  std::string text = name + ": " + refusal + ";\n" + name +
+                     ": the screens are written as text (headless mode). Type keys as text,\n" +
+                     name + ": <Enter> for Enter, <Esc> for Esc, <F1> for F1; a line goes in at\n" +
+                     name + ": Enter. Ctrl-C is Ctrl-Break.\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 // The process leaves without going through haltProgram (main returned).
 void onProcessExit() {
   if (!state().ending) haltProgram(0);
@@ -208,7 +241,11 @@ void startProgram(int argc, char** argv) {
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, nullptr);
 
-  ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend() : nullptr;
+  std::string refusal;
+  ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend(refusal) : nullptr;
+  // A child program shares its parent's console, whose user has been told.
+  if (!refusal.empty() && std::getenv(borrowedConsoleVariable) == nullptr)
+    tellHeadlessFallback(refusal);
   if (terminal != nullptr) {
     setActiveBackend(*terminal);
   } else {
@@ -224,6 +261,8 @@ void startProgram(int argc, char** argv) {
   division.sa_flags = SA_SIGINFO;
   sigemptyset(&division.sa_mask);
   ::sigaction(SIGFPE, &division, nullptr);
+  if (memoryReserve == nullptr) memoryReserve = ::operator new(memoryReserveSize, std::nothrow);
+  std::set_new_handler(onOutOfMemory);
   resetScreenMemory();
   std::atexit(onProcessExit);
 }

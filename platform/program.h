@@ -13,7 +13,9 @@ namespace platform {
 /// First call of every program: reads the drive map, chooses the console
 /// (terminal when standard input and output are both terminals, else
 /// headless), sets up the screen and BIOS data, Ctrl-Break (SIGINT only sets
-/// a flag), division by zero (SIGFPE: run-time error 200) and the arguments.
+/// a flag), division by zero (SIGFPE: run-time error 200), running out of
+/// memory (run-time error 203, with memory kept back for the exit handler's
+/// report) and the arguments.
 /// A program's main ends with haltProgram(0); a main that returns is ended
 /// the same way. Not for unit tests that go on running.
 void startProgram(int argc, char** argv);

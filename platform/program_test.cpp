@@ -99,6 +99,17 @@ TEST_F(ProgramTest, TheExitHandlerRunsExactlyOnce) {
          std::raise(SIGFPE);
        },
        "[handler 200 ", 0},
+      {"out of memory", reportingHandler,
+       [] {
+         char name[] = "platform_tests";
+         char* argv[] = {name, nullptr};
+         startProgram(1, argv);
+         installExitHandler(reportingHandler);
+         // More than any address space holds: the allocation fails at once.
+         void* never = ::operator new(std::size_t(1) << 62);
+         writeText(never != nullptr ? "[allocated]" : "[no memory]");
+       },
+       "[handler 203 ", 0},
   };
   for (const Case& c : cases) {
     ChildOutcome outcome = runInChild("", [&c] {

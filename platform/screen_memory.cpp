@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {
@@ -42,21 +43,44 @@ constexpr std::array<uint8_t, 256> bootBiosData() {
 constinit std::array<uint8_t, screenColumns * maxScreenRows * 2> videoCells = blankScreen();
 constinit std::array<uint8_t, 256> biosData = bootBiosData();
 
+// The keyboard's part of the BIOS data area: head and tail, the ring, and the
+// ring's bounds.
+bool keyboardByte(uint16_t offset) {
+  offset &= 0xFF;
+  return (offset >= biosKeyboardHead && offset < biosKeyboardBuffer + 32) ||
+         (offset >= biosKeyboardStart && offset < biosKeyboardEnd + 2);
+}
+
+// On the PC the keyboard interrupt puts every key into the ring as it is
+// typed; here the keys wait in the terminal until they are taken in, which
+// happens before the program looks at the ring.
+void takeInKeys(uint16_t offset) {
+  if (keyboardByte(offset) || keyboardByte(static_cast<uint16_t>(offset + 1))) collectTypedAheadKeys();
+}
+
 }  // namespace
 
 uint8_t* videoMemory() { return videoCells.data(); }
 
 uint8_t* biosDataArea() { return biosData.data(); }
 
-uint8_t peekBiosByte(uint16_t offset) { return biosData[offset & 0xFF]; }
+uint8_t peekBiosByte(uint16_t offset) {
+  takeInKeys(offset);
+  return biosData[offset & 0xFF];
+}
 
 uint16_t peekBiosWord(uint16_t offset) {
+  takeInKeys(offset);
   return static_cast<uint16_t>(biosData[offset & 0xFF] | (biosData[(offset + 1) & 0xFF] << 8));
 }
 
-void pokeBiosByte(uint16_t offset, uint8_t value) { biosData[offset & 0xFF] = value; }
+void pokeBiosByte(uint16_t offset, uint8_t value) {
+  takeInKeys(offset);
+  biosData[offset & 0xFF] = value;
+}
 
 void pokeBiosWord(uint16_t offset, uint16_t value) {
+  takeInKeys(offset);
   biosData[offset & 0xFF] = static_cast<uint8_t>(value & 0xFF);
   biosData[(offset + 1) & 0xFF] = static_cast<uint8_t>(value >> 8);
 }

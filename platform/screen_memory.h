@@ -27,9 +27,12 @@ constexpr uint16_t biosRowsMinusOne = 0x84;    ///< byte: 24 for 25 rows
 /// Segment B800h: 80 x 50 cells of (character, attribute), row after row.
 uint8_t* videoMemory();
 
-/// Segment 0040h: 256 bytes.
+/// Segment 0040h: 256 bytes, as they stand (the keyboard's own access).
 uint8_t* biosDataArea();
 
+/// The program's reads and writes of the BIOS data area. Those of the
+/// keyboard's bytes (head, tail, ring and its bounds) first take in the keys
+/// typed meanwhile, as the PC's keyboard interrupt has put them there already.
 uint8_t peekBiosByte(uint16_t offset);
 uint16_t peekBiosWord(uint16_t offset);
 void pokeBiosByte(uint16_t offset, uint8_t value);

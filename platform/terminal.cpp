@@ -3,15 +3,22 @@
 // reaches the terminal as a control sequence), keys translated into PC key
 // codes. Redraws are coalesced; the terminal is restored on every way out.
 #include <langinfo.h>
+#include <pthread.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #if __has_include(<ncursesw/curses.h>)
 #include <ncursesw/curses.h>
@@ -33,9 +40,10 @@ using Clock = std::chrono::steady_clock;
 
 // A fast progress bar must not flood the terminal: between two redraws at
 // least this much time passes, except when a key is awaited or at the end.
+// A change is shown at the latest this long after the redraw before it.
 constexpr auto redrawInterval = std::chrono::milliseconds(30);
-// Typed-ahead keys are looked for at most this often during output.
-constexpr auto pollInterval = std::chrono::milliseconds(10);
+// While the program works, the terminal's size is looked at this often.
+constexpr auto sizeCheckInterval = std::chrono::milliseconds(50);
 constexpr int escapeDelayMs = 25;
 constexpr int breakCheckMs = 100;
 
@@ -116,8 +124,10 @@ bool translateKey(int result, wint_t wide, KeyPress& press) {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  // False when the terminal cannot be used (an unknown TERM).
-  bool start() {
+  // False when the terminal cannot be used, with the reason in `refusal`: an
+  // unknown TERM, or a terminal that cannot place the cursor (TERM=dumb),
+  // on which a full screen would come out as one garbled line.
+  bool start(std::string& refusal) {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
     // Curses would take LINES and COLUMNS left in the environment (LINES
@@ -126,7 +136,20 @@ class TerminalBackend final : public ConsoleBackend {
     // by the terminal itself.
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
-    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+    const char* term = std::getenv("TERM");
+    std::string termName = term == nullptr || *term == '\0' ? "(none)" : term;
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+      refusal = "the terminal type TERM=" + termName + " is unknown";
+      return false;
+    }
+    const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+    if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(screen);
+      refusal = "the terminal TERM=" + termName + " cannot place the cursor";
+      return false;
+    }
     terminalActive = 1;
     raw();
     noecho();
@@ -157,15 +180,19 @@ class TerminalBackend final : public ConsoleBackend {
     setScreenRows(supportedScreenRows(LINES));
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
       std::signal(signalNumber, restoreOnSignal);
+    startRenderer();
     return true;
   }
 
   void screenChanged() override {
+    std::lock_guard<std::mutex> held(cursesLock);
+    if (dirty) return;
     dirty = true;
-    if (Clock::now() - lastDraw >= redrawInterval) draw();
+    rendererWake.notify_one();
   }
 
   KeyPress waitKey(bool) override {
+    std::unique_lock<std::mutex> held(cursesLock);
     draw();
     if (!typedAhead.empty()) {
       KeyPress press = typedAhead.front();
@@ -199,13 +226,8 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   bool pollKey(KeyPress& press) override {
-    // A program that polls for keys without writing still gets its last
-    // changes shown.
-    if (dirty && Clock::now() - lastDraw >= redrawInterval) draw();
-    if (typedAhead.empty() && Clock::now() - lastPoll >= pollInterval) {
-      lastPoll = Clock::now();
-      readAvailableKeys();
-    }
+    std::lock_guard<std::mutex> held(cursesLock);
+    if (typedAhead.empty() && terminalActive != 0) readAvailableKeys();
     if (typedAhead.empty()) return false;
     press = typedAhead.front();
     typedAhead.pop_front();
@@ -213,13 +235,20 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void pause(unsigned milliseconds) override {
-    draw();
+    {
+      std::lock_guard<std::mutex> held(cursesLock);
+      draw();
+    }
     napms(static_cast<int>(milliseconds));
   }
 
-  void beep() override { ::beep(); }
+  void beep() override {
+    std::lock_guard<std::mutex> held(cursesLock);
+    ::beep();
+  }
 
   void suspend() override {
+    std::lock_guard<std::mutex> held(cursesLock);
     draw();
     def_prog_mode();
     endwin();
@@ -227,6 +256,7 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void resume() override {
+    std::lock_guard<std::mutex> held(cursesLock);
     reset_prog_mode();
     terminalActive = 1;
     clearok(curscr, TRUE);
@@ -234,16 +264,20 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void finish() override {
-    if (terminalActive == 0) return;
-    draw();
-    endwin();
-    terminalActive = 0;
+    {
+      std::lock_guard<std::mutex> held(cursesLock);
+      if (terminalActive == 0) return;
+      draw();
+      endwin();
+      terminalActive = 0;
+    }
     if (std::getenv(borrowedConsoleVariable) == nullptr) leaveLastScreen();
   }
 
   void dropPendingKeys() override {
+    std::lock_guard<std::mutex> held(cursesLock);
     typedAhead.clear();
-    flushinp();
+    if (terminalActive != 0) flushinp();
   }
 
   bool keyWaitingBlocks() const override { return false; }
@@ -262,6 +296,53 @@ class TerminalBackend final : public ConsoleBackend {
     std::fflush(stdout);
   }
 
+  // The renderer: a thread of its own shows every change of the screen
+  // within a redraw interval, also while the program works for seconds
+  // without a console call, and follows the terminal's size meanwhile. It
+  // keeps the signals for the program's own thread, which waits on them.
+  void startRenderer() {
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread([this] { render(); }).detach();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  // Video memory is the program's, written without a lock: a cell may be
+  // read here while it is written. Every write marks the screen as changed
+  // after it, so the next redraw shows it as it ended.
+  [[noreturn]] void render() {
+    std::unique_lock<std::mutex> held(cursesLock);
+    for (;;) {
+      auto now = Clock::now();
+      if (terminalActive != 0) {
+        if (dirty && now - lastDraw >= redrawInterval) {
+          draw();
+          continue;
+        }
+        if (now - lastSizeCheck >= sizeCheckInterval) {
+          lastSizeCheck = now;
+          followTerminalSize();
+        }
+      }
+      auto wakeAt = now + sizeCheckInterval;
+      if (dirty && terminalActive != 0) wakeAt = std::min(wakeAt, lastDraw + redrawInterval);
+      rendererWake.wait_until(held, wakeAt);
+    }
+  }
+
+  // A resize is also seen by the next key read, as KEY_RESIZE; while the
+  // program works without reading keys the renderer looks for it.
+  void followTerminalSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+      return;
+    if (size.ws_row == LINES && size.ws_col == COLS) return;
+    resize_term(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);
+    draw();
+  }
+
   void readAvailableKeys() {
     timeout(0);
     wint_t wide = 0;
@@ -271,6 +352,7 @@ class TerminalBackend final : public ConsoleBackend {
       if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
         clearok(curscr, TRUE);
         dirty = true;
+        rendererWake.notify_one();
         continue;
       }
       if (translateKey(result, wide, press)) typedAhead.push_back(press);
@@ -278,56 +360,44 @@ class TerminalBackend final : public ConsoleBackend {
     timeout(-1);
   }
 
-  // A terminal smaller than the screen shows a request to enlarge it and
-  // waits for that; Ctrl-C meanwhile leaves a pending Ctrl-Break, and a
-  // pending one ends the wait.
-  bool waitForRoom() {
-    int rows = screenRows();
-    while (COLS < screenColumns || LINES < rows) {
-      erase();
-      std::string request = "Please enlarge the terminal to " + std::to_string(screenColumns) +
-                            " x " + std::to_string(rows) + " (now " + std::to_string(COLS) +
-                            " x " + std::to_string(LINES) + ")";
-      mvaddnstr(0, 0, request.c_str(), COLS);
-      refresh();
-      timeout(breakCheckMs);
-      wint_t wide = 0;
-      int result = get_wch(&wide);
-      if (result == ERR) {
-        if (breakPending()) return false;
-        continue;
-      }
-      if (result == KEY_CODE_YES && wide == KEY_RESIZE) {
-        clearok(curscr, TRUE);
-        continue;
-      }
-      if (result == OK && wide == 3) {
-        noteBreak();
-        return false;
-      }
-    }
-    return true;
-  }
-
+  // Shows the screen. A terminal smaller than the screen shows what fits,
+  // with a request to enlarge it on its last row; the program goes on, keys
+  // and Ctrl-C included, and the next draw after the terminal has grown
+  // shows the whole screen. Called with the lock held.
   void draw() {
     if (terminalActive == 0) return;
-    if (!waitForRoom()) return;
+    dirty = false;
+    const int rows = screenRows();
+    const bool fits = COLS >= screenColumns && LINES >= rows;
+    const int shownRows = fits ? rows : std::min(rows, LINES - 1);
+    const int shownColumns = std::min(screenColumns, COLS);
+    if (!fits) erase();
     const uint8_t* cells = videoMemory();
-    int rows = screenRows();
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < screenColumns; ++x) {
+    for (int y = 0; y < shownRows; ++y)
+      for (int x = 0; x < shownColumns; ++x) {
         const uint8_t* at = cells + (y * screenColumns + x) * 2;
         drawCell(y, x, at[0], at[1]);
       }
+    int cursorY = peekBiosByte(biosCursorRow);
+    int cursorX = peekBiosByte(biosCursorColumn);
+    if (!fits) {
+      // No allocation: on the renderer's thread a failed one would end the
+      // program from the wrong thread.
+      char request[96];
+      std::snprintf(request, sizeof request, "Please enlarge the terminal to %d x %d (now %d x %d)",
+                    screenColumns, rows, COLS, LINES);
+      attrset(A_REVERSE);
+      mvaddnstr(LINES - 1, 0, request, COLS);
+      attrset(A_NORMAL);
+    }
     uint8_t start = peekBiosByte(biosCursorStartLine);
     uint8_t end = peekBiosByte(biosCursorEndLine);
-    if ((start & 0x20) != 0)
+    if ((start & 0x20) != 0 || cursorY >= shownRows || cursorX >= shownColumns)
       curs_set(0);
     else
       curs_set(end > start + 2 ? 2 : 1);
-    move(peekBiosByte(biosCursorRow), peekBiosByte(biosCursorColumn));
+    if (cursorY < shownRows && cursorX < shownColumns) move(cursorY, cursorX);
     refresh();
-    dirty = false;
     lastDraw = Clock::now();
   }
 
@@ -355,18 +425,21 @@ class TerminalBackend final : public ConsoleBackend {
     mvadd_wch(y, x, &shown);
   }
 
+  // Every curses call, from the program's thread and the renderer's, holds it.
+  std::mutex cursesLock;
+  std::condition_variable rendererWake;
   Palette palette = Palette::none;
   bool dirty = false;
   Clock::time_point lastDraw{};
-  Clock::time_point lastPoll{};
+  Clock::time_point lastSizeCheck{};
   std::deque<KeyPress> typedAhead;
 };
 
 }  // namespace
 
-ConsoleBackend* startTerminalBackend() {
+ConsoleBackend* startTerminalBackend(std::string& refusal) {
   static TerminalBackend backend;
-  return backend.start() ? &backend : nullptr;
+  return backend.start(refusal) ? &backend : nullptr;
 }
 
 }  // namespace platform

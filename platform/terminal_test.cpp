@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/program.h"
+#include "platform/screen_memory.h"
 #include "platform/test_child.h"
 
 namespace platform {
@@ -64,6 +65,21 @@ void showKeyCodes() {
   for (;;) {
     uint8_t key = readKeyByte();
     if (key == 'q') haltProgram(0);
+    if (key == 'w') {  // two lines at once, then work without console calls
+      writeLine("first line");
+      writeLine("second line");
+      usleep(3000 * 1000);
+      writeLine("work done");
+      continue;
+    }
+    if (key == 'm') {  // what the help window does at its end
+      writeLine("masking");
+      readKeyByte();
+      pauseMs(200);
+      uint8_t start = peekBiosByte(biosKeyboardStart);
+      for (int slot = 0; slot < 16; ++slot) pokeBiosByte(static_cast<uint16_t>(start + 2 * slot), 0xFF);
+      continue;
+    }
     if (key == 'r') {
       setenv("VELTRANE_DEMO_LEVEL", std::to_string(level + 1).c_str(), 1);
       uint16_t result = runProgram("C:\\COMMAND.COM", "/C " + programPath());
@@ -83,9 +99,20 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+// The command that starts the demo in a pane.
+std::string demoCommand(const std::string& term) {
+  char exe[PATH_MAX];
+  if (realpath("/proc/self/exe", exe) == nullptr) return {};
+  // LINES is for headless runs: the terminal's own size decides here.
+  return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C LINES=50 " +
+                     std::string(exe));
+}
+
 class Tmux {
  public:
-  Tmux() : socket("veltrane-test-" + std::to_string(getpid())) {}
+  // A socket of its own for each server: a new server on the socket of one
+  // just killed may find it still going away and fail to start.
+  Tmux() : socket("veltrane-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers)) {}
   ~Tmux() { run("kill-server"); }
 
   int run(const std::string& arguments) {
@@ -106,6 +133,15 @@ class Tmux {
     return text;
   }
 
+  /// Starts the demo in a pane of that size.
+  bool startDemo(int columns, int rows, const std::string& term = "screen-256color") {
+    return run("-u new-session -d -s demo -x " + std::to_string(columns) + " -y " +
+               std::to_string(rows) + " " + demoCommand(term)) == 0;
+  }
+
+  /// True once the pane shows `part`, within a generous while.
+  bool shows(const std::string& part) { return waitFor(part).find(part) != std::string::npos; }
+
   // The pane once it shows `part`; what it shows after a generous while else.
   std::string waitFor(const std::string& part) {
     std::string pane;
@@ -118,17 +154,9 @@ class Tmux {
   }
 
  private:
+  static inline int servers = 0;
   std::string socket;
 };
-
-// The command that starts the demo in a pane.
-std::string demoCommand(const std::string& term) {
-  char exe[PATH_MAX];
-  if (realpath("/proc/self/exe", exe) == nullptr) return {};
-  // LINES is for headless runs: the terminal's own size decides here.
-  return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C LINES=50 " +
-                     std::string(exe));
-}
 
 bool tmuxMissing() { return std::system("command -v tmux >/dev/null 2>&1") != 0; }
 
@@ -140,7 +168,7 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
     SCOPED_TRACE(term);
     if (std::system(("tput -T " + term + " longname >/dev/null 2>&1").c_str()) != 0) continue;
     Tmux tmux;
-    ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand(term)), 0);
+    ASSERT_TRUE(tmux.startDemo(100, 30, term));
 
     // A redraw reaches the pane row by row: the line of text is in it before
     // the frame's bottom row, which is waited for too.
@@ -155,9 +183,9 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
     EXPECT_NE(pane.find("44m"), std::string::npos) << "a blue or red background:\n" << pane;
 
     tmux.run("send-keys -t demo Up");
-    EXPECT_NE(tmux.waitFor("key 0 72 .").find("key 0 72 ."), std::string::npos) << tmux.capture();
+    EXPECT_TRUE(tmux.shows("key 0 72 .")) << tmux.capture();
     tmux.run("send-keys -t demo F1");
-    EXPECT_NE(tmux.waitFor("key 0 59 .").find("key 0 59 ."), std::string::npos) << tmux.capture();
+    EXPECT_TRUE(tmux.shows("key 0 59 .")) << tmux.capture();
     struct {
       const char* key;
       const char* shown;
@@ -167,7 +195,7 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
                 {"Tab", "key 9 ."},      {"Escape", "key 27 ."}};
     for (const auto& k : keys) {
       tmux.run(std::string("send-keys -t demo ") + k.key);
-      EXPECT_NE(tmux.waitFor(k.shown).find(k.shown), std::string::npos) << k.key;
+      EXPECT_TRUE(tmux.shows(k.shown)) << k.key;
     }
     tmux.run("send-keys -t demo a Z");
     pane = tmux.waitFor("key 90 .");
@@ -180,31 +208,29 @@ TEST(TerminalTest, FramedColouredWindowAndKeyCodesInTmux) {
 TEST(TerminalTest, ChildProgramTakesTheTerminalAndGivesItBack) {
   if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
   Tmux tmux;
-  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand("screen-256color")),
-            0);
+  ASSERT_TRUE(tmux.startDemo(100, 30));
   ASSERT_NE(tmux.waitFor("ready").find("Key codes 0"), std::string::npos) << tmux.capture();
   tmux.run("send-keys -t demo r");
   std::string pane = tmux.waitFor("Key codes 1");
   EXPECT_NE(pane.find("Key codes 1"), std::string::npos) << pane;
   tmux.run("send-keys -t demo Down");
-  EXPECT_NE(tmux.waitFor("key 0 80 .").find("key 0 80 ."), std::string::npos) << tmux.capture();
+  EXPECT_TRUE(tmux.shows("key 0 80 .")) << tmux.capture();
   tmux.run("send-keys -t demo q");
-  EXPECT_NE(tmux.waitFor("ended 0").find("ended 0"), std::string::npos) << tmux.capture();
+  EXPECT_TRUE(tmux.shows("ended 0")) << tmux.capture();
   tmux.run("send-keys -t demo x");  // the child's closing key
   pane = tmux.waitFor("back 0");
   EXPECT_NE(pane.find("back 0"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Key codes 0"), std::string::npos) << "drawn again:\n" << pane;
   EXPECT_EQ(pane.find("key 0 80 ."), std::string::npos) << "the child's screen is gone:\n" << pane;
   tmux.run("send-keys -t demo Up");  // the keypad is the parent's again
-  EXPECT_NE(tmux.waitFor("key 0 72 .").find("key 0 72 ."), std::string::npos) << tmux.capture();
+  EXPECT_TRUE(tmux.shows("key 0 72 .")) << tmux.capture();
   tmux.run("send-keys -t demo q");
 }
 
 TEST(TerminalTest, CtrlBreakSentAsASignalEndsAKeyWait) {
   if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
   Tmux tmux;
-  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 100 -y 30 " + demoCommand("screen-256color")),
-            0);
+  ASSERT_TRUE(tmux.startDemo(100, 30));
   std::string pane = tmux.waitFor("ready ");
   std::size_t ready = pane.find("ready ");
   ASSERT_NE(ready, std::string::npos) << pane;
@@ -217,19 +243,83 @@ TEST(TerminalTest, CtrlBreakSentAsASignalEndsAKeyWait) {
   tmux.run("send-keys -t demo q");
 }
 
-TEST(TerminalTest, SmallTerminalIsAskedToGrow) {
+// Too small a terminal shows what fits with the request to enlarge it; keys
+// and Ctrl-C reach the program there, and once enlarged the whole screen is
+// shown, never a blank one.
+TEST(TerminalTest, SmallTerminalShowsWhatFitsAndAsksToGrow) {
   if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
   Tmux tmux;
-  ASSERT_EQ(tmux.run("-u new-session -d -s demo -x 70 -y 20 " + demoCommand("screen-256color")),
-            0);
+  ASSERT_TRUE(tmux.startDemo(70, 20));
   std::string pane = tmux.waitFor("enlarge");
-  EXPECT_NE(pane.find("Please enlarge the terminal to 80 x 25"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("ready"), std::string::npos) << pane;
-  tmux.run("resize-window -t demo -x 90 -y 27");
+  EXPECT_NE(pane.find("Please enlarge the terminal to 80 x 25 (now 70 x 20)"), std::string::npos)
+      << pane;
   pane = tmux.waitFor("ready");
-  EXPECT_NE(pane.find("ready"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Key codes"), std::string::npos) << pane;
+  tmux.run("send-keys -t demo a");
+  EXPECT_TRUE(tmux.shows("key 97 .")) << tmux.capture();
+  tmux.run("send-keys -t demo C-c");
+  pane = tmux.waitFor("ended 255");
+  EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("ended 255"), std::string::npos) << pane;
+  tmux.run("resize-window -t demo -x 90 -y 27");
+  pane = tmux.waitFor("\u255d");
+  EXPECT_NE(pane.find("\u255d"), std::string::npos) << "the frame's bottom row:\n" << pane;
+  EXPECT_NE(pane.find("ended 255"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("enlarge"), std::string::npos) << pane;
   tmux.run("send-keys -t demo q");
+}
+
+// A change made right after a redraw is shown while the program goes on
+// working without console calls, not only at its next one.
+TEST(TerminalTest, ChangesAreShownWhileTheProgramWorks) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.startDemo(100, 30));
+  ASSERT_TRUE(tmux.shows("ready")) << tmux.capture();
+  tmux.run("send-keys -t demo w");
+  std::string pane = tmux.waitFor("second line");
+  EXPECT_NE(pane.find("second line"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("work done"), std::string::npos) << "shown only after the work:\n" << pane;
+  EXPECT_TRUE(tmux.shows("work done")) << tmux.capture();
+  tmux.run("send-keys -t demo q");
+}
+
+// Keys typed ahead are in the keyboard ring when a program masks it, as on the
+// PC: the key after the one that closed the help window arrives as 255.
+TEST(TerminalTest, KeysTypedAheadAreMaskedInTheRing) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.startDemo(100, 30));
+  ASSERT_TRUE(tmux.shows("ready")) << tmux.capture();
+  tmux.run("send-keys -t demo m");
+  ASSERT_TRUE(tmux.shows("masking")) << tmux.capture();
+  tmux.run("send-keys -t demo ab");
+  std::string pane = tmux.waitFor("key 255 .");
+  EXPECT_NE(pane.find("key 255 ."), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("key 98 ."), std::string::npos) << pane;
+  tmux.run("send-keys -t demo q");
+}
+
+// A terminal that cannot place the cursor, and one that is unknown: the
+// headless mode, said on standard error, with keys typed in its notation.
+TEST(TerminalTest, TerminalThatCannotShowTheScreenFallsBackToHeadless) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  for (std::string term : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux;
+    ASSERT_TRUE(tmux.startDemo(100, 40, term));
+    // The whole first screen: the frame's bottom row comes last.
+    std::string pane = tmux.waitFor("\u255d");
+    EXPECT_NE(pane.find("=== platform_tests key ==="), std::string::npos) << pane;
+    EXPECT_NE(pane.find("TERM=" + term), std::string::npos) << pane;
+    EXPECT_NE(pane.find("(headless mode)"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("ready"), std::string::npos) << pane;
+    tmux.run("send-keys -t demo '<F1>x' Enter");
+    pane = tmux.waitFor("key 120 .");
+    EXPECT_NE(pane.find("key 0 59 ."), std::string::npos) << pane;
+    EXPECT_NE(pane.find("key 120 ."), std::string::npos) << pane;
+    tmux.run("send-keys -t demo q Enter");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A small PC for tests: a prefix folder in a temporary folder whose
 // dosdevices hold c: and a: links to host folders, WINEPREFIX pointing at it
-// and the working directory at the root of C:. Everything goes when it ends.
+// and the working directory at the root of C:. Everything goes when it ends,
+// also when the process that made it ends first (see TestPcFolder).
 #pragma once
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,11 +16,57 @@
 
 namespace platform {
 
+/// Set in the environment of a test program: the folder its test PCs lie in.
+inline constexpr const char* testPcFolderVariable = "VELTRANE_TEST_PC_FOLDER";
+
+/// Empties a folder and removes it; read-only files and folders do not stop it.
+inline void removeTestFolder(const std::string& folder) {
+  std::error_code ignored;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(folder, ignored);
+}
+
+/// The one folder in the temporary directory that holds every test PC of a
+/// test program's run. Processes that end without unwinding (death tests run
+/// anew, forked children that halt, programs started as child programs) skip
+/// their TestPc's clean-up; they inherit the folder through the environment
+/// and make their PCs inside it, and the process that made the folder removes
+/// it with everything in it when it ends. Made at start-up, before any test
+/// forks.
+struct TestPcFolder {
+  std::string path;
+  pid_t owner = 0;
+
+  TestPcFolder() {
+    if (const char* inherited = getenv(testPcFolderVariable)) {
+      path = inherited;
+      return;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "testpc-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path = pattern;
+    owner = getpid();
+    setenv(testPcFolderVariable, path.c_str(), 1);
+  }
+  ~TestPcFolder() {
+    // A forked child that ends normally must not take the folder from its parent.
+    if (owner != 0 && owner == getpid()) removeTestFolder(path);
+  }
+  TestPcFolder(const TestPcFolder&) = delete;
+  TestPcFolder& operator=(const TestPcFolder&) = delete;
+};
+inline TestPcFolder testPcFolder;
+
 struct TestPc {
   std::string root;  ///< the temporary folder holding everything
 
   TestPc() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "testpc-XXXXXX").string();
+    std::filesystem::path parent = testPcFolder.path.empty()
+                                       ? std::filesystem::temp_directory_path()
+                                       : std::filesystem::path(testPcFolder.path);
+    std::string pattern = (parent / "testpc-XXXXXX").string();
     root = mkdtemp(pattern.data()) ? pattern : std::string();
     std::filesystem::create_directories(root + "/prefix/dosdevices");
     addDrive('C');
@@ -42,11 +89,7 @@ struct TestPc {
     else
       unsetenv("WINEPREFIX");
     reloadDrives();
-    // Read-only files and folders must not stop the clean-up.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root, ignored);
+    removeTestFolder(root);
   }
 
   TestPc(const TestPc&) = delete;

@@ -1,8 +1,11 @@
-// Ripulo18, the remover. Its steps arrive with their own work; until then it starts up
-// the PC and ends through it.
+// Ripulo18, the remover: takes a recorded installation off the hard disk,
+// moving what it added onto a diskette in drive A:.
+#include "common/program_state.h"
 #include "platform/program.h"
+#include "remover/run_remover.h"
 
 int main(int argc, char** argv) {
   platform::startProgram(argc, argv);
-  platform::haltProgram(0);
+  common::thisProgram = common::Program::remover;
+  remover::runRemover();
 }

@@ -175,8 +175,10 @@ TEST(Files, DeletingAReadOnlyFileIsAccessDeniedAsRootToo) {
   RunResult second = pc.run("VELTRANE", "<Enter>");
   EXPECT_TRUE(pc.exists(saved("TEMP.DAT")));
   EXPECT_GE(second.screenShowing("Code: 5; Address: "), 0) << second.output;
-  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << "the run ended before the register line";
-  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+  // The installation is in the register before TEMP.DAT goes: the refused
+  // deletion is reported and the run closes as recorded.
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Kept\r\n");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
   EXPECT_EQ(second.exitStatus, 0);
 }
 

@@ -104,9 +104,7 @@ TEST(OwnFileCheck, PassesAfterInstallAndStopsAChangedTracker) {
   }
 }
 
-// Waits for the remover's own start-up: its program is still a stand-in that
-// starts the PC and ends through it.
-TEST(OwnFileCheck, DISABLED_RemoverStopsWhenItsFileChanged) {
+TEST(OwnFileCheck, RemoverStopsWhenItsFileChanged) {
   Pc pc;
   const std::string path = pc.host("C:\\VELTRANE\\Ripulo18");
   pc.write("C:\\VELTRANE\\Ripulo18", pc.read("C:\\VELTRANE\\Ripulo18") + "x");

@@ -250,24 +250,19 @@ void expectFatalErrorReportedWithAKeyWait(const char* program) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
-// Waits for the remover's own start-up: its program is still a stand-in that
-// starts the PC and ends through it.
-TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheRemover) {
+TEST(Programs, MissingConfigurationIsReportedByTheRemover) {
   expectMissingConfigurationReported("Ripulo18");
 }
 
-// Waits for the consolidator's own start-up, as above.
-TEST(Programs, DISABLED_MissingConfigurationIsReportedByTheConsolidator) {
+TEST(Programs, MissingConfigurationIsReportedByTheConsolidator) {
   expectMissingConfigurationReported("TIDY!");
 }
 
-// Waits for the remover's own start-up, as above.
-TEST(Programs, DISABLED_RemoverReportsAFatalErrorAndWaitsForAKey) {
+TEST(Programs, RemoverReportsAFatalErrorAndWaitsForAKey) {
   expectFatalErrorReportedWithAKeyWait("Ripulo18");
 }
 
-// Waits for the consolidator's own start-up, as above.
-TEST(Programs, DISABLED_ConsolidatorReportsAFatalErrorAndWaitsForAKey) {
+TEST(Programs, ConsolidatorReportsAFatalErrorAndWaitsForAKey) {
   expectFatalErrorReportedWithAKeyWait("TIDY!");
 }
 

@@ -1,7 +1,7 @@
 // The Windows configuration files across an installation, end to end: a
 // changed file keeps its old copy and a marked new one; an unchanged file, and
 // one rewritten with the same content, leave nothing; a read-only file is
-// never saved.
+// never saved; a file the installation created leaves its marked copy alone.
 #include <gtest/gtest.h>
 
 #include "tests/support/installation.h"
@@ -27,7 +27,7 @@ class ConfigFiles : public ::testing::Test {
 
   static Settings settings() {
     Settings s;
-    s.iniNames = {"WIN", "SYSTEM", "CONTROL", "PROGMAN"};
+    s.iniNames = {"WIN", "SYSTEM", "CONTROL", "PROGMAN", "MYAPP"};
     return s;
   }
 
@@ -45,6 +45,7 @@ class ConfigFiles : public ::testing::Test {
     playInstaller(pc);
     pc.write("C:\\WINDOWS\\CONTROL.INI", pc.read("C:\\WINDOWS\\CONTROL.INI"));
     pc.touch("C:\\WINDOWS\\CONTROL.INI");
+    pc.write("C:\\WINDOWS\\MYAPP.INI", dosText({"[MyApp]", "Path=C:\\MYAPP"}));
   }
 
   Pc pc;
@@ -56,6 +57,8 @@ TEST_F(ConfigFiles, EachKindLeavesItsCopies) {
       {"SYSTEM", {"SYSTEM.001"}, {}},
       {"CONTROL", {"CONTROL.001"}, {}},
       {"PROGMAN", {}, {}},
+      // Made by the installation: every line is new, and there is no old copy.
+      {"MYAPP", {}, {"MYAPP.003"}},
   };
 
   RunResult first = pc.run("VELTRANE", firstRunKeys("Config"));
@@ -68,7 +71,38 @@ TEST_F(ConfigFiles, EachKindLeavesItsCopies) {
 
   EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
   EXPECT_EQ(pc.read(saved("WIN.003")), markedWinIni());
+  EXPECT_EQ(pc.read(saved("MYAPP.003")), dosText({"![MyApp]", "!Path=C:\\MYAPP"}));
+  EXPECT_FALSE(second.shows("non presente")) << second.output;
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Config\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(ConfigFileSettings, AFileNamesCountBeyondTheSectionIsReported) {
+  // One name more than the section holds takes the comment after it as a
+  // list name; seven more reach the end of the file.
+  for (const char* count : {"Ini files: 3", "Ini files: 9"}) {
+    SCOPED_TRACE(count);
+    Pc pc;
+    std::string text = configText(Settings());
+    const std::string counts = "Ini files: 2";
+    text.replace(text.find(counts), counts.size(), count);
+    pc.write("C:\\VELTRANE\\UNINSTAL.INI", text);
+
+    RunResult run = pc.run("VELTRANE", firstRunKeys("Beyond"));
+
+    int report = run.screenShowing("Errore nel file UNINSTAL.INI:");
+    ASSERT_GE(report, 0) << run.output;
+    EXPECT_TRUE(run.screens[report].shows("Sezione [NomiFile] non valida."));
+    EXPECT_FALSE(run.shows("not found")) << "no name read past the section";
+    EXPECT_FALSE(run.shows(line(58))) << "no run phase";
+    EXPECT_EQ(pc.names(saveDir), Lines{});
+    EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), text);
+  }
 }
 
 }  // namespace

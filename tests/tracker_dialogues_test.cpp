@@ -240,3 +240,31 @@ TEST(TrackerDialogues, CommandLineArgumentsEndTheRun) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(TrackerDialogues, ACatalogueWithoutAnswerLettersIsReportedAtStart) {
+  // Without usable letters the no-register dialogue could only be left with
+  // Ctrl-Break: the tracker says so at once and does no work.
+  for (const char* letters : {"", "aos accept, other, stop"}) {
+    SCOPED_TRACE(letters);
+    Pc pc;
+    std::vector<std::string> lines = pc.lines("C:\\VELTRANE\\english.MES");
+    lines.at(7) = letters;
+    pc.write("C:\\VELTRANE\\english.MES", dosText(lines));
+
+    RunResult run = pc.run("VELTRANE", firstRunKeys("Trapped"));
+
+    int report = run.screenShowing("Error in file C:\\VELTRANE\\english.MES, line 8:");
+    ASSERT_GE(report, 0) << run.output;
+    EXPECT_TRUE(run.screens[report].shows("it must begin with 3 upper-case answer letters."));
+    EXPECT_FALSE(run.shows(line(noRegisterDialogue))) << "no dialogue";
+    EXPECT_TRUE(run.last().shows(line(closingNotice)));
+    EXPECT_EQ(pc.names(saveDir), Lines{});
+    EXPECT_EQ(run.exitStatus, 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

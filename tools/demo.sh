@@ -8,6 +8,8 @@
 #   tools/demo.sh install BUILD  plays an installer on the PC: adds files to
 #                                C:\WINDOWS and C:\WINDOWS\SYSTEM (one of them
 #                                hidden) and adds a section and a line to WIN.INI
+#   tools/demo.sh remove BUILD   starts Ripulo18, the remover, on the PC (VELTRANE
+#                                starts it itself at the end of its second run)
 #   tools/demo.sh reset BUILD    throws the PC away and makes it anew
 #
 # The PC: BUILD/demo-pc is the Wine-style prefix (WINEPREFIX); its dosdevices
@@ -16,7 +18,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 run|install|reset BUILD" >&2
+  echo "usage: $0 run|install|remove|reset BUILD" >&2
   exit 2
 }
 
@@ -87,19 +89,25 @@ make_pc() {
 
 play_installer() {
   [ -f "$windows/WIN.INI" ] || { echo "no demo PC in $pc: run make demo first" >&2; exit 1; }
+  [ -x "$build/attrib" ] || { echo "attrib is not built in $build: run make first" >&2; exit 1; }
+
+  # A hidden file, which the lists leave out. Hidden is a DOS attribute, set
+  # through the PC's own operations (build/attrib); it is kept in an extended
+  # attribute, so a file system without them cannot have the demo's installer.
+  # Done first, so that a failure leaves the PC as it was.
+  local hidden=$windows/SYSTEM/DEMOAPP.LIC
+  echo "licence" >"$hidden"
+  if ! WINEPREFIX=$pc "$build/attrib" +H 'C:\WINDOWS\SYSTEM\DEMOAPP.LIC' >/dev/null; then
+    rm -f "$hidden"
+    echo "the installer was not played: the demo PC in $pc needs a file system" >&2
+    echo "with user extended attributes (ext4, xfs, btrfs; tmpfs from Linux 6.6) to hide a file" >&2
+    exit 1
+  fi
+
   echo "DemoApp 1.0" >"$windows/DEMOAPP.HLP"
   echo "setup log" >"$windows/SETUP.LOG"
   echo "MZ" >"$windows/SYSTEM/DEMOAPP.DLL"
   echo "MZ" >"$windows/SYSTEM/DEMOCTL.VBX"
-
-  # A hidden file, which the lists leave out: hidden by its DOS attribute when
-  # the file system keeps extended attributes, else by a dot name.
-  local hidden=$windows/SYSTEM/DEMOAPP.LIC
-  echo "licence" >"$hidden"
-  if ! { command -v setfattr >/dev/null && setfattr -n user.DOSATTRIB -v 0x22 "$hidden" 2>/dev/null; }; then
-    mv "$hidden" "$windows/SYSTEM/.DEMOAPP.LIC"
-    hidden=$windows/SYSTEM/.DEMOAPP.LIC
-  fi
 
   dos_lines "$windows/WIN.INI" \
     "[windows]" "load=" "run=" "Beep=yes" "" \
@@ -109,7 +117,7 @@ play_installer() {
   echo "installed DemoApp on the demo PC:"
   echo "  added C:\\WINDOWS\\DEMOAPP.HLP, C:\\WINDOWS\\SETUP.LOG"
   echo "  added C:\\WINDOWS\\SYSTEM\\DEMOAPP.DLL, C:\\WINDOWS\\SYSTEM\\DEMOCTL.VBX"
-  echo "  added the hidden $(basename "$hidden") in C:\\WINDOWS\\SYSTEM"
+  echo "  added the hidden DEMOAPP.LIC in C:\\WINDOWS\\SYSTEM"
   echo "  WIN.INI: a line Pattern=(None) in [Desktop] and a new section [DemoApp]"
   echo "Now press a key in VELTRANE (or start it again with make demo)."
 }
@@ -117,8 +125,17 @@ play_installer() {
 case $command in
   run)
     if [ -d "$program_dir" ]; then install_suite; else make_pc; fi
+    # The diskette folder, where the remover moves what it removes.
+    mkdir -p "$pc/drive_a"
     cd "$program_dir"
     WINEPREFIX=$pc exec ./VELTRANE
+    ;;
+  remove)
+    [ -d "$program_dir" ] || { echo "no demo PC in $pc: run make demo first" >&2; exit 1; }
+    install_suite
+    mkdir -p "$pc/drive_a"
+    cd "$program_dir"
+    WINEPREFIX=$pc exec ./Ripulo18
     ;;
   install)
     play_installer

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/colours.h"
+#include "common/entry_exists.h"
 #include "common/exit_report.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -82,12 +83,14 @@ void collectChanges() {
     platform::writeLine(common::catalogueText(msgListingEnd));
     platform::setForeground(common::colourWhite);
 
-    if (secondRun()) compareLists(pair.listName, true);
+    if (secondRun() && !compareLists(pair.listName, true)) return;
   }
   if (handedOver) platform::swapInterruptVectors();
 }
 
 void writeDirectoryList(const Text255& directory, const Text255& listPath) {
+  // Written quietly: a list cut by a full disk is deleted before the run stops.
+  platform::QuietIo quiet;
   platform::TextFile list;
   platform::createText(list, listPath);
   // The archive mask finds the plain files only (read-only and archive ones
@@ -96,10 +99,11 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath) {
   std::vector<std::string> names;
   platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names);
   for (const std::string& name : names) platform::writeFileLine(list, name);
-  platform::closeText(list);
+  if (list.fd >= 0) platform::closeText(list);
+  dropFailedSavingsFile(listPath, platform::ioStatus());
 }
 
-void compareLists(const Text255& baseName, bool directoryMode) {
+bool compareLists(const Text255& baseName, bool directoryMode) {
   int lineCount = 0;
   spinnerIndex = 1;
   platform::writeLine();
@@ -112,52 +116,80 @@ void compareLists(const Text255& baseName, bool directoryMode) {
   Text255 afterPath = savingsPath(baseName, afterSuffix);
   Text255 resultPath = savingsPath(baseName, resultSuffix);
 
+  // A configuration file without a copy from before is one the installation
+  // created (an application's own .ini, or one made on first use): every line
+  // of it is new, and there is no old copy to keep.
   platform::TextFile before;
+  bool created = false;
   if (!openInput(before, beforePath)) {
-    stopForMissingInput(baseName, beforeSuffix);
-    return;
+    if (directoryMode || common::entryExists(beforePath)) {
+      stopForMissingInput(baseName, beforeSuffix);
+      return true;
+    }
+    created = true;
   }
   platform::TextFile after;
   if (!openInput(after, afterPath)) {
-    platform::closeText(before);
+    if (!created) platform::closeText(before);
     stopForMissingInput(baseName, afterSuffix);
-    return;
+    return true;
   }
-  platform::TextFile result;
-  platform::createText(result, resultPath);
+  // The result is a savings file like the others: one already there (an
+  // earlier installation's added-files list or marked copy) is never
+  // overwritten. The inputs stay as they are.
+  if (warnIfSavingExists(resultPath)) {
+    if (!created) platform::closeText(before);
+    platform::closeText(after);
+    return false;
+  }
+  // The result is written quietly: a result cut by a full disk is deleted
+  // before the run stops, so that it does not stand in the next run's way.
+  uint16_t written;
+  bool differs = created;
+  if (created) changesFound = true;
+  {
+    platform::QuietIo quiet;
+    platform::TextFile result;
+    platform::createText(result, resultPath);
 
-  platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
-                      beforeSuffix + " - " + baseName + "." + afterSuffix + "....");
+    platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
+                        beforeSuffix + " - " + baseName + "." + afterSuffix + "....");
 
-  // The before file is read once into a set: an after line is new exactly when
-  // no before line equals it (exactly, case and blanks included, both cut at
-  // 255 characters as they are read), which is what scanning the before file
-  // again for every after line would find, in linear time.
-  std::unordered_set<std::string> beforeLines;
-  while (!platform::atEnd(before))
-    beforeLines.insert(platform::readLine(before, Text255::capacity));
-  platform::closeText(before);
-
-  bool differs = false;
-  while (!platform::atEnd(after)) {
-    std::string line = platform::readLine(after, Text255::capacity);
-    if (++lineCount > linesPerSpinnerStep) {
-      advanceSpinner();
-      lineCount = 0;
+    // The before file is read once into a set: an after line is new exactly when
+    // no before line equals it (exactly, case and blanks included, both cut at
+    // 255 characters as they are read), which is what scanning the before file
+    // again for every after line would find, in linear time.
+    std::unordered_set<std::string> beforeLines;
+    if (!created) {
+      while (!platform::atEnd(before))
+        beforeLines.insert(platform::readLine(before, Text255::capacity));
+      platform::closeText(before);
     }
-    if (!beforeLines.contains(line)) {
-      differs = true;
-      changesFound = true;
-      if (directoryMode)
+
+    while (!platform::atEnd(after)) {
+      std::string line = platform::readLine(after, Text255::capacity);
+      if (++lineCount > linesPerSpinnerStep) {
+        advanceSpinner();
+        lineCount = 0;
+      }
+      if (!beforeLines.contains(line)) {
+        differs = true;
+        changesFound = true;
+        if (directoryMode)
+          platform::writeFileLine(result, line);
+        else
+          platform::writeFileLine(result, Text255("!") + line);
+      } else if (!directoryMode) {
         platform::writeFileLine(result, line);
-      else
-        platform::writeFileLine(result, Text255("!") + line);
-    } else if (!directoryMode) {
-      platform::writeFileLine(result, line);
+      }
     }
+    platform::closeText(after);
+    // A result that could not be created has nothing to close; its own
+    // failure is the one to report.
+    if (result.fd >= 0) platform::closeText(result);
+    written = platform::ioStatus();
   }
-  platform::closeText(after);
-  platform::closeText(result);
+  dropFailedSavingsFile(resultPath, written);
 
   if (!differs) {
     deleteReporting(beforePath);
@@ -172,6 +204,7 @@ void compareLists(const Text255& baseName, bool directoryMode) {
 
   platform::writeLine("OK.");
   platform::writeLine();
+  return true;
 }
 
 }  // namespace tracker

@@ -18,7 +18,10 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath);
 /// .(n+1): in directory mode the after lines the before file lacks; otherwise
 /// every after line, "!" before those the before file lacks. Cleans up as the
 /// savings store requires; sets changesFound, or stopRequested when an input is
-/// missing.
-void compareLists(const Text255& baseName, bool directoryMode);
+/// missing. In configuration mode a before file that does not exist is a file
+/// the installation created: every line is marked, and the change is kept. A
+/// result file that exists already is a savings clash: warned,
+/// left as it is, nothing else written or deleted, and the result is false.
+bool compareLists(const Text255& baseName, bool directoryMode);
 
 }  // namespace tracker

@@ -227,20 +227,72 @@ TEST(ChangeCollection, LongLinesCountWithTheirFirst255Characters) {
   EXPECT_EQ(pc.pc.read("C:\\SAVE\\WIN.003"), common + "\r\n!" + std::string(254, 'y') + "\r\n");
 }
 
-TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
+TEST(ChangeCollection, AConfigurationFileWithoutACopyFromBeforeIsCreatedWhole) {
   struct Case {
-    bool beforeThere;
-    const char* line;
-  } cases[] = {{false, "(file WIN.001 non presente)"}, {true, "(file WIN.002 non presente)"}};
+    const char* after;
+    const char* marked;
+  } cases[] = {{"[MyApp]\r\nPath=C:\\MYAPP\r\n", "![MyApp]\r\n!Path=C:\\MYAPP\r\n"}, {"", ""}};
   for (const Case& c : cases) {
     StepTestPc pc;
-    if (c.beforeThere) pc.pc.write("C:\\SAVE\\WIN.001", "a\r\n");
+    pc.pc.write("C:\\SAVE\\MYAPP.002", c.after);
     currentNumber = 2;
     formatSuffix();
-    compareLists("WIN", false);
+    EXPECT_TRUE(compareLists("MYAPP", false));
+    EXPECT_FALSE(common::stopRequested);
+    EXPECT_TRUE(changesFound) << "a new file is a change, even an empty one";
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\MYAPP.003"), c.marked);
+    EXPECT_TRUE(pc.pc.exists("C:\\SAVE\\MYAPP.003"));
+    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\MYAPP.002"));
+    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\MYAPP.001"));
+    EXPECT_EQ(StepTestPc::rowWith("non presente"), 0) << StepTestPc::screen();
+  }
+}
+
+TEST(ChangeCollection, AResultInTheWayIsAClashAndStaysAsItWas) {
+  // An earlier installation's added-files list or marked copy under the
+  // number the comparison would write.
+  struct Case {
+    const char* base;
+    bool directoryMode;
+  } cases[] = {{"WATCH", true}, {"WIN", false}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    const std::string base = std::string("C:\\SAVE\\") + c.base;
+    pc.pc.write(base + ".001", "a\r\n");
+    pc.pc.write(base + ".002", "a\r\nnew\r\n");
+    pc.pc.write(base + ".003", "EARLIER.DLL\r\n");
+    currentNumber = 2;
+    formatSuffix();
+    compareLists(c.base, c.directoryMode);
+    EXPECT_TRUE(common::savingsClash) << c.base;
+    EXPECT_EQ(pc.pc.read(base + ".003"), "EARLIER.DLL\r\n") << c.base;
+    EXPECT_EQ(pc.pc.read(base + ".001"), "a\r\n") << c.base;
+    EXPECT_EQ(pc.pc.read(base + ".002"), "a\r\nnew\r\n") << c.base;
+    EXPECT_NE(StepTestPc::rowWith(base + ".003"), 0) << StepTestPc::screen();
+    EXPECT_EQ(platform::ioStatus(), 0);
+  }
+}
+
+TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
+  // A configuration file's missing before copy is a created file (below).
+  struct Case {
+    const char* base;
+    bool directoryMode;
+    bool beforeThere;
+    const char* line;
+  } cases[] = {{"WATCH", true, false, "(file WATCH.001 non presente)"},
+               {"WATCH", true, true, "(file WATCH.002 non presente)"},
+               {"WIN", false, true, "(file WIN.002 non presente)"}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    const std::string base = std::string("C:\\SAVE\\") + c.base;
+    if (c.beforeThere) pc.pc.write(base + ".001", "a\r\n");
+    currentNumber = 2;
+    formatSuffix();
+    compareLists(c.base, c.directoryMode);
     EXPECT_TRUE(common::stopRequested);
     EXPECT_NE(StepTestPc::rowWith(c.line), 0) << StepTestPc::screen();
-    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WIN.003"));
+    EXPECT_FALSE(pc.pc.exists(base + ".003"));
     EXPECT_EQ(platform::ioStatus(), 0) << "nothing left pending";
   }
 }

@@ -50,7 +50,7 @@ void saveConfigFiles() {
       if (warnIfSavingExists(target)) return;
       uint16_t result = 0;
       common::copyFile(source, target, false, config.language, result);
-      if (result == common::copyDone && secondRun()) compareLists(name, false);
+      if (result == common::copyDone && secondRun() && !compareLists(name, false)) return;
     }
 
     if (secondRun() && found && attribute == untouched) {

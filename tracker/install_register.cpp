@@ -2,12 +2,15 @@
 // come from its last line; without a register a first run offers a dialogue.
 #include "tracker/install_register.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/colours.h"
 #include "common/common_messages.h"
 #include "common/entry_exists.h"
+#include "common/file_replace.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -26,6 +29,9 @@ namespace tracker {
 namespace {
 
 using common::config;
+
+/// Ends a text file for every reader of the platform.
+constexpr char ctrlZ = 26;
 
 /// The register in the savings directory; DOS finds it whatever the case of its name.
 Text255 installRegisterPath() { return config.saveDir + "\\NOMEINST.DAT"; }
@@ -111,7 +117,29 @@ bool firstNumberOf(const Text255& line, long& number) {
   return true;
 }
 
+/// Reads the register to its end; returns the number of lines and the last one.
+long readLastLine(const Text255& registerPath, Text255& lastLine) {
+  platform::TextFile file;
+  platform::openTextRead(file, registerPath);
+  long linesRead = 0;
+  while (!platform::atEnd(file)) {
+    lastLine = platform::readLine(file, Text255::capacity);
+    ++linesRead;
+  }
+  platform::closeText(file);
+  return linesRead;
+}
+
 }  // namespace
+
+int nextFirstNumber() {
+  const Text255 registerPath = installRegisterPath();
+  if (!common::entryExists(registerPath)) return 1;
+  Text255 lastLine;
+  long last = 0;
+  if (readLastLine(registerPath, lastLine) == 0 || !firstNumberOf(lastLine, last)) return 0;
+  return last + 3 + 2 > maxSavingsNumber ? 0 : static_cast<int>(last + 3);
+}
 
 void readInstallRegister() {
   saveDirChanged = false;
@@ -130,15 +158,8 @@ void readInstallRegister() {
     return;
   }
 
-  platform::TextFile file;
-  platform::openTextRead(file, registerPath);
   Text255 lastLine;
-  long linesRead = 0;
-  while (!platform::atEnd(file)) {
-    lastLine = platform::readLine(file, Text255::capacity);
-    ++linesRead;
-  }
-  platform::closeText(file);
+  const long linesRead = readLastLine(registerPath, lastLine);
 
   // A register the tracker did not write in its own form gives no number to
   // follow; guessing one could overwrite another installation's files, so the
@@ -176,13 +197,22 @@ void readInstallRegister() {
 
 void appendInstallRegister() {
   const Text255 registerPath = installRegisterPath();
-  platform::TextFile file;
-  if (common::entryExists(registerPath))
-    platform::appendText(file, registerPath);
-  else
-    platform::createText(file, registerPath);
-  platform::writeFileLine(file, numberText + " " + pendingName);
-  platform::closeText(file);
+  std::string content;
+  if (common::entryExists(registerPath)) content = common::readFileBytes(registerPath);
+
+  // Readers stop at the first Ctrl-Z: the new line goes before it, and what
+  // follows the Ctrl-Z is kept behind it. A last line without its line end
+  // (a register edited by hand) gets one, so that the new line stands alone.
+  const std::size_t end = std::min(content.find(ctrlZ), content.size());
+  std::string bytes = content.substr(0, end);
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
+  bytes += (numberText + " " + pendingName).view();
+  bytes += "\r\n";
+  bytes += std::string_view(content).substr(end);
+
+  // The register is replaced whole: whatever happens while it is written, it
+  // is the old register or the old one with the whole new line.
+  common::replaceFileWith(registerPath, config.saveDir + "\\NOMEINST.$$$", bytes);
 }
 
 }  // namespace tracker

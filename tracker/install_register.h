@@ -10,7 +10,15 @@ namespace tracker {
 /// a number too large for three-digit suffixes stops the run with a message.
 void readInstallRegister();
 
-/// Appends numberText + " " + pendingName.
+/// The first number that the next first run will take: 1 without a register,
+/// the number of its last line + 3 with one; 0 when the register gives none
+/// that fits (that run then stops on the register).
+int nextFirstNumber();
+
+/// Appends numberText + " " + pendingName as a line of its own, before any
+/// Ctrl-Z (where every reader sees it). The register is replaced whole
+/// (through NOMEINST.$$$), so a failure or a kill leaves it as it was or with
+/// the whole new line; a failure is a fatal I/O error.
 void appendInstallRegister();
 
 }  // namespace tracker

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "tracker/step_test_pc.h"
 
 namespace tracker {
@@ -157,6 +160,15 @@ TEST(InstallRegister, AppendWritesNumberBlankAndName) {
   } cases[] = {
       {nullptr, "10 My App 2.0\r\n"},
       {"1 First\r\n", "1 First\r\n10 My App 2.0\r\n"},
+      // A last line without its line end gets one: the new line stands alone.
+      {"1 First", "1 First\r\n10 My App 2.0\r\n"},
+      {"1 First\n", "1 First\n10 My App 2.0\r\n"},
+      {"1 First\r", "1 First\r10 My App 2.0\r\n"},
+      // The new line goes before the Ctrl-Z where every reader stops, however
+      // far from the end it is; what follows it is kept behind it.
+      {"1 First\r\n\x1a", "1 First\r\n10 My App 2.0\r\n\x1a"},
+      {"1 First\x1a", "1 First\r\n10 My App 2.0\r\n\x1a"},
+      {"1 First\r\n\x1a" "old bytes", "1 First\r\n10 My App 2.0\r\n\x1a" "old bytes"},
   };
   for (const Case& c : cases) {
     StepTestPc pc;
@@ -166,7 +178,28 @@ TEST(InstallRegister, AppendWritesNumberBlankAndName) {
     appendInstallRegister();
     const char* file = c.before ? "C:\\SAVE\\nomeinst.dat" : "C:\\SAVE\\NOMEINST.DAT";
     EXPECT_EQ(pc.pc.read(file), c.after);
+    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\NOMEINST.$$$"));
   }
+  // Far behind the last 128 bytes as well.
+  StepTestPc pc;
+  const std::string tail(300, 'x');
+  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 First\r\n\x1a" + tail);
+  numberText = "4";
+  pendingName = "Next";
+  appendInstallRegister();
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\NOMEINST.DAT"), "1 First\r\n4 Next\r\n\x1a" + tail);
+}
+
+TEST(InstallRegister, AppendLeavesALinkedRegisterALink) {
+  StepTestPc pc;
+  pc.pc.write("C:\\ELSEWHERE\\REG.DAT", "1 First\r\n");
+  std::filesystem::create_symlink(pc.pc.hostPath("C:\\ELSEWHERE\\REG.DAT"),
+                                  pc.pc.hostPath("C:\\SAVE\\NOMEINST.DAT"));
+  numberText = "4";
+  pendingName = "Next";
+  appendInstallRegister();
+  EXPECT_TRUE(std::filesystem::is_symlink(pc.pc.hostPath("C:\\SAVE\\NOMEINST.DAT")));
+  EXPECT_EQ(pc.pc.read("C:\\ELSEWHERE\\REG.DAT"), "1 First\r\n4 Next\r\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/dos_errors.h"
 #include "platform/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -161,18 +162,43 @@ void takePendingName() {
 
 /// The numbers at the end of a pass. A second run moves on to first number
 /// + 2; when it found changes it goes back to the first number, takes the name
-/// from TEMP.DAT once more, deletes it and enters the installation in the
-/// register. A second run without changes records nothing and keeps TEMP.DAT.
-void closePass() {
-  if (!secondRun()) return;
+/// from TEMP.DAT once more and enters the installation in the register, and
+/// returns true (TEMP.DAT is deleted once the run is no longer due). A second
+/// run without changes records nothing and keeps TEMP.DAT.
+bool closePass() {
+  if (!secondRun()) return false;
   currentNumber = static_cast<int16_t>(currentNumber + 1);
   numberText = conkit::decimalText(currentNumber);
-  if (!changesFound) return;
+  if (!changesFound) return false;
   currentNumber = static_cast<int16_t>(currentNumber - 2);
   numberText = conkit::decimalText(currentNumber);
   pendingName = readPendingName();
-  platform::deleteFile(tempFilePath());
+  // A register that cannot take the line ends the run here, TEMP.DAT and
+  // "chiesto" still in place.
   appendInstallRegister();
+  return true;
+}
+
+/// Deletes TEMP.DAT after the installation has been recorded. One that will
+/// not go is reported, and the run closes as recorded: stopping here would
+/// leave a second run due for an installation that the register holds.
+void deletePendingName() {
+  uint16_t code;
+  {
+    platform::QuietIo quiet;
+    platform::deleteFile(tempFilePath());
+    code = platform::ioStatus();
+  }
+  if (code != 0) common::reportError(code);
+}
+
+/// Gives up the pending installation of a second run that cannot record it:
+/// the first run is due again, and every savings file in its way is named.
+/// The run ends with the failure notice.
+[[noreturn]] void abandonPendingInstallation() {
+  common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
+  showSavingsInTheWay(nextFirstNumber());
+  endRun();
 }
 
 void showFirstRunNotice() {
@@ -200,6 +226,7 @@ void startUp() {
   endRunIfStopped();
   if (!common::checkConfigPresent()) endRun();
   common::loadMessageCatalogue();
+  endRunIfStopped();
 
   platform::setBackground(common::colourGreen);
   platform::setForeground(common::colourWhite);
@@ -216,6 +243,8 @@ void startUp() {
   common::readSection(common::sectionSaveDir);
   endRunIfStopped();
   common::readSection(common::sectionFileNames);
+  endRunIfStopped();
+  checkConfiguredPaths();
   endRunIfStopped();
 
   // Any argument, help or not, means the tracker does no work.
@@ -243,17 +272,28 @@ void runPass() {
   formatSuffix();
   markDirectories();
   collectChanges();
-  endRunIfStopped();
+  // Only a second run compares: a comparison that found an input missing has
+  // lost the installation's state from before (an interrupted earlier second
+  // run deleted it). Left due, that run would stop the same way at every
+  // start; it is given up instead, like a run that met a savings clash.
+  if (common::stopRequested) abandonPendingInstallation();
   saveConfigFiles();
-  endRunIfStopped();
+  if (common::stopRequested) abandonPendingInstallation();
 
-  closePass();
+  const bool recorded = closePass();
 
   const bool firstRunDone = !secondRun() && !common::savingsClash;
   common::writeSectionValue(common::sectionNameAsked, firstRunDone ? "chiesto" : "nonchiesto");
+  // The pending name goes last: up to here a kill leaves it for the second
+  // run that is still due, and from here on that run is no longer due.
+  if (recorded) deletePendingName();
 
-  // The clash warning stays on screen: no notice, no key wait.
-  if (common::savingsClash) endRun();
+  // The clash warning stays on screen: no notice, no key wait. Below it, every
+  // savings file that the next run would find in its way, named at once.
+  if (common::savingsClash) {
+    showSavingsInTheWay(nextFirstNumber());
+    endRun();
+  }
 
   if (secondRun()) startRemover();
   showFirstRunNotice();
@@ -273,7 +313,12 @@ void ensureSaveDir() {
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
   }
-  if (common::entryExists(saveDir, platform::attrDirectory)) {
+  // A directory too long for its savings file names would have them cut into
+  // other names: it is refused as one that cannot be made, and another asked for.
+  auto usable = [&saveDir] {
+    return savingsNamesFit(saveDir) && common::entryExists(saveDir, platform::attrDirectory);
+  };
+  if (usable()) {
     common::writeSectionValue(common::sectionSaveDir, saveDir);
     return;
   }
@@ -287,7 +332,8 @@ void ensureSaveDir() {
   };
   announceCreation("\"");
 
-  auto tryToCreate = [&saveDir] {
+  auto tryToCreate = [&saveDir]() -> uint16_t {
+    if (!savingsNamesFit(saveDir)) return platform::errPathNotFound;
     platform::QuietIo quiet;
     platform::makeDirectory(saveDir);
     return platform::ioStatus();
@@ -300,7 +346,7 @@ void ensureSaveDir() {
     platform::setForeground(common::colourWhite);
     platform::writeText(catalogue(common::msgAskSaveDir));
     saveDir = platform::readTypedLine(Text255::capacity);
-    if (common::entryExists(saveDir, platform::attrDirectory)) break;
+    if (usable()) break;
     announceCreation("\" ...");
     status = tryToCreate();
   }

@@ -12,8 +12,9 @@ namespace tracker {
 
 /// Makes sure saveDir names a directory: asks for one when it is empty,
 /// creates a missing one, and asks again (without limit) while the creation
-/// fails, accepting a typed directory that exists. The accepted one is
-/// written back to [SaveDir].
+/// fails, accepting a typed directory that exists. A directory too long for
+/// its savings file names counts as one that cannot be created. The accepted
+/// one is written back to [SaveDir].
 void ensureSaveDir();
 
 /// Reads [WinDir] (a missing section is reported but tolerated), defaults to

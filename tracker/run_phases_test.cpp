@@ -108,5 +108,23 @@ TEST(EnsureSaveDir, FailedCreationShowsTheDirectory) {
   EXPECT_GT(StepTestPc::rowWith("M9"), failed);
 }
 
+TEST(EnsureSaveDir, ADirectoryTooLongForItsSavingsIsAskedForAgain) {
+  // 255 characters with NOMEINST.$$$ after it would be the longest to fit.
+  struct Case {
+    std::size_t length;
+    bool refused;
+  } cases[] = {{255 - 13, false}, {255 - 12, true}, {250, true}};
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    const std::string typed = "C:\\" + std::string(c.length - 3, 'L');
+    pc.pc.makeFolder(typed);
+    config.saveDir = "";
+    platform::feedKeysForTests(typed + "<Enter>C:\\WINDOWS<Enter>");
+    ensureSaveDir();
+    EXPECT_EQ(config.saveDir, c.refused ? "C:\\WINDOWS" : typed) << c.length;
+    EXPECT_EQ(StepTestPc::rowWith("M3") != 0, c.refused) << StepTestPc::screen();
+  }
+}
+
 }  // namespace
 }  // namespace tracker

@@ -2,11 +2,19 @@
 // overwritten by a phase of the tracker.
 #include "tracker/savings_store.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "common/colours.h"
+#include "common/config_file.h"
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
 #include "tracker/messages.h"
 #include "tracker/state.h"
 
@@ -41,6 +49,82 @@ bool warnIfSavingExists(const Text255& path) {
   platform::writeLine(path);
   platform::setForeground(common::colourWhite);
   return true;
+}
+
+namespace {
+
+/// NOMEINST.DAT, NOMEINST.$$$ and TEMP.DAT, and an 8.3 name in a watched directory.
+constexpr std::size_t longestFixedName = 12;
+/// "." and the three-digit suffix of a numbered savings file.
+constexpr std::size_t suffixLength = 4;
+
+bool fitsAfter(const Text255& directory, std::size_t nameLength) {
+  return directory.length() + 1 + nameLength <= Text255::capacity;
+}
+
+}  // namespace
+
+bool savingsNamesFit(const Text255& directory) {
+  const common::ConfigFile& config = common::config;
+  std::size_t longest = longestFixedName;
+  for (int k = 0; k < config.dirCount; ++k)
+    longest = std::max(longest, config.dirLists[k].listName.length() + suffixLength);
+  for (int i = 0; i < config.iniCount; ++i)
+    longest = std::max(longest, config.iniNames[i].length() + suffixLength);
+  return fitsAfter(directory, longest);
+}
+
+void checkConfiguredPaths() {
+  const common::ConfigFile& config = common::config;
+  const char* tooLong = "con un percorso troppo lungo.";
+  if (!savingsNamesFit(config.saveDir)) {
+    common::reportSection(common::sectionSaveDir, tooLong);
+    return;
+  }
+  for (int i = 0; i < config.iniCount; ++i) {
+    if (!fitsAfter(config.winDir, config.iniNames[i].length() + std::string_view(".ini").size())) {
+      common::reportSection(common::sectionWinDir, tooLong);
+      return;
+    }
+  }
+  for (int k = 0; k < config.dirCount; ++k) {
+    if (!fitsAfter(config.dirLists[k].directory, longestFixedName)) {
+      common::reportSection(common::sectionFileNames, tooLong);
+      return;
+    }
+  }
+}
+
+void showSavingsInTheWay(int first) {
+  if (first <= 0) return;
+  std::vector<Text255> inTheWay;
+  auto look = [&](const Text255& base) {
+    for (int number = first; number <= first + 2 && number <= maxSavingsNumber; ++number) {
+      const Text255 path = savingsPath(base, suffixOf(number));
+      if (common::entryExists(path)) inTheWay.push_back(path);
+    }
+  };
+  for (int k = 0; k < common::config.dirCount; ++k) look(common::config.dirLists[k].listName);
+  for (int i = 0; i < common::config.iniCount; ++i) look(common::config.iniNames[i]);
+  if (inTheWay.empty()) return;
+
+  platform::setForeground(common::colourWhite);
+  platform::writeLine(common::isItalian(common::config.language)
+                          ? "Il prossimo avvio trover\x85 d'intralcio:"  // troverà
+                          : "In the way of the next run:");
+  platform::setForeground(common::colourYellow);
+  for (const Text255& path : inTheWay) platform::writeLine(path);
+  platform::setForeground(common::colourWhite);
+}
+
+void dropFailedSavingsFile(const Text255& path, uint16_t status, std::source_location where) {
+  if (status == 0) return;
+  {
+    platform::QuietIo quiet;
+    platform::deleteFile(path);
+    platform::ioStatus();
+  }
+  platform::runError(status, platform::placeOf(where));
 }
 
 }  // namespace tracker

@@ -1,6 +1,9 @@
 // The savings store's naming: numbered files base + "." + three digits, and the
 // rule that no savings file is ever overwritten.
 #pragma once
+#include <cstdint>
+#include <source_location>
+
 #include "conkit/text255.h"
 
 namespace tracker {
@@ -22,5 +25,29 @@ Text255 savingsPath(const Text255& base, const Text255& suffix);
 /// True (after the clash warning, with savingsClash set) when an entry of that
 /// path exists; false otherwise.
 bool warnIfSavingExists(const Text255& path);
+
+/// True when every savings file name (the configured list and configuration
+/// file names with ".nnn", NOMEINST.DAT, its staging NOMEINST.$$$, TEMP.DAT)
+/// fits after directory + "\" in a text of 255 characters: a longer path would
+/// be cut and name another file.
+bool savingsNamesFit(const Text255& directory);
+
+/// Start-up: refuses, with the configuration-file report naming the section,
+/// a [SaveDir] too long to hold its savings file names, a [WinDir] too long
+/// for the configured .ini names, or a watched directory too long for the
+/// 8.3 names in it. Sets stopRequested; nothing has been written yet.
+void checkConfiguredPaths();
+
+/// After a savings clash: writes the path of every savings file of the
+/// configured names under the numbers first, first + 1 and first + 2 that
+/// exists, the files that stand in the way of a first run with that first
+/// number, so that one look clears them all. Nothing for a first number 0.
+void showSavingsInTheWay(int first);
+
+/// Judges the writing of a savings file: when it failed (status not 0), the
+/// cut file is deleted, since it would only stand in the next run's way as a
+/// clash, and the program stops with that status as a fatal I/O error.
+void dropFailedSavingsFile(const Text255& path, uint16_t status,
+                           std::source_location where = std::source_location::current());
 
 }  // namespace tracker

@@ -38,4 +38,9 @@ void playInstaller(const Pc& pc) {
   pc.write("C:\\WINDOWS\\WIN.INI", installedWinIni());
 }
 
+void firstRunAndInstallation(const Pc& pc, const std::string& name, bool registerExists) {
+  pc.run("VELTRANE", firstRunKeys(name, registerExists));
+  playInstaller(pc);
+}
+
 }  // namespace e2e

@@ -59,4 +59,8 @@ std::string markedWinIni();
 /// listed) and rewrites WIN.INI.
 void playInstaller(const Pc& pc);
 
+/// The state a second run starts from: a whole first run (its key wait ended
+/// by the end of the input) and then the installation played.
+void firstRunAndInstallation(const Pc& pc, const std::string& name, bool registerExists = false);
+
 }  // namespace e2e

@@ -1,0 +1,238 @@
+// TIDY! on a large store, against cp -a of the same files:
+//
+//   cp -a SAVE/. COPY/
+//
+// It builds a PC in a temporary folder with the installed suite and a savings
+// store of N installations (default 300) whose first numbers have gaps, each
+// with six files of 1 to 50 KiB: two added-files lists, two old and two marked
+// configuration copies. Then it times the whole process of the real TIDY!,
+// headless, consolidating the store into an empty folder on the same disk, and
+// cp -a copying the same folder into another empty one. Prints both times,
+// their ratio and TIDY!'s peak memory, and checks the copy file by file.
+//
+//   consolidator_transfer [--installed DIR] [--repeat R] [N]
+//
+// DIR defaults to $VELTRANE_INSTALLED, else build/installed; with R > 1 the
+// best of R runs counts (the two take turns).
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "consolidator_transfer: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) fail("cannot write " + path.string());
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string suffix(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", n);
+  return text;
+}
+
+/// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
+/// C:\VELTRANE, the store in C:\SAVE.
+struct BenchPc {
+  fs::path root;
+
+  explicit BenchPc(const fs::path& installed) {
+    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    root = pattern;
+    fs::create_directories(root / "prefix" / "dosdevices");
+    fs::create_directories(drive());
+    fs::create_directory_symlink(drive(), root / "prefix" / "dosdevices" / "c:");
+    fs::create_directories(program());
+    for (const auto& entry : fs::directory_iterator(installed))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
+    if (!fs::exists(program() / "TIDY!")) fail("no TIDY! in " + installed.string());
+    writeFile(program() / "UNINSTAL.INI", "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n");
+    fs::create_directories(store());
+  }
+
+  ~BenchPc() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  fs::path drive() const { return root / "c"; }
+  fs::path program() const { return drive() / "VELTRANE"; }
+  fs::path store() const { return drive() / "SAVE"; }
+
+  /// N installations, every tenth number of the 333 left out as a removal
+  /// would leave it; returns the number of files written.
+  int fillStore(int installations) const {
+    std::string reg;
+    uint32_t seed = 12345;
+    int files = 0;
+    int slot = 0;
+    for (int i = 1; i <= installations; ++i, ++slot) {
+      if (slot % 10 == 9 && 3 * (slot + 1) + 1 + 3 * (installations - i) <= 999) ++slot;  // a gap
+      const int b = 3 * slot + 1;
+      reg += std::to_string(b) + " Application " + std::to_string(i) + "\r\n";
+      const std::string names[] = {"WINDIR." + suffix(b + 2), "SYSDIR." + suffix(b + 2), "WIN." + suffix(b),
+                                   "SYSTEM." + suffix(b), "WIN." + suffix(b + 2), "SYSTEM." + suffix(b + 2)};
+      for (const std::string& name : names) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t size = 1024 + (seed >> 8) % (49 * 1024 + 1);
+        std::string bytes(size, '\0');
+        for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>('A' + (k * 7 + i) % 26);
+        writeFile(store() / name, bytes);
+        ++files;
+      }
+    }
+    writeFile(store() / "NOMEINST.DAT", reg);
+    return files;
+  }
+};
+
+struct Run {
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+/// Runs TIDY! headless with its whole input given, from the start of the
+/// process to its end.
+Run runTidy(const BenchPc& pc, const std::string& dest) {
+  int toChild[2];
+  if (pipe(toChild) != 0) fail("pipe");
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    close(toChild[0]);
+    close(toChild[1]);
+    if (!freopen("/dev/null", "w", stdout)) _exit(127);
+    if (chdir(pc.program().c_str()) != 0) _exit(127);
+    setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+    unsetenv("LINES");
+    execl((pc.program() / "TIDY!").c_str(), "TIDY!", dest.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  const std::string keys = "<Enter>";
+  if (write(toChild[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) fail("cannot feed TIDY!");
+  close(toChild[1]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
+  Run run;
+  run.seconds = secondsSince(start);
+  run.peakKiB = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("TIDY! did not end normally");
+  return run;
+}
+
+double runCp(const fs::path& from, const fs::path& to) {
+  const std::string command = "cp -a '" + from.string() + "/.' '" + to.string() + "/'";
+  Clock::time_point start = Clock::now();
+  if (std::system(command.c_str()) != 0) fail("command failed: " + command);
+  return secondsSince(start);
+}
+
+/// The consolidated store: installation i under 3i - 2, every file whole.
+void checkCopy(const BenchPc& pc, const fs::path& dest, int installations, int files) {
+  std::istringstream source(readFile(pc.store() / "NOMEINST.DAT"));
+  std::istringstream copied(readFile(dest / "NOMEINST.DAT"));
+  std::string from, to;
+  for (int i = 1; i <= installations; ++i) {
+    if (!std::getline(source, from) || !std::getline(copied, to)) fail("a register line is missing");
+    const std::size_t blank = from.find(' ');
+    const int b = std::stoi(from.substr(0, blank));
+    const int n = 3 * i - 2;
+    if (to != std::to_string(n) + from.substr(blank)) fail("register line " + std::to_string(i) + ": " + to);
+    for (const char* base : {"WINDIR.", "SYSDIR.", "WIN.", "SYSTEM."})
+      for (int k = 0; k < 3; ++k) {
+        const fs::path old = pc.store() / (base + suffix(b + k));
+        if (fs::exists(old) && readFile(old) != readFile(dest / (base + suffix(n + k))))
+          fail("not copied whole: " + old.string());
+      }
+  }
+  long count = std::distance(fs::directory_iterator(dest), fs::directory_iterator());
+  if (count != files + 1) fail("the copy holds " + std::to_string(count) + " files");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  const char* fromEnv = getenv("VELTRANE_INSTALLED");
+  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
+  int repeat = 1;
+  int installations = 300;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--installed" && i + 1 < argc) {
+      installed = argv[++i];
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
+      installations = std::clamp(std::atoi(arg.c_str()), 1, 333);
+    } else {
+      std::fprintf(stderr, "usage: consolidator_transfer [--installed DIR] [--repeat R] [N]\n");
+      return 2;
+    }
+  }
+  installed = fs::absolute(installed);
+
+  BenchPc pc(installed);
+  const int files = pc.fillStore(installations);
+  uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(pc.store())) bytes += entry.file_size();
+
+  Run best;
+  double cpBest = 0;
+  for (int k = 0; k < repeat; ++k) {
+    const std::string name = "COPY" + std::to_string(k);
+    fs::create_directories(pc.drive() / name);
+    fs::create_directories(pc.drive() / ("CP" + std::to_string(k)));
+    Run run = runTidy(pc, "C:\\" + name);
+    checkCopy(pc, pc.drive() / name, installations, files);
+    double cp = runCp(pc.store(), pc.drive() / ("CP" + std::to_string(k)));
+    if (k == 0 || run.seconds < best.seconds) best.seconds = run.seconds;
+    best.peakKiB = std::max(best.peakKiB, run.peakKiB);
+    if (k == 0 || cp < cpBest) cpBest = cp;
+    fs::remove_all(pc.drive() / name);
+    fs::remove_all(pc.drive() / ("CP" + std::to_string(k)));
+  }
+  std::printf("%d installations, %d files, %.1f MiB\n", installations, files, bytes / 1048576.0);
+  std::printf("%10s %10s %7s %9s\n", "TIDY! s", "cp -a s", "ratio", "peak MiB");
+  std::printf("%10.3f %10.3f %7.2f %9.1f\n", best.seconds, cpBest, best.seconds / cpBest, best.peakKiB / 1024.0);
+  return 0;
+}

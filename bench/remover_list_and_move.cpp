@@ -1,0 +1,394 @@
+// The remover's two heavy jobs, each as a whole process beside its peer:
+//
+//   list  the list of an installation with N added entries in one watched
+//         folder, from the start of Ripulo18 to its first page on the screen,
+//         against  find DIR -maxdepth 1 -type f -printf '%s %f\n'
+//   move  the removal of one file of S MiB to drive A: on the same disk, from
+//         the key that starts it to the final prompt, against
+//         cp SRC DST && sync DST && rm SRC  (the remover turns the verify flag
+//         on, so the moved file is on the disk before its source goes)
+//
+// For each job it builds a PC in a temporary folder with the installed suite
+// and runs the real Ripulo18 headless. Prints both times, their ratio and the
+// remover's peak memory. The move runs once more with Ripulo18 in a terminal
+// (a pseudo-terminal of 80 x 25), where the progress bar goes through ncurses.
+//
+//   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S]
+//
+// DIR defaults to $VELTRANE_INSTALLED, else build/installed; N to 20000, S to
+// 1024; with R > 1 the best of R runs counts.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "remover_list_and_move: %s\n", what.c_str());
+  std::exit(1);
+}
+
+/// A PC in a temporary folder: prefix/dosdevices/c: -> c and a: -> a (the
+/// same disk), the suite in C:\VELTRANE, the watched folder C:\WATCH, the
+/// savings directory C:\SAVE with a register of one installation.
+struct BenchPc {
+  fs::path root;
+
+  explicit BenchPc(const fs::path& installed) {
+    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    root = pattern;
+    fs::create_directories(root / "prefix" / "dosdevices");
+    for (const char* drive : {"c", "a"}) {
+      fs::create_directories(root / drive);
+      fs::create_directory_symlink(root / drive, root / "prefix" / "dosdevices" / (std::string(drive) + ":"));
+    }
+    fs::create_directories(program());
+    for (const auto& entry : fs::directory_iterator(installed))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
+    if (!fs::exists(program() / "Ripulo18")) fail("no Ripulo18 in " + installed.string());
+    writeFile(program() / "UNINSTAL.INI",
+              "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[NomiFile]\r\nIni files: 0\r\n"
+              "Watched dirs:   1\r\nC:\\WATCH\r\nWATCH\r\n");
+    fs::create_directories(watched());
+    fs::create_directories(drive() / "SAVE");
+    writeFile(drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
+  }
+
+  ~BenchPc() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  fs::path drive() const { return root / "c"; }
+  fs::path diskette() const { return root / "a"; }
+  fs::path program() const { return drive() / "VELTRANE"; }
+  fs::path watched() const { return drive() / "WATCH"; }
+  fs::path list() const { return drive() / "SAVE" / "WATCH.003"; }
+
+  static void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) fail("cannot write " + path.string());
+  }
+};
+
+/// Runs a shell command and returns its wall time.
+double timeShell(const std::string& command) {
+  Clock::time_point start = Clock::now();
+  int status = std::system(command.c_str());
+  double seconds = secondsSince(start);
+  if (status != 0) fail("command failed: " + command);
+  return seconds;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+/// Ripulo18 running headless on the PC, its screens read as they come.
+struct Remover {
+  pid_t pid = -1;
+  int keys = -1;
+  FILE* screens = nullptr;
+  Clock::time_point started;
+
+  explicit Remover(const BenchPc& pc) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) fail("pipe");
+    started = Clock::now();
+    pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      if (chdir(pc.program().c_str()) != 0) _exit(127);
+      setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+      unsetenv("LINES");
+      execl((pc.program() / "Ripulo18").c_str(), "Ripulo18", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    keys = toChild[1];
+    screens = fdopen(fromChild[0], "r");
+  }
+
+  void send(const std::string& notation) const {
+    if (write(keys, notation.data(), notation.size()) != static_cast<ssize_t>(notation.size()))
+      fail("cannot feed the remover");
+  }
+
+  /// Reads until the next screen that waits for a key has been written whole
+  /// (its header and 25 rows); false at the end of the output.
+  bool nextKeyScreen(std::string* text = nullptr) const {
+    char* line = nullptr;
+    size_t capacity = 0;
+    int rows = -1;
+    bool found = false;
+    while (getline(&line, &capacity, screens) > 0) {
+      if (rows < 0) {
+        if (std::strncmp(line, "=== Ripulo18 key ===", 20) == 0) rows = 0;
+        continue;
+      }
+      if (text) *text += line;
+      if (++rows == 25) {
+        found = true;
+        break;
+      }
+    }
+    free(line);
+    return found;
+  }
+
+  /// Closes the input (the next key read ends the program) and waits; the
+  /// peak resident size in KiB.
+  long finish() {
+    if (keys >= 0) close(keys);
+    keys = -1;
+    char buffer[4096];
+    while (fread(buffer, 1, sizeof buffer, screens) > 0) {
+    }
+    fclose(screens);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
+    return usage.ru_maxrss;
+  }
+};
+
+struct ListResult {
+  double remover = 0;
+  double find = 0;
+  long peakKiB = 0;
+};
+
+ListResult listOnce(const fs::path& installed, int entries) {
+  BenchPc pc(installed);
+  std::string list;
+  char name[32];
+  for (int i = 0; i < entries; ++i) {
+    std::snprintf(name, sizeof name, "F%07d.DLL", i);
+    int fd = ::open((pc.watched() / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) fail("cannot create a file in the watched folder");
+    // Sizes of a few hundred bytes, all different.
+    std::string bytes(static_cast<std::size_t>(i % 997), 'x');
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail("write");
+    ::close(fd);
+    list += name;
+    list += "\r\n";
+  }
+  BenchPc::writeFile(pc.list(), list);
+
+  ListResult result;
+  Remover remover(pc);
+  remover.send("<Enter><Enter>");
+  std::string page;
+  if (!remover.nextKeyScreen() || !remover.nextKeyScreen() || !remover.nextKeyScreen(&page))
+    fail("the remover ended before its list");
+  result.remover = secondsSince(remover.started);
+  result.peakKiB = remover.finish();
+  if (page.find("F0000000.DLL") == std::string::npos) fail("the first page does not show the list:\n" + page);
+
+  result.find = timeShell("find " + quoted(pc.watched()) + " -maxdepth 1 -type f -printf '%s %f\\n' > " +
+                          quoted(pc.root / "find.txt"));
+  return result;
+}
+
+struct MoveResult {
+  double remover = 0;
+  double terminal = 0;  ///< the same move with Ripulo18 in a terminal
+  double copy = 0;
+  long peakKiB = 0;
+};
+
+/// Reads what the terminal shows for about `milliseconds`, or until `done`
+/// holds; false once the program has closed it.
+template <typename Done>
+bool drainTerminal(int master, int milliseconds, Done done) {
+  char buffer[65536];
+  Clock::time_point start = Clock::now();
+  while (!done() && secondsSince(start) * 1000 < milliseconds) {
+    pollfd watch{master, POLLIN, 0};
+    if (poll(&watch, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) return false;
+  }
+  return true;
+}
+
+/// The move with Ripulo18 in a pseudo-terminal: from the key that starts it
+/// until the source and the register (its only line gone) have left.
+double terminalMove(const BenchPc& pc, const fs::path& source) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) fail("forkpty");
+  if (pid == 0) {
+    if (chdir(pc.program().c_str()) != 0) _exit(127);
+    setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    execl((pc.program() / "Ripulo18").c_str(), "Ripulo18", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto type = [master](const char* keys) {
+    if (write(master, keys, std::strlen(keys)) < 0) fail("cannot type into the terminal");
+  };
+  auto never = [] { return false; };
+  // Start, choose, the delete letter, yes at the question, each after the
+  // screen before it.
+  for (const char* key : {"\r", "\r", "Y", "Y"}) {
+    drainTerminal(master, 500, never);
+    type(key);
+  }
+  drainTerminal(master, 500, never);
+  const fs::path registerFile = pc.drive() / "SAVE" / "NOMEINST.DAT";
+  Clock::time_point start = Clock::now();
+  type("\r");
+  auto moved = [&] { return !fs::exists(source) && !fs::exists(registerFile); };
+  drainTerminal(master, 600000, moved);
+  double seconds = secondsSince(start);
+  if (!moved()) fail("the move in the terminal did not finish");
+  for (const char* key : {"Q", "\r"}) {
+    drainTerminal(master, 300, never);
+    type(key);
+  }
+  while (drainTerminal(master, 1000, never)) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      break;
+    }
+  }
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  close(master);
+  return seconds;
+}
+
+void makeBigFile(const fs::path& path, long mib) {
+  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  if (fd < 0) fail("cannot create " + path.string());
+  std::vector<char> block(1 << 20);
+  for (long i = 0; i < mib; ++i) {
+    std::fill(block.begin(), block.end(), static_cast<char>('a' + i % 26));
+    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) fail("write");
+  }
+  ::fsync(fd);
+  ::close(fd);
+}
+
+MoveResult moveOnce(const fs::path& installed, long mib) {
+  BenchPc pc(installed);
+  const fs::path source = pc.watched() / "BIG.DAT";
+  makeBigFile(source, mib);
+  BenchPc::writeFile(pc.list(), "BIG.DAT\r\n");
+
+  MoveResult result;
+  Remover remover(pc);
+  // Start, choose, the delete letter, yes at the question; the key that goes
+  // on starts the removal.
+  remover.send("<Enter><Enter>YY");
+  for (int i = 0; i < 5; ++i)
+    if (!remover.nextKeyScreen()) fail("the remover ended before its removal");
+  Clock::time_point start = Clock::now();
+  remover.send("<Enter>");
+  std::string prompt;
+  if (!remover.nextKeyScreen(&prompt)) fail("the remover ended during its removal");
+  result.remover = secondsSince(start);
+  result.peakKiB = remover.finish();
+  const fs::path moved = pc.diskette() / "BIG.DAT";
+  if (fs::exists(source) || !fs::exists(moved) ||
+      fs::file_size(moved) != static_cast<std::uintmax_t>(mib) << 20)
+    fail("the file was not moved:\n" + prompt);
+
+  // The same file back in place, on the disk again, for the terminal run and
+  // for the peer.
+  fs::rename(moved, source);
+  BenchPc::writeFile(pc.drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
+  BenchPc::writeFile(pc.list(), "BIG.DAT\r\n");
+  sync();
+  result.terminal = terminalMove(pc, source);
+  if (!fs::exists(moved)) fail("the terminal run did not move the file");
+  fs::rename(moved, source);
+  sync();
+  result.copy = timeShell("cp " + quoted(source) + " " + quoted(moved) + " && sync " + quoted(moved) +
+                          " && rm " + quoted(source));
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  const char* fromEnv = getenv("VELTRANE_INSTALLED");
+  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
+  int repeat = 1;
+  int entries = 20000;
+  long mib = 1024;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--installed" && i + 1 < argc) {
+      installed = argv[++i];
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--entries" && i + 1 < argc) {
+      entries = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--mib" && i + 1 < argc) {
+      mib = std::max(1L, std::atol(argv[++i]));
+    } else {
+      std::fprintf(stderr,
+                   "usage: remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S]\n");
+      return 2;
+    }
+  }
+  installed = fs::absolute(installed);
+
+  ListResult list;
+  MoveResult move;
+  for (int k = 0; k < repeat; ++k) {
+    ListResult once = listOnce(installed, entries);
+    if (k == 0 || once.remover < list.remover) list.remover = once.remover;
+    if (k == 0 || once.find < list.find) list.find = once.find;
+    list.peakKiB = std::max(list.peakKiB, once.peakKiB);
+  }
+  std::printf("list of %d entries: remover %.3f s, find %.3f s, ratio %.2f, peak %.1f MiB\n", entries,
+              list.remover, list.find, list.remover / list.find, list.peakKiB / 1024.0);
+  std::fflush(stdout);
+  for (int k = 0; k < repeat; ++k) {
+    MoveResult once = moveOnce(installed, mib);
+    if (k == 0 || once.remover < move.remover) move.remover = once.remover;
+    if (k == 0 || once.terminal < move.terminal) move.terminal = once.terminal;
+    if (k == 0 || once.copy < move.copy) move.copy = once.copy;
+    move.peakKiB = std::max(move.peakKiB, once.peakKiB);
+  }
+  std::printf("move of %ld MiB to A:: remover %.3f s, cp + sync + rm %.3f s, ratio %.2f, peak %.1f MiB\n",
+              mib, move.remover, move.copy, move.remover / move.copy, move.peakKiB / 1024.0);
+  std::printf("the same move in a terminal: %.3f s, ratio %.2f\n", move.terminal, move.terminal / move.copy);
+  return 0;
+}

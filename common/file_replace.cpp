@@ -1,0 +1,66 @@
+// Whole-file replacement through a staging file and the PC's one-step
+// replacement, and the reading of a file's every byte.
+#include "common/file_replace.h"
+
+#include <source_location>
+
+#include "platform/dos_errors.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "platform/program.h"
+
+namespace common {
+
+namespace {
+
+[[noreturn]] void failWith(uint16_t code, const std::source_location& where) {
+  platform::runError(code, platform::placeOf(where));
+}
+
+}  // namespace
+
+std::string readFileBytes(const Text255& path) {
+  uint16_t handle = 0;
+  if (uint16_t code = platform::dosOpen(path, platform::openForReading, handle))
+    failWith(code, std::source_location::current());
+  std::string bytes;
+  char block[16384];
+  for (;;) {
+    uint16_t got = 0;
+    if (uint16_t code = platform::dosRead(handle, block, sizeof block, got)) {
+      platform::dosClose(handle);
+      failWith(code, std::source_location::current());
+    }
+    if (got == 0) break;
+    bytes.append(block, got);
+  }
+  platform::dosClose(handle);
+  return bytes;
+}
+
+void replaceFileWith(const Text255& target, const Text255& staging, std::string_view bytes) {
+  uint16_t status = 0;
+  {
+    platform::QuietIo quiet;
+    platform::TextFile file;
+    platform::createText(file, staging);
+    status = platform::ioStatus();
+    if (status == 0) {
+      platform::writeFileText(file, bytes);
+      platform::closeText(file);
+      status = platform::ioStatus();
+    }
+    if (status == 0) {
+      platform::replaceFile(staging, target);
+      status = platform::ioStatus();
+    }
+    if (status != 0) {
+      // The old file is untouched: the staging file, cut or whole, goes.
+      platform::deleteFile(staging);
+      platform::ioStatus();
+    }
+  }
+  if (status != 0) failWith(status, std::source_location::current());
+}
+
+}  // namespace common

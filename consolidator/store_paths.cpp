@@ -1,0 +1,34 @@
+// Paths in the source and destination stores, and the suffix form.
+#include "consolidator/store_paths.h"
+
+#include "platform/dir_search.h"
+#include "platform/dos_errors.h"
+#include "platform/same_entry.h"
+
+namespace consolidator {
+
+Text255 pathIn(const Text255& directory, std::string_view name) {
+  std::string_view text = directory.view();
+  if (text.ends_with('/')) text.remove_suffix(1);
+  Text255 path(text);
+  if (!text.ends_with('\\')) path += '\\';
+  path += name;
+  return path;
+}
+
+Text255 suffixText(int number) {
+  Text255 digits = conkit::decimalText(number);
+  if (number >= 0 && number < 10) return "00" + digits;
+  if (number >= 0 && number < 100) return "0" + digits;
+  return digits;
+}
+
+bool directoryExists(const Text255& directory) {
+  platform::SearchRecord found;
+  const uint16_t code = platform::findFirstFile(pathIn(directory, "*.*"), platform::attrAnyEntry, found);
+  return code == 0 || code == platform::errNoMoreFiles;
+}
+
+bool sameDirectory(const Text255& a, const Text255& b) { return platform::sameEntry(a, b); }
+
+}  // namespace consolidator

@@ -1,0 +1,195 @@
+// The added-files list of the chosen installation. The lists come from the
+// tracker's second run: for every watched directory, saveDir\listName.sss
+// (sss the suffix of n + 2) holds one added name a line. The saved copies of
+// the configuration files are saveDir\name.sss for the installation's three
+// suffixes.
+#include "remover/added_files.h"
+
+#include <string_view>
+
+#include "common/colours.h"
+#include "common/entry_exists.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "conkit/framed_window.h"
+#include "conkit/line_list.h"
+#include "conkit/text_format.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/files.h"
+#include "remover/entry_lookup.h"
+#include "remover/installation_choice.h"
+#include "remover/messages.h"
+#include "remover/removal.h"
+#include "remover/run_remover.h"
+#include "remover/state.h"
+
+namespace remover {
+
+namespace {
+
+using common::config;
+
+Text255 refusedField() {
+  return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
+}
+
+/// The information field of an entry found by the lookup.
+Text255 foundField(const FoundEntry& found) {
+  // Any directory, whatever its other attributes: it cannot be moved as a file.
+  if (found.attribute & platform::attrDirectory) return "(dir)";
+  return conkit::groupThousands(found.size, 10) + " bytes";
+}
+
+/// The entries of one list file, listed (and in remove mode handled) in
+/// file order. False when the user stopped the removal.
+bool scanListFile(const Text255& listPath, const Text255& directory, bool removeMode) {
+  DirectoryEntries entries;
+  readDirectoryEntries(directory, entries);
+  platform::TextFile file;
+  platform::openTextRead(file, listPath);
+  // At least one entry: an empty list file gives one for the directory itself.
+  do {
+    const Text255 entry(platform::readLine(file, Text255::capacity));
+    const Text255 fullPath = directory + "\\" + entry;
+    if (leavesItsDirectory(entry)) {
+      conkit::appendLine(entryLine(fullPath, refusedField()), false);
+      continue;
+    }
+    const FoundEntry found = lookUpEntry(entries, entry);
+    if (!found.exists) {
+      conkit::appendLine(entryLine(fullPath, " (del)"), false);
+      continue;
+    }
+    if (removeMode) {
+      if (found.attribute & platform::attrDirectory) {
+        showDirectoryNotice(fullPath);
+      } else {
+        if (!moveToDiskette(fullPath, "a:\\" + entry)) {
+          platform::closeText(file);
+          return false;
+        }
+        forgetEntry(entries, entry);
+      }
+    }
+    totalBytes += found.size;
+    conkit::appendLine(entryLine(fullPath, foundField(found)), false);
+  } while (!platform::atEnd(file));
+  platform::closeText(file);
+  return true;
+}
+
+/// The saved copies of the current suffix, in iniNames order. False when the
+/// user stopped the removal.
+bool scanSavedCopies(bool removeMode) {
+  savedIniFound = false;
+  for (int i = 0; i < config.iniCount; ++i) {
+    const Text255 path = config.saveDir + "\\" + config.iniNames[i] + "." + suffixText;
+    if (!common::entryExists(path)) continue;
+    savedIniFound = true;
+    conkit::appendLine(path, false);
+    if (removeMode && !moveToDiskette(path, "a:\\" + fileNameOf(path))) return false;
+  }
+  return true;
+}
+
+/// The scan proper; scanInstallation puts installNumber back whatever way it ends.
+void scanAll(bool removeMode) {
+  const int16_t n = installNumber;
+  conkit::appendLine(common::catalogueText(msgListTitle), false);
+  conkit::appendLine(suffixText, false);
+  if (removeMode) platform::writeLine(common::catalogueText(msgRemovalStarts));
+  conkit::appendLine(common::catalogueText(msgNameLabel) + " ", false);
+  conkit::appendLine(chosenName, false);
+  conkit::appendBlankLine();
+  conkit::appendLine(common::catalogueText(msgAddedHeading), false);
+
+  for (int i = 0; i < config.dirCount; ++i) {
+    const common::DirList& pair = config.dirLists[i];
+    const Text255 listPath = config.saveDir + "\\" + pair.listName + "." + suffixText;
+    if (!common::entryExists(listPath)) continue;
+    if (!scanListFile(listPath, pair.directory, removeMode)) {
+      userStopped = true;
+      return;
+    }
+  }
+
+  conkit::appendBlankLine();
+  conkit::appendLine(totalBytes != 0 ? "TOT: " + conkit::groupThousands(static_cast<int64_t>(totalBytes), 11) + " bytes."
+                                     : Text255("NO"),
+                     false);
+  platform::writeLine();
+  conkit::appendBlankLine();
+  conkit::appendLine(common::catalogueText(msgSavedHeading), false);
+
+  for (int k = n; k <= n + 2; ++k) {
+    useSavingsNumber(static_cast<int16_t>(k));
+    if (removeMode) eraseListFiles();
+    if (!scanSavedCopies(removeMode)) {
+      userStopped = true;
+      return;
+    }
+  }
+  conkit::appendLine("---------------------------------------", false);
+}
+
+}  // namespace
+
+void scanInstallation() {
+  const bool removeMode = removeRequested;
+  userStopped = false;
+  conkit::startLines();
+  platform::setWindow(1, 1, 80, screenRows() - 1);
+  conkit::FramedWindow(27, static_cast<int16_t>(bannerRows + 4), 77,
+                       static_cast<int16_t>(bannerRows + listRows - 1), 3, common::colourYellow,
+                       common::colourGreen, common::colourYellow, common::colourGreen,
+                       common::catalogueText(msgListWindowTitle));
+  const int16_t n = installNumber;
+  scanAll(removeMode);
+  installNumber = n;
+}
+
+Text255 entryLine(const Text255& fullPath, const Text255& info) {
+  Text255 column = cutAtSpace(fullPath);
+  if (column.length() > static_cast<std::size_t>(pathColumn)) column = fitPath(column, pathColumn);
+  while (column.length() < static_cast<std::size_t>(pathColumn)) column += ' ';
+  return conkit::leftPart(column, pathColumn) + info;
+}
+
+Text255 cutAtSpace(const Text255& text) {
+  std::string_view all = text.view();
+  return Text255(all.substr(0, all.find(' ')));
+}
+
+Text255 fitPath(const Text255& path, int16_t width) {
+  std::string_view all = path.view();
+  const std::size_t prefix = all.size() >= 2 && all[1] == ':' ? 2 : 0;
+  Text255 head(all.substr(0, prefix));
+  const std::size_t slash = all.rfind('\\');
+  const std::string_view name = slash == std::string_view::npos ? all : all.substr(slash + 1);
+  const long a = static_cast<long>(width) - static_cast<long>(prefix) - static_cast<long>(name.size()) - 4;
+  const long b = static_cast<long>(all.size()) - static_cast<long>(name.size());
+  long appended = 0;
+  for (std::size_t i = prefix; i < all.size();) {
+    head += all[i++];
+    ++appended;
+    if (appended >= a || appended >= b) break;
+  }
+  return head + "...\\" + Text255(name);
+}
+
+bool leavesItsDirectory(const Text255& entry) {
+  std::string_view text = entry.view();
+  if (text.find_first_of(":*?") != std::string_view::npos) return true;
+  if (!text.empty() && (text.front() == '\\' || text.front() == '/')) return true;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (text.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace remover

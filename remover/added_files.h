@@ -1,0 +1,40 @@
+// The list of what a chosen installation added: every entry of its list
+// files with its size (or "(dir)", or " (del)" when it is gone), the total,
+// and its saved configuration-file copies. In remove mode the same pass moves
+// each entry and copy to drive A: as it comes to it.
+#pragma once
+#include <cstdint>
+
+#include "conkit/text255.h"
+
+namespace remover {
+
+using conkit::Text255;
+
+/// Width of the path column of an entry line.
+constexpr int16_t pathColumn = 30;
+
+/// Builds a new line list for the chosen installation in a framed list
+/// window; in remove mode (removeRequested) moves the entries and saved copies
+/// and erases the list files as it goes (removal.h). Clears userStopped first;
+/// returns early with userStopped set when the user stops the removal.
+/// installNumber stays n; numberText and suffixText are left at n + 2's.
+void scanInstallation();
+
+/// The entry line: the path column (cut before its first space, shortened in
+/// the middle when longer, padded to 30) and the information field.
+Text255 entryLine(const Text255& fullPath, const Text255& info);
+
+/// The characters before the first space (all of them without one).
+Text255 cutAtSpace(const Text255& text);
+
+/// The path shortened to width by dropping a middle part, marked "...\", so
+/// that the drive and the file name stay visible.
+Text255 fitPath(const Text255& path, int16_t width);
+
+/// True for an entry that would lead out of its directory: a drive, a leading
+/// backslash (or slash), a ".." component, or a wildcard. Such an entry is
+/// listed as refused and never looked up or moved.
+bool leavesItsDirectory(const Text255& entry);
+
+}  // namespace remover

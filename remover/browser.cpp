@@ -1,0 +1,112 @@
+// The browser of the added-files list. The removal is asked for through the
+// letters of the catalogue: the delete letter of line 37 asks the question,
+// and the browse loop ends on the yes and no letters of line 11, so a
+// confirmed request reaches the removal only when the delete letter is one of
+// those two (the catalogues make it the yes letter).
+#include "remover/browser.h"
+
+#include <cstdint>
+
+#include "common/colours.h"
+#include "common/help_viewer.h"
+#include "common/message_catalogue.h"
+#include "conkit/line_list.h"
+#include "platform/console.h"
+#include "remover/key_answers.h"
+#include "remover/messages.h"
+#include "remover/state.h"
+
+namespace remover {
+
+namespace {
+
+/// Lines of one page of the list.
+int16_t pageLines() { return static_cast<int16_t>(listRows - 11); }
+
+void stepDown() {
+  // The last line may become the last one shown; a list of one page stays.
+  int16_t ceiling = static_cast<int16_t>(conkit::lineCount - pageLines() + 1);
+  if (ceiling < 1) ceiling = 1;
+  conkit::stepUpTo(topLine, ceiling);
+}
+
+void stepUp() { conkit::stepDownTo(topLine, 1); }
+
+/// Reads keys until the yes or the no letter, or Esc; true for yes.
+bool askYesNoOrEscape() {
+  for (;;) {
+    AnswerKey key = readAnswerKey();
+    if (isEscape(key) || sameLetter(static_cast<char>(key.code), noLetter)) return false;
+    if (sameLetter(static_cast<char>(key.code), yesLetter)) return true;
+  }
+}
+
+/// The removal question, asked when the delete letter was typed.
+void askForRemoval() {
+  if (savedIniFound) {
+    platform::writeLine(common::catalogueText(msgSavedCopiesWarning));
+    platform::writeLine(common::catalogueText(msgSavedCopiesQuestion));
+    if (!askYesNoOrEscape()) {
+      userStopped = true;
+      return;
+    }
+  }
+  platform::setForeground(common::colourRed);
+  platform::writeLine(common::catalogueText(msgRemovalQuestion));
+  platform::setForeground(common::colourYellow);
+  for (;;) {
+    AnswerKey key = readAnswerKey();
+    if (key.extended && key.code == scanF1) {
+      common::helpPopup("Cancellazione files");
+      continue;
+    }
+    if (sameLetter(static_cast<char>(key.code), yesLetter) && !confirmContinue()) userStopped = true;
+    return;
+  }
+}
+
+}  // namespace
+
+void browseAddedFiles() {
+  removeRequested = false;
+  platform::writeLine();
+  platform::writeLine(common::catalogueText(msgBrowserKeys));
+
+  // An extended key of no use here, before any plain key of this browse: the
+  // next one counts instead.
+  do {
+    conkit::readKeyCode();
+  } while (conkit::lastKeyCode == conkit::keyOther && conkit::lastKeyChar == 0);
+
+  switch (conkit::lastKeyCode) {
+    case conkit::keyF1:
+      common::helpPopup("Elenco files aggiunti");
+      platform::setForeground(common::colourYellow);
+      break;
+    case conkit::keyDown: stepDown(); break;
+    case conkit::keyUp: stepUp(); break;
+    case conkit::keyPageDown:
+      for (int16_t i = 0; i < pageLines(); ++i) stepDown();
+      break;
+    case conkit::keyPageUp:
+      for (int16_t i = 0; i < pageLines(); ++i) stepUp();
+      break;
+    default: break;
+  }
+
+  // lastKeyChar is the last plain key typed in this browse: after an arrow
+  // key it still holds the letter typed before.
+  if (sameLetter(conkit::lastKeyChar, deleteLetter))
+    askForRemoval();
+  else if (sameLetter(conkit::lastKeyChar, keepLetter))
+    removeRequested = false;
+}
+
+bool confirmContinue() {
+  removeRequested = true;
+  platform::setForeground(common::colourYellow);
+  platform::writeLine(common::catalogueText(msgGoOn));
+  return !isEscape(readAnswerKey());
+}
+
+}  // namespace remover

@@ -1,0 +1,20 @@
+// The browser of the added-files list: one key event at a time, paging
+// through the list, and the removal question, which only a delete letter
+// typed in the browse asks.
+#pragma once
+
+namespace remover {
+
+/// Handles one key event after the driver has shown a page: the arrows and
+/// page keys move topLine, F1 shows help; then, when the last plain key typed
+/// in this browse is the delete letter, asks whether to remove (with a
+/// warning first when saved copies of n + 2 exist), and the keep letter
+/// withdraws a request. Clears removeRequested first; sets it only through
+/// confirmContinue.
+void browseAddedFiles();
+
+/// Sets removeRequested, asks with catalogue line 67 whether to go on (or
+/// retry); false only for Esc.
+bool confirmContinue();
+
+}  // namespace remover

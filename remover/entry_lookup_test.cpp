@@ -1,0 +1,44 @@
+#include "remover/entry_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dir_search.h"
+#include "remover/step_test_pc.h"
+
+namespace remover {
+namespace {
+
+TEST(EntryLookup, FindsWhatASearchOfThePathFinds) {
+  StepTestPc pc;
+  pc.pc.write("C:\\WINDOWS\\SETUP.LOG", "12345");
+  pc.pc.write("C:\\WINDOWS\\.HIDDEN", "x");
+  pc.pc.write("C:\\WINDOWS\\SUB\\INNER.TXT", "inner");
+  DirectoryEntries entries;
+  readDirectoryEntries("C:\\WINDOWS", entries);
+  EXPECT_TRUE(entries.indexed);
+
+  for (const char* entry : {"SETUP.LOG", "setup.log", "SETUP.LOG.", ".HIDDEN", "SUB", "SUB\\INNER.TXT",
+                            "sub\\inner.txt", "GONE.EXE", "SUB\\GONE.TXT", ""}) {
+    platform::SearchRecord record;
+    const bool found = platform::findFirstFile("C:\\WINDOWS\\" + std::string(entry), platform::attrAnyEntry,
+                                               record) == 0;
+    const FoundEntry looked = lookUpEntry(entries, entry);
+    EXPECT_EQ(looked.exists, found) << entry;
+    if (!found) continue;
+    EXPECT_EQ(looked.attribute, record.attribute) << entry;
+    EXPECT_EQ(looked.size, record.size) << entry;
+  }
+
+  forgetEntry(entries, "setup.LOG");
+  EXPECT_FALSE(lookUpEntry(entries, "SETUP.LOG").exists) << "moved away";
+}
+
+TEST(EntryLookup, AMissingDirectoryHasNoEntries) {
+  StepTestPc pc;
+  DirectoryEntries entries;
+  readDirectoryEntries("C:\\NOWHERE", entries);
+  EXPECT_FALSE(lookUpEntry(entries, "ANY.TXT").exists);
+}
+
+}  // namespace
+}  // namespace remover

@@ -1,0 +1,239 @@
+// The choice of a recorded installation. The register holds one installation
+// a line: its first savings number, a blank, its name (which may hold blanks
+// itself). The choice keeps the chosen line whole, so that a name longer than
+// the screen shows, or two installations under one name, still lead to the
+// very line the user highlighted.
+#include "remover/installation_choice.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/colours.h"
+#include "common/config_file.h"
+#include "common/entry_exists.h"
+#include "common/help_viewer.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "conkit/text_format.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "remover/colours.h"
+#include "remover/key_answers.h"
+#include "remover/messages.h"
+#include "remover/run_remover.h"
+#include "remover/state.h"
+
+namespace remover {
+
+namespace {
+
+using common::config;
+
+/// The line under the choice list that says why Enter chose nothing; empty
+/// when there is nothing to say.
+Text255 refusal;
+
+/// How many lines up to `index` have the text of line `index` (1 for the first).
+int16_t occurrenceOf(int16_t index) {
+  int16_t count = 0;
+  for (int16_t i = 1; i <= index; ++i)
+    if (registerLines[i] == registerLines[index]) ++count;
+  return count;
+}
+
+Text255 refusalText(LineFault fault) {
+  const bool italian = common::isItalian(config.language);
+  if (fault == LineFault::noNumber)
+    return italian ? "Riga senza numero, spazio e nome d'installazione: non si pu\x95 scegliere."  // può
+                   : "No installation number, blank and name on this line: it cannot be chosen.";
+  return italian ? "Numero oltre 997 (suffissi di quattro cifre): non si pu\x95 rimuovere."  // può
+                 : "Number above 997 (four-digit suffixes): this one cannot be removed.";
+}
+
+void drawChoiceScreen(int16_t& shown) {
+  platform::setBackground(common::colourBlue);
+  platform::clearWindow();
+  showRemoverBanner();
+  platform::setForeground(common::colourYellow);
+  platform::writeText(common::catalogueText(msgChoiceHeading));
+  platform::writeText("    (");
+  platform::writeText(config.saveDir);
+  platform::writeLine(")");
+  platform::writeLine();
+  platform::setForeground(common::colourLightGrey);
+
+  shown = 0;
+  for (int16_t i = 1; i <= registerCount; ++i) {
+    platform::setBackground(i == selectedEntry ? common::colourGreen : common::colourBlue);
+    if (i > topLine) {
+      platform::writeLine(Text40(registerLines[i]));
+      ++shown;
+    }
+    if (shown > listRows - 7) break;
+  }
+  platform::setBackground(common::colourBlue);
+  if (!refusal.empty()) {
+    // No line end: on the window's last row it would scroll the banner away.
+    platform::setForeground(colourLightRed);
+    platform::writeText(refusal);
+    platform::setForeground(common::colourLightGrey);
+    refusal = "";
+  }
+}
+
+}  // namespace
+
+Text255 registerPath() { return config.saveDir + "\\NOMEINST.DAT"; }
+
+void loadRegisterNames() {
+  const Text255 path = registerPath();
+  if (!common::entryExists(path)) {
+    platform::writeLine(common::catalogueText(msgNoRegister));
+    common::stopRequested = true;
+    return;
+  }
+  platform::TextFile file;
+  platform::openTextRead(file, path);
+  registerLines.assign(1, Text255());
+  registerCount = 1;
+  bool found = false;
+  // At least one line, also from an empty file; every line is kept, however
+  // many the register holds, so that each can be chosen.
+  do {
+    registerLines.emplace_back(platform::readLine(file, Text255::capacity));
+    if (!registerLines.back().empty()) found = true;
+    ++registerCount;
+  } while (!platform::atEnd(file) && registerCount < INT16_MAX - 1);
+  registerLines.emplace_back();  // the empty entry at registerCount
+  platform::setForeground(common::colourLightGrey);
+  if (!found) {
+    platform::writeLine(common::catalogueText(msgNoRegister));
+    common::stopRequested = true;
+  }
+  platform::writeLine();
+  platform::closeText(file);
+}
+
+void chooseInstallation() {
+  topLine = 0;
+  refusal = "";
+  int16_t shown = 0;
+  AnswerKey key;
+  for (;;) {
+    drawChoiceScreen(shown);
+    key = readAnswerKey();
+    if (!key.extended && key.code == keyEscape) break;
+    if (!key.extended && key.code == keyEnter) {
+      // The register may have become shorter since the last pass: no line is
+      // highlighted then, and there is nothing to choose.
+      if (selectedEntry < 1 || selectedEntry > registerCount - 1) continue;
+      LineFault fault = faultOf(registerLines[selectedEntry]);
+      if (fault == LineFault::usable) break;
+      refusal = refusalText(fault);
+      continue;
+    }
+    if (!key.extended) continue;
+    if (key.code == scanUp) {
+      if (--selectedEntry < 1) selectedEntry = 1;
+      if (selectedEntry < topLine + 1) --topLine;
+    } else if (key.code == scanDown) {
+      if (++selectedEntry > registerCount - 1) selectedEntry = static_cast<int16_t>(registerCount - 1);
+      if (selectedEntry > topLine + shown) ++topLine;
+    } else if (key.code == scanF1) {
+      common::helpPopup("Scelta nome");
+    }
+    shown = 0;
+  }
+  if (key.code == keyEscape && !key.extended) common::stopRequested = true;
+
+  const bool onALine = selectedEntry >= 1 && selectedEntry <= registerCount;
+  chosenLine = onALine ? registerLines[selectedEntry] : Text255();
+  chosenOccurrence = onALine ? occurrenceOf(selectedEntry) : 0;
+  std::size_t position = 0;
+  firstWord(chosenLine, position);
+  chosenName = restFrom(chosenLine, position);
+}
+
+void resolveInstallation() {
+  common::stopRequested = false;
+  platform::TextFile file;
+  platform::openTextRead(file, config.saveDir + "\\NomeInst.dat");
+  int16_t seen = 0;
+  bool found = false;
+  while (!found && chosenOccurrence > 0 && !platform::atEnd(file)) {
+    Text255 line(platform::readLine(file, Text255::capacity));
+    if (sameText(line, chosenLine, true) && ++seen == chosenOccurrence) found = true;
+  }
+  platform::closeText(file);
+  if (!found || faultOf(chosenLine) != LineFault::usable) {
+    platform::writeLine(common::catalogueText(msgNotFoundAgain));
+    common::stopRequested = true;
+    return;
+  }
+
+  std::size_t position = 0;
+  numberText = firstWord(chosenLine, position);
+  chosenName = restFrom(chosenLine, position);
+  const int16_t n = static_cast<int16_t>(std::stoi(numberText.str()));
+  useSavingsNumber(static_cast<int16_t>(n + 2));
+  installNumber = n;
+  numberText = conkit::decimalText(n);
+  common::readSection(common::sectionFileNames);
+}
+
+void padSuffix() {
+  if (installNumber < 10)
+    suffixText = "00" + numberText;
+  else if (installNumber < 100)
+    suffixText = "0" + numberText;
+  else
+    suffixText = numberText;
+}
+
+void useSavingsNumber(int16_t k) {
+  installNumber = k;
+  numberText = conkit::decimalText(k);
+  padSuffix();
+}
+
+bool sameText(std::string_view a, std::string_view b, bool exact) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = exact ? a[i] : conkit::upperAscii(a[i]);
+    char y = exact ? b[i] : conkit::upperAscii(b[i]);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Text255 firstWord(const Text255& line, std::size_t& position) {
+  std::string_view text = line.view();
+  std::size_t space = text.find(' ');
+  if (space == std::string_view::npos) {
+    position = text.size() + 1;
+    return line;
+  }
+  position = space + 2;
+  return Text255(text.substr(0, space));
+}
+
+Text255 restFrom(const Text255& line, std::size_t position) {
+  if (position < 1 || position > line.length()) return Text255();
+  return Text255(line.view().substr(position - 1));
+}
+
+LineFault faultOf(const Text255& line) {
+  std::size_t position = 0;
+  const Text255 number = firstWord(line, position);
+  // A line without a blank (firstWord took all of it), or one that starts with it.
+  if (line.view().find(' ') == std::string_view::npos || number.empty()) return LineFault::noNumber;
+  long value = 0;
+  for (char c : number.view()) {
+    if (c < '0' || c > '9') return LineFault::noNumber;
+    if (value <= maxInstallNumber) value = value * 10 + (c - '0');
+  }
+  return value > maxInstallNumber ? LineFault::numberTooLarge : LineFault::usable;
+}
+
+}  // namespace remover

@@ -1,0 +1,62 @@
+// The choice of a recorded installation: the register NOMEINST.DAT read for
+// the choice screen, the screen itself, and the chosen line turned into the
+// installation's name, number and savings suffix.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include "conkit/text255.h"
+
+namespace remover {
+
+using conkit::Text255;
+
+/// The highest first number whose three suffixes (n, n + 1, n + 2) still
+/// have three digits.
+constexpr int maxInstallNumber = 997;
+
+/// saveDir + "\NOMEINST.DAT".
+Text255 registerPath();
+
+/// Fills registerLines and registerCount from the register. Without a
+/// register, or with one that holds no line that is not empty, writes
+/// catalogue line 51 and sets stopRequested.
+void loadRegisterNames();
+
+/// The choice screen: Up and Down move the highlight (scrolling past a page),
+/// F1 shows help, Enter chooses, Esc leaves (stopRequested). Enter on no line
+/// (the register became shorter) is ignored; Enter on a line that is not a
+/// recorded installation (no number and blank, or a number above 997) says
+/// why on the screen and is ignored too. Sets chosenLine, chosenOccurrence
+/// and chosenName.
+void chooseInstallation();
+
+/// Finds the chosen line again in the register as it is now (the same line,
+/// counted among lines of the same text) and sets installNumber, numberText,
+/// suffixText (that of n + 2); then reads [NomiFile]. A line that is gone
+/// writes catalogue line 30 and sets stopRequested.
+void resolveInstallation();
+
+/// suffixText from numberText by the value of installNumber: two zeros in
+/// front below 10, one below 100, none from 100 on.
+void padSuffix();
+
+/// Sets installNumber to k, numberText to its decimal text and suffixText.
+void useSavingsNumber(int16_t k);
+
+/// Same length and, position by position, the same characters; unless exact,
+/// a-z and A-Z count as the same.
+bool sameText(std::string_view a, std::string_view b, bool exact);
+
+/// The characters before the first space; position is set to the one right
+/// after that space (1-based), or past the end when there is none.
+Text255 firstWord(const Text255& line, std::size_t& position);
+
+/// The characters from position (1-based) to the end; empty beyond it.
+Text255 restFrom(const Text255& line, std::size_t position);
+
+/// Why a register line cannot be chosen, or usable.
+enum class LineFault { usable, noNumber, numberTooLarge };
+LineFault faultOf(const Text255& line);
+
+}  // namespace remover

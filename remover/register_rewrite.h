@@ -1,0 +1,22 @@
+// The chosen installation's line taken out of the register NOMEINST.DAT.
+#pragma once
+#include "conkit/text255.h"
+
+namespace remover {
+
+using conkit::Text255;
+
+/// The remover's own scratch file for the rewrite, in the savings directory:
+/// no other program of the suite uses this name.
+inline constexpr const char* scratchName = "RIPULO18.$$$";
+
+/// Copies every register line but the chosen one (chosenLine, its
+/// chosenOccurrence-th copy) into the scratch file and puts that in the
+/// register's place in one step, so that NOMEINST.DAT is at every moment the
+/// old register or the new one; a register left without lines is erased. A
+/// failure of any step leaves the old register and stays pending, to be
+/// reported by the next output as a fatal error. Once the line has gone,
+/// chosenOccurrence is 0 and a further call changes nothing.
+void rewriteRegister();
+
+}  // namespace remover

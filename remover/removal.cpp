@@ -1,0 +1,110 @@
+// Moving an installation to drive A:, and forgetting one. The moves are made
+// by the list scan in remove mode, entry by entry as the list is built, so
+// that a stop leaves a clear state: what was handled is on A:, the rest is in
+// place, and the register still holds the installation.
+#include "remover/removal.h"
+
+#include <string_view>
+
+#include "common/colours.h"
+#include "common/entry_exists.h"
+#include "common/exit_report.h"
+#include "common/file_copy.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "platform/console.h"
+#include "platform/dos_errors.h"
+#include "platform/files.h"
+#include "platform/io_status.h"
+#include "remover/browser.h"
+#include "remover/installation_choice.h"
+#include "remover/key_answers.h"
+#include "remover/messages.h"
+#include "remover/register_rewrite.h"
+#include "remover/state.h"
+
+namespace remover {
+
+namespace {
+
+using common::config;
+
+Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
+  return config.saveDir + "\\" + pair.listName + "." + suffix;
+}
+
+/// Erases a file quietly: a failure stays pending for the next output.
+void eraseQuietly(const Text255& path) {
+  platform::QuietIo quiet;
+  platform::deleteFile(path);
+}
+
+}  // namespace
+
+bool moveToDiskette(const Text255& source, const Text255& destination) {
+  for (;;) {
+    platform::setForeground(common::colourYellow);
+    // A source gone since the list was read has nothing left to move: copyFile
+    // says so and leaves the status as it finds it.
+    common::copyStatus = common::copyDone;
+    const uint16_t status = common::copyFile(source, destination, true, config.language, false);
+    if (status == common::copyDone) return true;
+    common::showErrorText(status);
+    if (status == platform::errDiskWrite) platform::writeLine(common::catalogueText(msgDisketteFull));
+    if (!confirmContinue()) {
+      userStopped = true;
+      return false;
+    }
+  }
+}
+
+void showDirectoryNotice(const Text255& path) {
+  platform::writeLine();
+  platform::writeLine(common::catalogueText(msgDirectoryNotice1) + " ");
+  platform::writeLine(path);
+  for (int line : {msgDirectoryNotice2, msgDirectoryNotice3, msgDirectoryNotice4})
+    platform::writeLine(common::catalogueText(line));
+  platform::writeLine();
+  readAnswerKey();
+}
+
+void eraseListFiles() {
+  for (int i = 0; i < config.dirCount; ++i) {
+    const Text255 path = listFilePath(config.dirLists[i], suffixText);
+    if (common::entryExists(path)) eraseQuietly(path);
+  }
+}
+
+Text255 fileNameOf(const Text255& path) {
+  std::string_view all = path.view();
+  std::size_t slash = all.rfind('\\');
+  return Text255(slash == std::string_view::npos ? all : all.substr(slash + 1));
+}
+
+void forgetInstallation() {
+  platform::writeLine();
+  platform::setForeground(common::colourRed);
+  platform::writeLine(common::catalogueText(msgForgetQuestion));
+  for (;;) {
+    const char key = static_cast<char>(readAnswerKey().code);
+    if (sameLetter(key, noLetter)) return;
+    if (sameLetter(key, yesLetter)) break;
+  }
+  // The lists of added files have the suffix of n + 2, also when a stopped
+  // removal left another suffix behind.
+  const int16_t n = installNumber;
+  useSavingsNumber(static_cast<int16_t>(n + 2));
+  installNumber = n;
+  for (int i = 0; i < config.dirCount; ++i) {
+    const Text255 path = listFilePath(config.dirLists[i], suffixText);
+    if (!common::entryExists(path)) continue;
+    platform::writeText(common::catalogueText(msgErasedListFile));
+    platform::writeText(" ");
+    platform::writeLine(path);
+    platform::setForeground(common::colourYellow);
+    eraseQuietly(path);
+  }
+  rewriteRegister();
+}
+
+}  // namespace remover

@@ -1,0 +1,64 @@
+#include "remover/removal.h"
+
+#include <gtest/gtest.h>
+
+#include "common/file_copy.h"
+#include "platform/console.h"
+#include "remover/step_test_pc.h"
+
+namespace remover {
+namespace {
+
+TEST(Removal, FileNameOf) {
+  EXPECT_EQ(fileNameOf("C:\\VELTRANE\\SAVE\\WIN.007"), "WIN.007");
+  EXPECT_EQ(fileNameOf("C:\\WIN.INI"), "WIN.INI");
+  EXPECT_EQ(fileNameOf("C:\\DIR\\"), "");
+}
+
+TEST(Removal, ASourceGoneSinceTheListWasReadIsNotRetried) {
+  StepTestPc pc;
+  common::copyStatus = 0;  // no copy yet in this run
+  platform::feedKeysForTests("<Esc>");
+  EXPECT_TRUE(moveToDiskette("C:\\WINDOWS\\GONE.EXE", "a:\\GONE.EXE"));
+  EXPECT_FALSE(userStopped);
+}
+
+TEST(Removal, AFailedMoveAsksAndEscStops) {
+  StepTestPc pc;
+  pc.pc.write("C:\\WINDOWS\\SETUP.LOG", "new");
+  pc.pc.write("A:\\SETUP.LOG", "the diskette's own");
+  platform::feedKeysForTests("x<Esc>");  // a retry, then Esc
+  EXPECT_FALSE(moveToDiskette("C:\\WINDOWS\\SETUP.LOG", "a:\\SETUP.LOG"));
+  EXPECT_TRUE(userStopped);
+  EXPECT_TRUE(removeRequested) << "set by the question; the driver drops it";
+  EXPECT_EQ(pc.pc.read("A:\\SETUP.LOG"), "the diskette's own");
+  EXPECT_EQ(pc.pc.read("C:\\WINDOWS\\SETUP.LOG"), "new");
+}
+
+TEST(Removal, ForgettingErasesTheAddedFilesListsWhateverSuffixWasLeft) {
+  struct Case {
+    const char* answer;
+    bool forgotten;
+  } cases[] = {{"<Esc>x" "Y", true}, {"N", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    StepTestPc pc;
+    common::config.dirCount = 1;
+    common::config.dirLists[0] = {"C:\\WINDOWS", "WINDIR"};
+    for (const char* name : {"NOMEINST.DAT", "WINDIR.003", "WIN.001", "WIN.003"})
+      pc.pc.write(std::string("C:\\SAVE\\") + name, "1 App\r\n");
+    chosenLine = "1 App";
+    chosenOccurrence = 1;
+    installNumber = 1;
+    suffixText = "001";  // a removal stopped at the copies of the first suffix
+    platform::feedKeysForTests(c.answer);
+    forgetInstallation();
+    EXPECT_EQ(pc.pc.exists("C:\\SAVE\\WINDIR.003"), !c.forgotten);
+    EXPECT_EQ(pc.pc.exists("C:\\SAVE\\NOMEINST.DAT"), !c.forgotten);
+    EXPECT_TRUE(pc.pc.exists("C:\\SAVE\\WIN.001")) << "the saved copies stay";
+    EXPECT_TRUE(pc.pc.exists("C:\\SAVE\\WIN.003"));
+  }
+}
+
+}  // namespace
+}  // namespace remover

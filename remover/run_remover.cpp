@@ -1,0 +1,217 @@
+// The remover's main sequence. Start-up reads the configuration, the
+// catalogue and the command line and asks to begin; then every pass of the
+// outer loop lets the user choose one recorded installation, shows what it
+// added, removes it when asked to and confirmed, and ends at the final
+// prompt, which chooses again, quits, or forgets the installation first.
+#include "remover/run_remover.h"
+
+#include "common/colours.h"
+#include "common/config_file.h"
+#include "common/exit_report.h"
+#include "common/help_viewer.h"
+#include "common/message_catalogue.h"
+#include "common/program_state.h"
+#include "common/startup_checks.h"
+#include "conkit/framed_window.h"
+#include "conkit/line_list.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/screen_memory.h"
+#include "remover/added_files.h"
+#include "remover/browser.h"
+#include "remover/installation_choice.h"
+#include "remover/colours.h"
+#include "remover/key_answers.h"
+#include "remover/messages.h"
+#include "remover/register_rewrite.h"
+#include "remover/removal.h"
+#include "remover/state.h"
+
+namespace remover {
+
+namespace {
+
+using common::config;
+
+/// The value with which the quit path ends; the exit report takes it as a
+/// normal end, like 0.
+constexpr uint16_t quitStatus = 255;
+
+/// Ends the run: the exit report shows the farewell and waits for a key.
+[[noreturn]] void endRun() { platform::haltProgram(0); }
+
+void endRunIfStopped() {
+  if (common::stopRequested) endRun();
+}
+
+void startUp() {
+  platform::clearWindow();
+  common::installExitReport();
+  conkit::hideCursor();
+  platform::setForeground(common::colourLightGrey);
+  platform::setBackground(common::colourBlack);
+  // A file moved to a diskette must be on it before its source is erased.
+  platform::setVerifyFlag(true);
+  platform::clearWindow();
+
+  drawMainFrame();
+  selectedEntry = 1;
+  topLine = 0;
+
+  common::findProgramDir();
+  if (!common::checkOwnFile()) endRun();
+  if (!common::checkConfigPresent()) endRun();
+  common::loadMessageCatalogue();
+  loadAnswerLetters();
+  common::checkCommandLine();
+  endRunIfStopped();
+
+  showRemoverBanner();
+  listRows = static_cast<int16_t>(screenRows() - bannerRows - 1);
+
+  // A missing [SaveDir] has been reported and stopRequested stays set: the
+  // start prompt is still shown, and the run ends after its key.
+  if (!common::saveDirGiven) common::readSection(common::sectionSaveDir);
+
+  platform::writeLine(common::catalogueText(msgSaveDirLabel));
+  platform::setForeground(colourLightRed);
+  platform::writeLine(config.saveDir);
+  platform::setForeground(common::colourLightGrey);
+  platform::writeLine();
+
+  askToStart();
+  if (common::stopRequested) {
+    conkit::showCursor();
+    endRun();
+  }
+}
+
+/// One page of the added-files list and one key event of the browser, until
+/// the key leaves the list (the no or yes letter, or Esc).
+void browseLoop() {
+  topLine = 1;
+  conkit::lastKeyChar = 0;
+  for (;;) {
+    platform::setBackground(common::colourGreen);
+    platform::clearWindow();
+    platform::setForeground(common::colourYellow);
+    conkit::showLines(static_cast<uint16_t>(topLine), static_cast<uint16_t>(listRows - 10));
+    if (conkit::lineCount - topLine >= listRows - 11) platform::writeLine(common::catalogueText(msgMoreLines));
+    browseAddedFiles();
+    if (userStopped) removeRequested = false;
+    const char key = conkit::lastKeyChar;
+    if (sameLetter(key, noLetter) || sameLetter(key, yesLetter) || key == keyEscape) return;
+  }
+}
+
+/// The final prompt; returns for another pass, ends the program on quit.
+void finalPrompt() {
+  platform::setWindow(1, 1, 80, screenRows() - 1);
+  platform::setForeground(common::colourYellow);
+  platform::setBackground(common::colourBlue);
+  platform::moveCursor(4, screenRows() - 2);
+  platform::writeLine(common::catalogueText(msgFinalPrompt));
+
+  bool escaped = false;
+  for (;;) {
+    AnswerKey key = readAnswerKey();
+    endKey = static_cast<char>(key.code);
+    escaped = isEscape(key);
+    if (sameLetter(endKey, quitLetter) || sameLetter(endKey, forgetLetter) ||
+        sameLetter(endKey, againLetter) || escaped)
+      break;
+  }
+  if (sameLetter(endKey, forgetLetter)) forgetInstallation();
+  conkit::freeLines();
+  if (sameLetter(endKey, quitLetter) || escaped) {
+    platform::setForeground(common::colourLightGrey);
+    platform::setBackground(common::colourBlack);
+    conkit::showCursor();
+    platform::haltProgram(quitStatus);
+  }
+}
+
+void runPass() {
+  drawMainFrame();
+  totalBytes = 0;
+
+  loadRegisterNames();
+  endRunIfStopped();
+  chooseInstallation();
+  endRunIfStopped();
+  platform::setForeground(common::colourYellow);
+  platform::setBackground(common::colourBlue);
+  resolveInstallation();
+  endRunIfStopped();
+
+  removeRequested = false;
+  scanInstallation();
+  endRunIfStopped();
+  conkit::appendLine("", true);
+
+  browseLoop();
+
+  if (removeRequested) {
+    conkit::freeLines();
+    scanInstallation();
+    endRunIfStopped();
+    conkit::appendLine("", true);
+  }
+  if (removeRequested && !userStopped) rewriteRegister();
+
+  finalPrompt();
+}
+
+}  // namespace
+
+void runRemover() {
+  startUp();
+  for (;;) runPass();
+}
+
+void showRemoverBanner() {
+  platform::setForeground(colourCyan);
+  conkit::writeCentred("VELTRANE: per ALLEGGERIRE Windows");
+  conkit::writeCentred("Disinstallatore by Ondrelli.");
+  conkit::writeCentred("VERSIONE 1.8");
+  platform::writeText("       Programma");
+  platform::setForeground(colourLightRed);
+  platform::writeText(" Ripulo");
+  platform::setForeground(colourCyan);
+  platform::writeLine(" - eliminazione applicazioni trattate con Veltrane.");
+  platform::setForeground(common::colourLightGrey);
+  platform::writeLine();
+  bannerRows = 5;
+}
+
+int16_t screenRows() {
+  return static_cast<int16_t>(platform::peekBiosByte(platform::biosRowsMinusOne) + 1);
+}
+
+void askToStart() {
+  platform::writeLine(common::catalogueText(msgStartPrompt));
+  for (;;) {
+    // A short pause between the looks keeps the wait from taking a whole core.
+    while (!platform::keyWaiting()) platform::pauseMs(20);
+    const uint8_t key = platform::readKeyByte();
+    if (key == keyEscape) {
+      common::stopRequested = true;
+      return;
+    }
+    if (key == 0 && platform::readKeyByte() == scanF1) {
+      common::helpPopup("Inizio di Ripulo");
+      continue;
+    }
+    return;
+  }
+}
+
+void drawMainFrame() {
+  // The frame's corners are screen positions, whatever window was in force.
+  platform::setWindow(1, 1, 80, screenRows());
+  conkit::FramedWindow(2, 2, 79, screenRows() - 1, 1, common::colourYellow, common::colourBlue,
+                       common::colourYellow, common::colourBlue, "");
+}
+
+}  // namespace remover

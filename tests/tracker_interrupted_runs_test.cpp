@@ -1,0 +1,188 @@
+// The tracker interrupted, end to end: killed at a chosen system call or cut
+// short by a full disk. UNINSTAL.INI is never missing or cut, no savings file
+// of a failed write stays behind, and the next run names every savings file in
+// its way at once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/installation.h"
+#include "tests/support/pc.h"
+#include "tests/support/session.h"
+#include "tests/support/wrapped_run.h"
+
+namespace e2e {
+namespace {
+
+const char* const strace = "/usr/bin/strace";
+
+/// strace killing the program at the n-th call of one of the system calls.
+std::vector<std::string> killAt(const std::string& calls, int n) {
+  return {strace, "-f", "-o", "/dev/null", "-e", "trace=" + calls,
+          "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(n)};
+}
+
+bool straceWorks() {
+  Pc pc;
+  RunResult probe = runUnder(pc, {strace, "-o", "/dev/null", "-e", "trace=none"}, "VELTRANE", "<Esc>");
+  return probe.exitStatus == 0 && probe.shows("VELTRANE");
+}
+
+TEST(TrackerInterrupted, AKillWhileTheConfigurationIsReplacedLeavesItWhole) {
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  Settings settings;
+  Pc pc(settings);
+  const std::string before = configText(settings);
+  settings.nameAsked = "chiesto";
+  const std::string afterFirstRun = configText(settings);
+
+  // The first replacement of UNINSTAL.INI writes [SaveDir] back before the
+  // listing starts: a kill at its rename, and at the removal an older way of
+  // replacing needed before it.
+  for (const char* calls : {"rename,renameat,renameat2", "unlink,unlinkat"}) {
+    SCOPED_TRACE(calls);
+    RunResult killed = runUnder(pc, killAt(calls, 1), "VELTRANE", firstRunKeys("Killed"));
+    const std::string now = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
+    EXPECT_TRUE(now == before || now == afterFirstRun) << now;
+    pc.writeSettings(Settings());
+    RunResult next = pc.run("VELTRANE", "<Esc>");
+    EXPECT_TRUE(next.shows(line(58) + "C:\\VELTRANE\\SAVE")) << next.output;
+  }
+}
+
+TEST(TrackerInterrupted, ASavingsFileCutByAFullDiskDoesNotStayBehind) {
+  // A watched folder whose list (14 bytes a name) passes the 4096-byte limit
+  // that every other file of the run stays under.
+  Settings settings;
+  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\BIG", "BIGDIR"}};
+  Pc pc(settings);
+  for (int i = 0; i < 400; ++i) pc.write("C:\\BIG\\F" + std::to_string(10000 + i) + ".TXT", "");
+  const std::vector<std::string> underLimit = {"/usr/bin/prlimit", "--fsize=4096", "--"};
+
+  RunResult first = runUnder(pc, underLimit, "VELTRANE", firstRunKeys("Big"));
+  EXPECT_TRUE(first.last().shows("Code: 101")) << first.output;
+  EXPECT_FALSE(pc.exists(saved("BIGDIR.001"))) << "the cut list is gone";
+  EXPECT_TRUE(pc.exists(saved("WINDIR.001")));
+
+}
+
+TEST(TrackerInterrupted, AListOnAFullSavingsDiskDoesNotStayBehind) {
+  // The savings directory on a tmpfs of two pages: TEMP.DAT takes one, the
+  // first list the other, and the second list finds the disk full.
+  Settings settings;
+  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\BIG", "BIGDIR"}};
+  Pc pc(settings);
+  pc.makeFolder(saveDir);
+  for (int i = 0; i < 400; ++i) pc.write("C:\\BIG\\F" + std::to_string(10000 + i) + ".TXT", "");
+  const std::string disk = pc.host(saveDir);
+  if (std::system(("mount -t tmpfs -o size=8k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+
+  RunResult first = pc.run("VELTRANE", firstRunKeys("Full"));
+
+  const Lines store = pc.names(saveDir);
+  std::system(("umount '" + disk + "'").c_str());
+  EXPECT_TRUE(first.last().shows("Code: 101")) << first.output;
+  EXPECT_EQ(store, (Lines{"TEMP.DAT", "WINDIR.001"})) << "no cut BIGDIR.001";
+}
+
+TEST(TrackerInterrupted, AMarkedCopyCutByAFullDiskDoesNotStayBehind) {
+  Pc pc;
+  pc.run("VELTRANE", firstRunKeys("Wide"));
+  // 100 new lines of 40 bytes: the copy after the installation stays under
+  // the limit, the marked copy, one "!" a line longer, passes it.
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "key" + std::to_string(100000 + i) + "=" + std::string(28, 'v') + "\r\n";
+  ASSERT_EQ(wide.size(), 4000u);
+  pc.write("C:\\WINDOWS\\WIN.INI", wide);
+
+  RunResult second = runUnder(pc, {"/usr/bin/prlimit", "--fsize=4096", "--"}, "VELTRANE", "<Enter>");
+  EXPECT_TRUE(second.last().shows("Code: 101")) << second.output;
+  EXPECT_FALSE(pc.exists(saved("WIN.003"))) << "the cut marked copy is gone";
+  EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
+}
+
+TEST(TrackerInterrupted, AClashNamesEverySavingsFileInTheWayAtOnce) {
+  // What interrupted runs leave: files of the next installation's numbers.
+  Pc pc;
+  for (const char* leftover : {"WINDIR.001", "SYSTEM.002", "WIN.003"}) pc.write(saved(leftover), "left\r\n");
+
+  RunResult clash = pc.run("VELTRANE", firstRunKeys("Again"));
+
+  // The listing stopped at WINDIR.001; the configuration files were saved
+  // after it, and they are in the way of the next run as well.
+  const Lines inTheWay = {"WINDIR.001", "WIN.001", "WIN.003", "SYSTEM.001", "SYSTEM.002"};
+  const Screen& last = clash.last();
+  int row = -1;
+  for (int i = 0; i < static_cast<int>(last.rows.size()); ++i)
+    if (last.rows[i].find("In the way of the next run:") != std::string::npos) row = i;
+  ASSERT_GE(row, 0) << last.text();
+  for (std::size_t i = 0; i < inTheWay.size(); ++i)
+    EXPECT_NE(last.rows.at(row + 1 + i).find(saved(inTheWay[i])), std::string::npos) << last.text();
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+
+  // One look clears them: the next run goes through.
+  for (const std::string& name : inTheWay) pc.remove(saved(name));
+  RunResult next = pc.run("VELTRANE", firstRunKeys("Again"));
+  EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+}
+
+TEST(TrackerInterrupted, ARecordedInstallationsFilesAreNotInTheWay) {
+  // A second run that met a clash still records what it found: its files
+  // belong to it, and the next run takes the numbers after it.
+  Pc pc;
+  firstRunAndInstallation(pc, "Clash");
+  pc.write(saved("SYSDIR.002"), "left\r\n");
+
+  RunResult clash = pc.run("VELTRANE", "<Enter>");
+
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Clash\r\n");
+  EXPECT_FALSE(clash.last().shows("In the way of the next run:")) << clash.last().text();
+}
+
+TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
+  // An interrupted second run deleted a before list as it compared: no second
+  // run can record this installation any more.
+  Pc pc;
+  firstRunAndInstallation(pc, "Lost");
+  pc.remove(saved("WINDIR.001"));
+
+  RunResult lost = pc.run("VELTRANE", "<Enter>");
+
+  EXPECT_TRUE(lost.shows("(file WINDIR.001 non presente)")) << lost.output;
+  EXPECT_TRUE(lost.last().shows(line(closingNotice)));
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto") << "the first run is due again";
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
+  const Lines inTheWay = {"WINDIR.002", "SYSDIR.003", "WIN.001", "SYSTEM.001"};
+  for (const std::string& name : inTheWay) EXPECT_TRUE(lost.last().shows(saved(name))) << name;
+
+  for (const std::string& name : inTheWay) pc.remove(saved(name));
+  RunResult next = pc.run("VELTRANE", firstRunKeys("Again"));
+  EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+}
+
+TEST(TrackerInterrupted, AKillAfterTheRegisterLineKeepsThePendingName) {
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  // The second run's renames: [SaveDir] written back, the register, then
+  // [RichiestaNome]. A kill at the third leaves the installation recorded and
+  // its name still there for the run that is still due.
+  Pc pc;
+  firstRunAndInstallation(pc, "Recorded");
+
+  runUnder(pc, killAt("rename,renameat,renameat2", 3), "VELTRANE", "<Enter>");
+
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Recorded\r\n");
+  RunResult next = pc.run("VELTRANE", "<Enter>");
+  EXPECT_FALSE(next.shows(line(tempMissing))) << next.output;
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+}
+
+}  // namespace
+}  // namespace e2e
