@@ -183,6 +183,10 @@ bool attributeWritesKeepFiles(const std::string& hostFolder) {
 uint16_t storeAttributes(const std::string& host, uint8_t attribute, bool writesKeepFile) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
+  return storeAttributes(host, attribute, st, writesKeepFile);
+}
+
+uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struct stat& st, bool writesKeepFile) {
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = (attribute & attrReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
   // Write bit first when it is granted, last when it is taken away, so that

@@ -33,6 +33,9 @@ uint8_t storedHiddenAndSystem(const std::string& host);
 /// folder, saves a stat.
 uint16_t storeAttributes(const std::string& host, uint8_t attribute, bool writesKeepFile = false);
 
+/// The same for a file whose stat (links followed) has just been read as `st`.
+uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struct stat& st, bool writesKeepFile);
+
 /// True when writing extended attributes on the file system of the host
 /// folder leaves its files' inode, size and time as they are (the local
 /// file systems that are known to; an overlay, for one, moves a file to an

@@ -55,6 +55,14 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 /// A failed start ends any earlier search of the record.
 uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record);
 
+/// As findFirstFile, and every entry found whose archive bit reads set ("."
+/// and ".." aside) has it cleared as setFileAttributes would clear it (the
+/// other bits kept), by the threads that read the folder, as they read it:
+/// the host name the search found and the stat it took serve the write. The
+/// record shows each entry as it is afterwards: archive clear, or still set
+/// where the write failed or the drive takes no writes.
+uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, SearchRecord& record);
+
 /// The next entry of the search; leaves the record unchanged and returns 18 at
 /// the end.
 uint16_t findNextFile(SearchRecord& record);

@@ -41,6 +41,8 @@ struct FolderReading {
   std::string prefix;  ///< the host folder, "" for the root
   uint8_t mask;
   bool details;
+  bool clearArchive;     ///< clear the archive bits of the entries found
+  bool writesKeepFiles;  ///< as attributeWritesKeepFiles says it for the folder
 };
 
 // A run of consecutive entries of a listing, in the host's order. The names
@@ -109,7 +111,13 @@ void readEntries(const FolderReading& reading, Batch& batch) {
     struct stat st;
     if (fstatat(reading.folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
     host += batch.hostNames[i];
-    batch.attributes[i] = attributesOf(host, st);
+    uint8_t attribute = attributesOf(host, st);
+    // Written here, by the thread that has just read the entry, with the stat
+    // it has just taken; an entry the mask leaves out is not written.
+    if (reading.clearArchive && (attribute & attrArchive) && (attribute & maskedBits & ~reading.mask) == 0 &&
+        storeAttributes(host, static_cast<uint8_t>(attribute & ~attrArchive), st, reading.writesKeepFiles) == 0)
+      attribute = static_cast<uint8_t>(attribute & ~attrArchive);
+    batch.attributes[i] = attribute;
     batch.sizes[i] = dosSize(st);
     batch.found[i] = 1;
   }
@@ -174,10 +182,12 @@ unsigned workerCount() {
 // stay single-threaded, and they get the same entries in the same order with
 // the same details as when read one by one.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries) {
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive) {
   DIR* dir = opendir(host.c_str());
   if (!dir) return false;
-  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details};
+  clearArchive = clearArchive && details;
+  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details, clearArchive,
+                        clearArchive && attributeWritesKeepFiles(host)};
   BatchQueue queue;
   std::vector<std::thread> workers;
   auto startWorkers = [&] {

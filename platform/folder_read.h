@@ -17,8 +17,11 @@ namespace platform {
 /// each entry carries its attribute byte and size as getFileAttributes and a
 /// search read them. Without, only the names are to be used, and an entry
 /// costs no stat unless it is a link or of unknown type, and at most one read
-/// of its stored attributes. False when the folder cannot be read.
+/// of its stored attributes. With details and `clearArchive`, every entry
+/// kept whose archive bit reads set has it cleared (its other bits stored as
+/// they are) by the thread that read it, and carries the byte as it is then.
+/// False when the folder cannot be read.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries);
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive = false);
 
 }  // namespace platform

@@ -30,16 +30,18 @@ void markDirectories() {
     const Text255& directory = common::config.dirLists[k].directory;
     platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
 
-    // The platform reads the whole folder once at the first search.
+    // The platform reads the whole folder once at the first search, and clears
+    // the archive bits as it reads them, on several threads for a large folder.
     platform::SearchRecord entry;
-    uint16_t result = platform::findFirstFile(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
+    uint16_t result =
+        platform::findFirstFileClearingArchive(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
     clearArchiveBit(directory, result, entry);
     do {
       result = platform::findNextFile(entry);
       clearArchiveBit(directory, result, entry);
       advanceSpinner();
     } while (result == 0);
-    // The writes go on behind the walk; the line ends when they are done.
+    // The writes left to the walk go on behind it; the line ends when they are done.
     platform::finishFileAttributes();
 
     platform::writeLine();
@@ -57,9 +59,10 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   // The search has just read the entry's attributes, and nothing but this
   // walk changes the folder now: its byte stands for a second read, and a
   // file whose archive bit is clear already would only get its own bits back.
-  // That keeps a walk of a large folder to one attribute write per file that
-  // needs it, done on other threads while the walk goes on. A failure of a
-  // single entry is passed over: the walk goes on.
+  // The search has cleared the bit wherever it could; what still shows it
+  // (a write that failed, a drive that takes no writes) is tried once more
+  // here, behind the walk. A failure of a single entry is passed over: the
+  // walk goes on.
   if (!(entry.attribute & platform::attrArchive)) return;
   platform::queueFileAttributes(entryPath(directory, entry.name),
                                 static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
