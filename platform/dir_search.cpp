@@ -71,7 +71,8 @@ void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
 // (entries then empty). With `clearArchive` (and details) the archive bits are
 // cleared on the way, unless the drive takes no writes.
 uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
-                      std::vector<SearchRecord::Entry>& entries, bool clearArchive = false) {
+                      std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
+                      const std::unordered_set<std::string>* known = nullptr) {
   entries.clear();
   // The whole pattern counts, however long: opening and creating take whole
   // paths, and a search that saw less would disagree with them about a file.
@@ -91,7 +92,7 @@ uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
   if (mask == attrVolumeLabel || namePattern.empty()) return notFound;
 
   const bool clearing = clearArchive && !folder.writeProtected;
-  if (!readFolder(folder.host, namePattern, mask, details, entries, clearing)) return errPathNotFound;
+  if (!readFolder(folder.host, namePattern, mask, details, entries, clearing, known)) return errPathNotFound;
   if (!folder.isRoot && (mask & attrDirectory)) {
     std::vector<SearchRecord::Entry> dots;
     for (const char* dot : {".", ".."})
@@ -137,10 +138,11 @@ uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, Se
   return startSearch(pattern, mask, record, true);
 }
 
-uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names) {
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
+                      const std::unordered_set<std::string>* known) {
   names.clear();
   std::vector<SearchRecord::Entry> entries;
-  if (uint16_t code = searchFolder(pattern, mask, false, entries)) return settle(code);
+  if (uint16_t code = searchFolder(pattern, mask, false, entries, false, known)) return settle(code);
   names.reserve(entries.size());
   for (SearchRecord::Entry& entry : entries) names.push_back(std::move(entry.name));
   return settle(0);

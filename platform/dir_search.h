@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -71,7 +72,13 @@ uint16_t findNextFile(SearchRecord& record);
 /// mask, in the same order, without reading each entry's size and archive
 /// state (for listings that need only names). Returns the code findFirstFile
 /// would, and sets lastDosError; the names are empty unless it is 0.
-uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names);
+/// Names in `known` (DOS names as an earlier listing of the folder gave them)
+/// are taken as what their entry type and name say, without a read of their
+/// stored hidden and system bits: for a caller that needs those bits only for
+/// the names not in it (the list may then hold such a name that has become
+/// hidden or system since).
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
+                      const std::unordered_set<std::string>* known = nullptr);
 
 /// Reads the attribute byte of a file or directory; returns and sets lastDosError.
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -516,6 +517,23 @@ TEST(DirSearch, ASearchClearingTheArchiveBitsAsSetFileAttributesDoes) {
       }
     }
   }
+}
+
+// Known names are taken by their type and name alone: a known file that has
+// become hidden stays in the list, a new hidden one does not; folders and dot
+// names stay out whatever is known.
+TEST(DirSearch, KnownNamesCostNoAttributeRead) {
+  TestPc pc;
+  for (const char* name : {"OLD.TXT", "OLDHID.TXT", "NEW.TXT", "NEWHID.TXT", ".DOT"}) pc.write(std::string("C:\\W\\") + name, "x");
+  pc.makeFolder("C:\\W\\SUB");
+  ASSERT_EQ(setFileAttributes("C:\\W\\OLDHID.TXT", attrHidden), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\NEWHID.TXT", attrHidden), 0);
+  const std::unordered_set<std::string> known = {"OLD.TXT", "OLDHID.TXT", "SUB", ".DOT", "GONE.TXT"};
+  std::vector<std::string> names;
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, names, &known), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "OLDHID.TXT"}));
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct FolderReading {
   bool details;
   bool clearArchive;     ///< clear the archive bits of the entries found
   bool writesKeepFiles;  ///< as attributeWritesKeepFiles says it for the folder
+  const std::unordered_set<std::string>* known;  ///< names whose stored bits are not read
 };
 
 // A run of consecutive entries of a listing, in the host's order. The names
@@ -76,8 +77,8 @@ bool needsStat(uint8_t type) { return type == DT_LNK || type == DT_UNKNOWN; }
 // directory from the entry type (a stat only when that is not enough), hidden
 // from a dot name, then hidden and system as stored, read only when the mask
 // leaves one of them out and the entry is not out already.
-bool readFilterBits(const FolderReading& reading, const std::string& hostName, uint8_t type, std::string& host,
-                    uint8_t& attribute) {
+bool readFilterBits(const FolderReading& reading, const std::string& hostName, const std::string& dosName,
+                    uint8_t type, std::string& host, uint8_t& attribute) {
   bool directory = type == DT_DIR;
   if (needsStat(type)) {
     struct stat st;
@@ -86,7 +87,8 @@ bool readFilterBits(const FolderReading& reading, const std::string& hostName, u
   }
   attribute = directory ? attrDirectory : 0;
   if (hostName[0] == '.') attribute |= attrHidden;
-  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem))) {
+  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
+      !(reading.known && reading.known->contains(dosName))) {
     host += hostName;
     attribute |= storedHiddenAndSystem(host);
   }
@@ -105,7 +107,8 @@ void readEntries(const FolderReading& reading, Batch& batch) {
   for (std::size_t i = 0; i < count; ++i) {
     host.resize(stem);
     if (!reading.details) {
-      batch.found[i] = readFilterBits(reading, batch.hostNames[i], batch.types[i], host, batch.attributes[i]);
+      batch.found[i] = readFilterBits(reading, batch.hostNames[i], batch.dosNames[i], batch.types[i], host,
+                                      batch.attributes[i]);
       continue;
     }
     struct stat st;
@@ -182,12 +185,13 @@ unsigned workerCount() {
 // stay single-threaded, and they get the same entries in the same order with
 // the same details as when read one by one.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries, bool clearArchive) {
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive,
+                const std::unordered_set<std::string>* known) {
   DIR* dir = opendir(host.c_str());
   if (!dir) return false;
   clearArchive = clearArchive && details;
   FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details, clearArchive,
-                        clearArchive && attributeWritesKeepFiles(host)};
+                        clearArchive && attributeWritesKeepFiles(host), known};
   BatchQueue queue;
   std::vector<std::thread> workers;
   auto startWorkers = [&] {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -20,8 +21,11 @@ namespace platform {
 /// of its stored attributes. With details and `clearArchive`, every entry
 /// kept whose archive bit reads set has it cleared (its other bits stored as
 /// they are) by the thread that read it, and carries the byte as it is then.
-/// False when the folder cannot be read.
+/// Without details, the names in `known` cost no read of their stored
+/// attributes: only their type and name count. False when the folder cannot
+/// be read.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries, bool clearArchive = false);
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
+                const std::unordered_set<std::string>* known = nullptr);
 
 }  // namespace platform
