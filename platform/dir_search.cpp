@@ -72,7 +72,7 @@ void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
 // cleared on the way, unless the drive takes no writes.
 uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
                       std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
-                      const std::unordered_set<std::string>* known = nullptr) {
+                      const NameSet* known = nullptr) {
   entries.clear();
   // The whole pattern counts, however long: opening and creating take whole
   // paths, and a search that saw less would disagree with them about a file.
@@ -139,7 +139,7 @@ uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, Se
 }
 
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
-                      const std::unordered_set<std::string>* known) {
+                      const NameSet* known) {
   names.clear();
   std::vector<SearchRecord::Entry> entries;
   if (uint16_t code = searchFolder(pattern, mask, false, entries, false, known)) return settle(code);

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/name_set.h"
 
 namespace platform {
 
@@ -78,7 +79,7 @@ uint16_t findNextFile(SearchRecord& record);
 /// the names not in it (the list may then hold such a name that has become
 /// hidden or system since).
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
-                      const std::unordered_set<std::string>* known = nullptr);
+                      const NameSet* known = nullptr);
 
 /// Reads the attribute byte of a file or directory; returns and sets lastDosError.
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute);

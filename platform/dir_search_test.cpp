@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -528,7 +527,9 @@ TEST(DirSearch, KnownNamesCostNoAttributeRead) {
   pc.makeFolder("C:\\W\\SUB");
   ASSERT_EQ(setFileAttributes("C:\\W\\OLDHID.TXT", attrHidden), 0);
   ASSERT_EQ(setFileAttributes("C:\\W\\NEWHID.TXT", attrHidden), 0);
-  const std::unordered_set<std::string> known = {"OLD.TXT", "OLDHID.TXT", "SUB", ".DOT", "GONE.TXT"};
+  NameSet known;
+  for (const char* name : {"OLD.TXT", "OLDHID.TXT", "SUB", ".DOT", "GONE.TXT"}) addName(known, name);
+  sealNames(known);
   std::vector<std::string> names;
   ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, names, &known), 0);
   EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "OLDHID.TXT"}));

@@ -43,7 +43,7 @@ struct FolderReading {
   bool details;
   bool clearArchive;     ///< clear the archive bits of the entries found
   bool writesKeepFiles;  ///< as attributeWritesKeepFiles says it for the folder
-  const std::unordered_set<std::string>* known;  ///< names whose stored bits are not read
+  const NameSet* known;  ///< names whose stored bits are not read
 };
 
 // A run of consecutive entries of a listing, in the host's order. The names
@@ -88,7 +88,7 @@ bool readFilterBits(const FolderReading& reading, const std::string& hostName, c
   attribute = directory ? attrDirectory : 0;
   if (hostName[0] == '.') attribute |= attrHidden;
   if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
-      !(reading.known && reading.known->contains(dosName))) {
+      !(reading.known && containsName(*reading.known, dosName))) {
     host += hostName;
     attribute |= storedHiddenAndSystem(host);
   }
@@ -186,7 +186,7 @@ unsigned workerCount() {
 // the same details as when read one by one.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
                 std::vector<SearchRecord::Entry>& entries, bool clearArchive,
-                const std::unordered_set<std::string>* known) {
+                const NameSet* known) {
   DIR* dir = opendir(host.c_str());
   if (!dir) return false;
   clearArchive = clearArchive && details;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -26,6 +25,6 @@ namespace platform {
 /// be read.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
                 std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
-                const std::unordered_set<std::string>* known = nullptr);
+                const NameSet* known = nullptr);
 
 }  // namespace platform

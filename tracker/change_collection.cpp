@@ -4,7 +4,6 @@
 #include "tracker/change_collection.h"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/colours.h"
@@ -60,13 +59,14 @@ void deleteReporting(const Text255& path) {
 // The lines of an open text file into the set, each cut at 255 characters
 // as the comparison reads it.
 void readLines(platform::TextFile& file, BeforeLines& lines) {
-  while (!platform::atEnd(file)) lines.insert(platform::readLine(file, Text255::capacity));
+  while (!platform::atEnd(file)) platform::addName(lines, platform::readLine(file, Text255::capacity));
+  platform::sealNames(lines);
 }
 
 }  // namespace
 
 bool readBeforeLines(const Text255& path, BeforeLines& lines) {
-  lines.clear();
+  platform::clearNames(lines);
   platform::TextFile file;
   if (!openInput(file, path)) return false;
   // Quiet: a list that cannot be read is read again by the comparison, which
@@ -195,7 +195,7 @@ bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines
         advanceSpinner();
         lineCount = 0;
       }
-      if (!beforeLines.contains(line)) {
+      if (!platform::containsName(beforeLines, line)) {
         differs = true;
         changesFound = true;
         if (directoryMode)

@@ -1,17 +1,15 @@
 // Listing the watched directories before and after the installation and
 // keeping, per directory, the list of the files the installation added.
 #pragma once
-#include <string>
-#include <unordered_set>
-
 #include "conkit/text255.h"
+#include "platform/name_set.h"
 
 namespace tracker {
 
 using conkit::Text255;
 
 /// The lines of a before list, as the comparison reads them.
-using BeforeLines = std::unordered_set<std::string>;
+using BeforeLines = platform::NameSet;
 
 /// Reads the list at `path` into `lines`; false (and `lines` empty or partial)
 /// when it cannot be read whole.
