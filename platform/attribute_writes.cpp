@@ -2,7 +2,6 @@
 // threads in batches of consecutive entries.
 #include "platform/attribute_writes.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/drives.h"
+#include "platform/folder_read.h"
 
 namespace platform {
 
@@ -27,7 +27,6 @@ namespace {
 // Writes are handed to the threads in batches of this many; a walk of fewer
 // entries is written on this thread alone.
 constexpr std::size_t batchSize = 256;
-constexpr unsigned workerLimit = 8;
 
 struct QueuedWrite {
   std::string name;  ///< DOS name inside the queue's folder
@@ -59,16 +58,6 @@ struct WriteQueue {
 
 WriteQueue queue;
 
-// Threads besides this one: one per processor this process may run on, less
-// this one, at most workerLimit.
-unsigned workerCount() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  unsigned processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                           ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                           : std::thread::hardware_concurrency();
-  return std::min(std::max(processors, 1u) - 1, workerLimit);
-}
 
 // What setFileAttributes does for the entry of the queue's folder. A name
 // that a search found is the host's own spelling: it is tried first, and
@@ -113,7 +102,7 @@ void handOver() {
   queue.filling = WriteBatch();
   queue.filling.reserve(batchSize);
   if (!queue.workers.empty() || queue.complete) return;
-  for (unsigned k = workerCount(); k > 0; --k) {
+  for (unsigned k = hostWorkerCount(0); k > 0; --k) {
     // Without another thread the rest is written on this one at the end.
     try {
       queue.workers.emplace_back(writeQueuedBatches);

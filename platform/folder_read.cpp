@@ -162,19 +162,17 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   return order;
 }
 
-// Threads to read with besides this one: one per processor this process may
-// run on, less this one, at most workerLimit, at least one so that the reading
-// of names and of details overlap.
-unsigned workerCount() {
+
+}  // namespace
+
+unsigned hostWorkerCount(unsigned minimum) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   unsigned processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
                            ? static_cast<unsigned>(CPU_COUNT(&allowed))
                            : std::thread::hardware_concurrency();
-  return std::clamp(std::max(processors, 1u) - 1, 1u, workerLimit);
+  return std::clamp(std::max(processors, 1u) - 1, minimum, workerLimit);
 }
-
-}  // namespace
 
 // With details each entry costs a stat and one or two reads of extended
 // attributes, names alone still one read, a few microseconds in the kernel
@@ -195,7 +193,8 @@ bool readFolder(const std::string& host, std::string_view namePattern, uint8_t m
   BatchQueue queue;
   std::vector<std::thread> workers;
   auto startWorkers = [&] {
-    unsigned count = workerCount();
+    // At least one, so that the reading of names and of details overlap.
+    unsigned count = hostWorkerCount(1);
     for (unsigned k = 0; k < count; ++k) {
       // Without another thread the rest is read on this one: slower, the same result.
       try {

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+/// Threads that reading or writing the entries of a folder takes besides this
+/// one: one per processor this process may run on, less this one, at most 8,
+/// at least `minimum`.
+unsigned hostWorkerCount(unsigned minimum);
+
 /// The entries of the host folder `host` (neither "." nor "..") whose DOS
 /// names match `namePattern`, ordered by upper-case name byte by byte, then
 /// by name. A link that points nowhere is left out, and so are the hidden,
