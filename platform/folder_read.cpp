@@ -238,6 +238,12 @@ bool readFolder(const std::string& host, std::string_view namePattern, uint8_t m
   readQueuedEntries(reading, queue);
   for (std::thread& worker : workers) worker.join();
   closedir(dir);
+  // The host names served the reads only; a folder of a million entries
+  // holds tens of megabytes of them.
+  for (Batch& batch : queue.batches) {
+    std::vector<std::string>().swap(batch.hostNames);
+    std::vector<uint8_t>().swap(batch.types);
+  }
 
   entries.clear();
   entries.reserve(order.size());
