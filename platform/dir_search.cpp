@@ -68,9 +68,11 @@ void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
 
 // The entries a search for the pattern and mask finds, in the order it gives
 // them, with their details or their names only; 0 or the code of the failure
-// (entries then empty).
+// (entries then empty). With `clearArchive` (and details) the archive bits are
+// cleared on the way, unless the drive takes no writes.
 uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
-                      std::vector<SearchRecord::Entry>& entries) {
+                      std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
+                      const NameSet* known = nullptr) {
   entries.clear();
   // The whole pattern counts, however long: opening and creating take whole
   // paths, and a search that saw less would disagree with them about a file.
@@ -89,7 +91,8 @@ uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
   // Drives have no volume label: a search for the label alone finds nothing.
   if (mask == attrVolumeLabel || namePattern.empty()) return notFound;
 
-  if (!readFolder(folder.host, namePattern, mask, details, entries)) return errPathNotFound;
+  const bool clearing = clearArchive && !folder.writeProtected;
+  if (!readFolder(folder.host, namePattern, mask, details, entries, clearing, known)) return errPathNotFound;
   if (!folder.isRoot && (mask & attrDirectory)) {
     std::vector<SearchRecord::Entry> dots;
     for (const char* dot : {".", ".."})
@@ -110,23 +113,36 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   return matchesPart(nameBase, patternBase) && matchesPart(nameExtension, patternExtension);
 }
 
-uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record) {
+namespace {
+
+uint16_t startSearch(std::string_view pattern, uint8_t mask, SearchRecord& record, bool clearArchive) {
   // A new search ends the old one even when it finds nothing, so that a
   // findNextFile after a failed start cannot go on with an earlier listing.
   record.pending.clear();
   record.next = 0;
   std::vector<SearchRecord::Entry> entries;
-  if (uint16_t code = searchFolder(pattern, mask, true, entries)) return settle(code);
+  if (uint16_t code = searchFolder(pattern, mask, true, entries, clearArchive)) return settle(code);
   record.pending = std::move(entries);
   record.next = 1;
   fillRecord(record, record.pending[0]);
   return settle(0);
 }
 
-uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names) {
+}  // namespace
+
+uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record) {
+  return startSearch(pattern, mask, record, false);
+}
+
+uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, SearchRecord& record) {
+  return startSearch(pattern, mask, record, true);
+}
+
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
+                      const NameSet* known) {
   names.clear();
   std::vector<SearchRecord::Entry> entries;
-  if (uint16_t code = searchFolder(pattern, mask, false, entries)) return settle(code);
+  if (uint16_t code = searchFolder(pattern, mask, false, entries, false, known)) return settle(code);
   names.reserve(entries.size());
   for (SearchRecord::Entry& entry : entries) names.push_back(std::move(entry.name));
   return settle(0);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_set.h"
+
 namespace platform {
 
 constexpr uint8_t attrReadOnly = 0x01;
@@ -55,6 +57,14 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 /// A failed start ends any earlier search of the record.
 uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& record);
 
+/// As findFirstFile, and every entry found whose archive bit reads set ("."
+/// and ".." aside) has it cleared as setFileAttributes would clear it (the
+/// other bits kept), by the threads that read the folder, as they read it:
+/// the host name the search found and the stat it took serve the write. The
+/// record shows each entry as it is afterwards: archive clear, or still set
+/// where the write failed or the drive takes no writes.
+uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, SearchRecord& record);
+
 /// The next entry of the search; leaves the record unchanged and returns 18 at
 /// the end.
 uint16_t findNextFile(SearchRecord& record);
@@ -63,7 +73,13 @@ uint16_t findNextFile(SearchRecord& record);
 /// mask, in the same order, without reading each entry's size and archive
 /// state (for listings that need only names). Returns the code findFirstFile
 /// would, and sets lastDosError; the names are empty unless it is 0.
-uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names);
+/// Names in `known` (DOS names as an earlier listing of the folder gave them)
+/// are taken as what their entry type and name say, without a read of their
+/// stored hidden and system bits: for a caller that needs those bits only for
+/// the names not in it (the list may then hold such a name that has become
+/// hidden or system since).
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
+                      const NameSet* known = nullptr);
 
 /// Reads the attribute byte of a file or directory; returns and sets lastDosError.
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute);

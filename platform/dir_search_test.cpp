@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,74 @@ TEST(DirSearch, AllNamesOfALargeFolder) {
     EXPECT_EQ(findAllNames("C:\\W\\*.*", mask, names), 0);
     EXPECT_EQ(names, expected.names) << int(mask);
   }
+}
+
+// A search that clears the archive bits leaves every entry as clearing it
+// with setFileAttributes leaves it: the same bytes read back and stored. Its
+// record shows the entries as they are afterwards; entries the mask leaves
+// out are not written. A folder large enough for several threads, without
+// links (through a link the write lands on its target, another entry).
+TEST(DirSearch, ASearchClearingTheArchiveBitsAsSetFileAttributesDoes) {
+  for (uint8_t mask : {attrAnyEntry, attrArchive}) {
+    TestPc pc;
+    pc.write("C:\\W\\.dotfile", "");
+    pc.write("C:\\W\\WINE.INI", "w");
+    setStoredAttributes(pc.hostPath("C:\\W\\WINE.INI"), "0x2");  // hidden, no stamp
+    pc.makeFolder("C:\\W\\SUB");
+    pc.makeFolder("C:\\W\\HIDSUB");
+    ASSERT_EQ(setFileAttributes("C:\\W\\HIDSUB", attrHidden | attrArchive), 0);
+    for (int i = 0; i < 700; ++i) {
+      std::string name = "F" + std::to_string(i) + ".TXT";
+      pc.write("C:\\W\\" + name, std::string(static_cast<std::size_t>(i % 4), 'x'));
+      const uint8_t bytes[] = {attrArchive, 0, attrHidden | attrArchive, attrSystem, attrReadOnly | attrArchive};
+      if (i % 7 < 5) {
+        ASSERT_EQ(setFileAttributes("C:\\W\\" + name, bytes[i % 7]), 0);
+      }
+    }
+    std::map<std::string, uint8_t> before;
+    SearchRecord record;
+    for (uint16_t code = findFirstFile("C:\\W\\*.*", attrAnyEntry, record); code == 0; code = findNextFile(record))
+      before[record.name] = record.attribute;
+
+    std::map<std::string, uint8_t> shown;
+    for (uint16_t code = findFirstFileClearingArchive("C:\\W\\*.*", mask, record); code == 0;
+         code = findNextFile(record))
+      shown[record.name] = record.attribute;
+    Walk expected = walk("C:\\W\\*.*", mask);
+    ASSERT_EQ(shown.size(), expected.names.size()) << int(mask);
+
+    for (const auto& [name, old] : before) {
+      if (name == "." || name == "..") continue;
+      SCOPED_TRACE(name + " mask " + std::to_string(mask));
+      uint8_t now = 0xFF;
+      ASSERT_EQ(getFileAttributes("C:\\W\\" + name, now), 0);
+      bool kept = shown.count(name) > 0;
+      uint8_t wanted = kept ? static_cast<uint8_t>(old & ~attrArchive) : old;
+      EXPECT_EQ(now, wanted);
+      if (kept) {
+        EXPECT_EQ(shown[name], now) << "the record shows the entry as it is now";
+      }
+    }
+  }
+}
+
+// Known names are taken by their type and name alone: a known file that has
+// become hidden stays in the list, a new hidden one does not; folders and dot
+// names stay out whatever is known.
+TEST(DirSearch, KnownNamesCostNoAttributeRead) {
+  TestPc pc;
+  for (const char* name : {"OLD.TXT", "OLDHID.TXT", "NEW.TXT", "NEWHID.TXT", ".DOT"}) pc.write(std::string("C:\\W\\") + name, "x");
+  pc.makeFolder("C:\\W\\SUB");
+  ASSERT_EQ(setFileAttributes("C:\\W\\OLDHID.TXT", attrHidden), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\NEWHID.TXT", attrHidden), 0);
+  NameSet known;
+  for (const char* name : {"OLD.TXT", "OLDHID.TXT", "SUB", ".DOT", "GONE.TXT"}) addName(known, name);
+  sealNames(known);
+  std::vector<std::string> names;
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, names, &known), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "OLDHID.TXT"}));
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
 }
 
 }  // namespace

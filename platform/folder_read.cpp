@@ -41,6 +41,9 @@ struct FolderReading {
   std::string prefix;  ///< the host folder, "" for the root
   uint8_t mask;
   bool details;
+  bool clearArchive;     ///< clear the archive bits of the entries found
+  bool writesKeepFiles;  ///< as attributeWritesKeepFiles says it for the folder
+  const NameSet* known;  ///< names whose stored bits are not read
 };
 
 // A run of consecutive entries of a listing, in the host's order. The names
@@ -74,8 +77,8 @@ bool needsStat(uint8_t type) { return type == DT_LNK || type == DT_UNKNOWN; }
 // directory from the entry type (a stat only when that is not enough), hidden
 // from a dot name, then hidden and system as stored, read only when the mask
 // leaves one of them out and the entry is not out already.
-bool readFilterBits(const FolderReading& reading, const std::string& hostName, uint8_t type, std::string& host,
-                    uint8_t& attribute) {
+bool readFilterBits(const FolderReading& reading, const std::string& hostName, const std::string& dosName,
+                    uint8_t type, std::string& host, uint8_t& attribute) {
   bool directory = type == DT_DIR;
   if (needsStat(type)) {
     struct stat st;
@@ -84,7 +87,8 @@ bool readFilterBits(const FolderReading& reading, const std::string& hostName, u
   }
   attribute = directory ? attrDirectory : 0;
   if (hostName[0] == '.') attribute |= attrHidden;
-  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem))) {
+  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
+      !(reading.known && containsName(*reading.known, dosName))) {
     host += hostName;
     attribute |= storedHiddenAndSystem(host);
   }
@@ -103,13 +107,20 @@ void readEntries(const FolderReading& reading, Batch& batch) {
   for (std::size_t i = 0; i < count; ++i) {
     host.resize(stem);
     if (!reading.details) {
-      batch.found[i] = readFilterBits(reading, batch.hostNames[i], batch.types[i], host, batch.attributes[i]);
+      batch.found[i] = readFilterBits(reading, batch.hostNames[i], batch.dosNames[i], batch.types[i], host,
+                                      batch.attributes[i]);
       continue;
     }
     struct stat st;
     if (fstatat(reading.folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
     host += batch.hostNames[i];
-    batch.attributes[i] = attributesOf(host, st);
+    uint8_t attribute = attributesOf(host, st);
+    // Written here, by the thread that has just read the entry, with the stat
+    // it has just taken; an entry the mask leaves out is not written.
+    if (reading.clearArchive && (attribute & attrArchive) && (attribute & maskedBits & ~reading.mask) == 0 &&
+        storeAttributes(host, static_cast<uint8_t>(attribute & ~attrArchive), st, reading.writesKeepFiles) == 0)
+      attribute = static_cast<uint8_t>(attribute & ~attrArchive);
+    batch.attributes[i] = attribute;
     batch.sizes[i] = dosSize(st);
     batch.found[i] = 1;
   }
@@ -151,19 +162,17 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   return order;
 }
 
-// Threads to read with besides this one: one per processor this process may
-// run on, less this one, at most workerLimit, at least one so that the reading
-// of names and of details overlap.
-unsigned workerCount() {
+
+}  // namespace
+
+unsigned hostWorkerCount(unsigned minimum) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   unsigned processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
                            ? static_cast<unsigned>(CPU_COUNT(&allowed))
                            : std::thread::hardware_concurrency();
-  return std::clamp(std::max(processors, 1u) - 1, 1u, workerLimit);
+  return std::clamp(std::max(processors, 1u) - 1, minimum, workerLimit);
 }
-
-}  // namespace
 
 // With details each entry costs a stat and one or two reads of extended
 // attributes, names alone still one read, a few microseconds in the kernel
@@ -174,14 +183,18 @@ unsigned workerCount() {
 // stay single-threaded, and they get the same entries in the same order with
 // the same details as when read one by one.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries) {
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive,
+                const NameSet* known) {
   DIR* dir = opendir(host.c_str());
   if (!dir) return false;
-  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details};
+  clearArchive = clearArchive && details;
+  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details, clearArchive,
+                        clearArchive && attributeWritesKeepFiles(host), known};
   BatchQueue queue;
   std::vector<std::thread> workers;
   auto startWorkers = [&] {
-    unsigned count = workerCount();
+    // At least one, so that the reading of names and of details overlap.
+    unsigned count = hostWorkerCount(1);
     for (unsigned k = 0; k < count; ++k) {
       // Without another thread the rest is read on this one: slower, the same result.
       try {
@@ -225,6 +238,12 @@ bool readFolder(const std::string& host, std::string_view namePattern, uint8_t m
   readQueuedEntries(reading, queue);
   for (std::thread& worker : workers) worker.join();
   closedir(dir);
+  // The host names served the reads only; a folder of a million entries
+  // holds tens of megabytes of them.
+  for (Batch& batch : queue.batches) {
+    std::vector<std::string>().swap(batch.hostNames);
+    std::vector<uint8_t>().swap(batch.types);
+  }
 
   entries.clear();
   entries.reserve(order.size());

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+/// Threads that reading or writing the entries of a folder takes besides this
+/// one: one per processor this process may run on, less this one, at most 8,
+/// at least `minimum`.
+unsigned hostWorkerCount(unsigned minimum);
+
 /// The entries of the host folder `host` (neither "." nor "..") whose DOS
 /// names match `namePattern`, ordered by upper-case name byte by byte, then
 /// by name. A link that points nowhere is left out, and so are the hidden,
@@ -17,8 +22,14 @@ namespace platform {
 /// each entry carries its attribute byte and size as getFileAttributes and a
 /// search read them. Without, only the names are to be used, and an entry
 /// costs no stat unless it is a link or of unknown type, and at most one read
-/// of its stored attributes. False when the folder cannot be read.
+/// of its stored attributes. With details and `clearArchive`, every entry
+/// kept whose archive bit reads set has it cleared (its other bits stored as
+/// they are) by the thread that read it, and carries the byte as it is then.
+/// Without details, the names in `known` cost no read of their stored
+/// attributes: only their type and name count. False when the folder cannot
+/// be read.
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries);
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
+                const NameSet* known = nullptr);
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include "tracker/change_collection.h"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/colours.h"
@@ -57,7 +56,26 @@ void deleteReporting(const Text255& path) {
   if (code != 0) common::reportError(code);
 }
 
+// The lines of an open text file into the set, each cut at 255 characters
+// as the comparison reads it.
+void readLines(platform::TextFile& file, BeforeLines& lines) {
+  while (!platform::atEnd(file)) platform::addName(lines, platform::readLine(file, Text255::capacity));
+  platform::sealNames(lines);
+}
+
 }  // namespace
+
+bool readBeforeLines(const Text255& path, BeforeLines& lines) {
+  platform::clearNames(lines);
+  platform::TextFile file;
+  if (!openInput(file, path)) return false;
+  // Quiet: a list that cannot be read is read again by the comparison, which
+  // reports what it meets.
+  platform::QuietIo quiet;
+  readLines(file, lines);
+  platform::closeText(file);
+  return platform::ioStatus() == 0;
+}
 
 void collectChanges() {
   // Critical errors go to the user while the directories are listed. The swap
@@ -77,18 +95,23 @@ void collectChanges() {
 
     Text255 directory = pair.directory;
     if (!directory.empty() && directory.at(directory.length()) == ':') directory += '\\';
-    writeDirectoryList(directory, listPath);
+    // A name in the before list is never an added file, whatever its
+    // attributes are now: the second run's listing reads the stored bits of
+    // the other names only, and the comparison takes the same lines.
+    BeforeLines before;
+    const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, suffixOf(currentNumber - 1)), before);
+    writeDirectoryList(directory, listPath, known ? &before : nullptr);
 
     platform::setForeground(common::colourBlack);
     platform::writeLine(common::catalogueText(msgListingEnd));
     platform::setForeground(common::colourWhite);
 
-    if (secondRun() && !compareLists(pair.listName, true)) return;
+    if (secondRun() && !compareLists(pair.listName, true, known ? &before : nullptr)) return;
   }
   if (handedOver) platform::swapInterruptVectors();
 }
 
-void writeDirectoryList(const Text255& directory, const Text255& listPath) {
+void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known) {
   // Written quietly: a list cut by a full disk is deleted before the run stops.
   platform::QuietIo quiet;
   platform::TextFile list;
@@ -97,13 +120,13 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath) {
   // included); hidden, system and directory entries stay out. Only the names
   // go into the list, so their sizes and archive bits are never read.
   std::vector<std::string> names;
-  platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names);
+  platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names, known);
   for (const std::string& name : names) platform::writeFileLine(list, name);
   if (list.fd >= 0) platform::closeText(list);
   dropFailedSavingsFile(listPath, platform::ioStatus());
 }
 
-bool compareLists(const Text255& baseName, bool directoryMode) {
+bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines* beforeRead) {
   int lineCount = 0;
   spinnerIndex = 1;
   platform::writeLine();
@@ -159,12 +182,12 @@ bool compareLists(const Text255& baseName, bool directoryMode) {
     // no before line equals it (exactly, case and blanks included, both cut at
     // 255 characters as they are read), which is what scanning the before file
     // again for every after line would find, in linear time.
-    std::unordered_set<std::string> beforeLines;
+    BeforeLines readHere;
     if (!created) {
-      while (!platform::atEnd(before))
-        beforeLines.insert(platform::readLine(before, Text255::capacity));
+      if (!beforeRead) readLines(before, readHere);
       platform::closeText(before);
     }
+    const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
 
     while (!platform::atEnd(after)) {
       std::string line = platform::readLine(after, Text255::capacity);
@@ -172,7 +195,7 @@ bool compareLists(const Text255& baseName, bool directoryMode) {
         advanceSpinner();
         lineCount = 0;
       }
-      if (!beforeLines.contains(line)) {
+      if (!platform::containsName(beforeLines, line)) {
         differs = true;
         changesFound = true;
         if (directoryMode)

@@ -2,17 +2,26 @@
 // keeping, per directory, the list of the files the installation added.
 #pragma once
 #include "conkit/text255.h"
+#include "platform/name_set.h"
 
 namespace tracker {
 
 using conkit::Text255;
 
+/// The lines of a before list, as the comparison reads them.
+using BeforeLines = platform::NameSet;
+
+/// Reads the list at `path` into `lines`; false (and `lines` empty or partial)
+/// when it cannot be read whole.
+bool readBeforeLines(const Text255& path, BeforeLines& lines);
+
 /// Writes the lists of this run and, in a second run, compares them.
 void collectChanges();
 
 /// Writes the plain files of the directory (one name a line, search order) into
-/// listPath, replacing any file of that name.
-void writeDirectoryList(const Text255& directory, const Text255& listPath);
+/// listPath, replacing any file of that name. The names in `known` go in
+/// without a read of their hidden and system bits (see findAllNames).
+void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr);
 
 /// Compares saveDir\baseName.(n-1) with .n (n = currentNumber) and writes
 /// .(n+1): in directory mode the after lines the before file lacks; otherwise
@@ -22,6 +31,8 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath);
 /// the installation created: every line is marked, and the change is kept. A
 /// result file that exists already is a savings clash: warned,
 /// left as it is, nothing else written or deleted, and the result is false.
-bool compareLists(const Text255& baseName, bool directoryMode);
+/// `beforeRead`, when given, holds the before file's lines read already: the
+/// file is still opened (its absence stops the run as before), not read again.
+bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines* beforeRead = nullptr);
 
 }  // namespace tracker

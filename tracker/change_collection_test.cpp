@@ -123,6 +123,24 @@ TEST(ChangeCollection, TheSecondRunKeepsTheAddedNamesInAfterOrder) {
   EXPECT_EQ(platform::cursorRow(), 6);
 }
 
+// A file of the before list is never an added file, whatever it has become:
+// one the installation made hidden or system gives no added name, as one
+// that stayed plain gives none.
+TEST(ChangeCollection, AFileFromBeforeThatBecameHiddenIsNoAddedFile) {
+  StepTestPc pc;
+  make(pc, "C:\\WATCH", {{"A.TXT"}, {"B.TXT"}, {"C.TXT"}});
+  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+  runPhase(false);
+  ASSERT_EQ(platform::setFileAttributes("C:\\WATCH\\B.TXT", 0x02), 0);
+  ASSERT_EQ(platform::setFileAttributes("C:\\WATCH\\C.TXT", 0x04), 0);
+  make(pc, "C:\\WATCH", {{"NEW.TXT"}, {"NEWHID.TXT", 0x02}});
+  runPhase(true);
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), "NEW.TXT\r\n");
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WATCH.001"));
+  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WATCH.002"));
+  EXPECT_TRUE(changesFound);
+}
+
 TEST(ChangeCollection, NothingAddedLeavesNothing) {
   struct Case {
     const char* what;

@@ -8,6 +8,7 @@
 #include "common/colours.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "platform/attribute_writes.h"
 #include "platform/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -29,15 +30,19 @@ void markDirectories() {
     const Text255& directory = common::config.dirLists[k].directory;
     platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
 
-    // The platform reads the whole folder once at the first search.
+    // The platform reads the whole folder once at the first search, and clears
+    // the archive bits as it reads them, on several threads for a large folder.
     platform::SearchRecord entry;
-    uint16_t result = platform::findFirstFile(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
+    uint16_t result =
+        platform::findFirstFileClearingArchive(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
     clearArchiveBit(directory, result, entry);
     do {
       result = platform::findNextFile(entry);
       clearArchiveBit(directory, result, entry);
       advanceSpinner();
     } while (result == 0);
+    // The writes left to the walk go on behind it; the line ends when they are done.
+    platform::finishFileAttributes();
 
     platform::writeLine();
     if (uint16_t pending = platform::ioStatus(); pending != 0)
@@ -54,11 +59,13 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   // The search has just read the entry's attributes, and nothing but this
   // walk changes the folder now: its byte stands for a second read, and a
   // file whose archive bit is clear already would only get its own bits back.
-  // That keeps a walk of a large folder to one attribute write per file that
-  // needs it. A failure of a single entry is passed over: the walk goes on.
+  // The search has cleared the bit wherever it could; what still shows it
+  // (a write that failed, a drive that takes no writes) is tried once more
+  // here, behind the walk. A failure of a single entry is passed over: the
+  // walk goes on.
   if (!(entry.attribute & platform::attrArchive)) return;
-  platform::setFileAttributes(entryPath(directory, entry.name),
-                              static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
+  platform::queueFileAttributes(entryPath(directory, entry.name),
+                                static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
 }
 
 void advanceSpinner() {

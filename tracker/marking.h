@@ -13,12 +13,16 @@ namespace tracker {
 /// directory ends with one (C:\ and ROOT.TXT give C:\ROOT.TXT).
 conkit::Text255 entryPath(const conkit::Text255& directory, std::string_view name);
 
-/// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run).
+/// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run):
+/// the search of each directory clears them as it reads the entries, and
+/// clearArchiveBit takes what is left.
 void markDirectories();
 
 /// Clears the archive bit of the entry just found in `directory` (joined with a
 /// backslash unless it ends with one), unless the search failed, the entry is
-/// "." or "..", or its attribute byte is exactly a plain directory.
+/// "." or "..", or its attribute byte is exactly a plain directory. The write
+/// is queued: it is done by platform::finishFileAttributes at the latest,
+/// which markDirectories calls at the end of each directory.
 void clearArchiveBit(const conkit::Text255& directory, uint16_t searchResult,
                      const platform::SearchRecord& entry);
 
