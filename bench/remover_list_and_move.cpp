@@ -15,52 +15,36 @@
 //
 //   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S]
 //
-// DIR defaults to $VELTRANE_INSTALLED, else build/installed; N to 20000, S to
+// DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite; N to 20000, S to
 // 1024; with R > 1 the best of R runs counts.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "bench/tracker_bench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "remover_list_and_move: %s\n", what.c_str());
-  std::exit(1);
-}
+using namespace bench;
 
 /// A PC in a temporary folder: prefix/dosdevices/c: -> c and a: -> a (the
 /// same disk), the suite in C:\VELTRANE, the watched folder C:\WATCH, the
 /// savings directory C:\SAVE with a register of one installation.
-struct BenchPc {
+struct RemoverPc {
   fs::path root;
 
-  explicit BenchPc(const fs::path& installed) {
-    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
-    root = pattern;
+  explicit RemoverPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
     fs::create_directories(root / "prefix" / "dosdevices");
     for (const char* drive : {"c", "a"}) {
       fs::create_directories(root / drive);
@@ -78,34 +62,17 @@ struct BenchPc {
     writeFile(drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
   }
 
-  ~BenchPc() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  RemoverPc(const RemoverPc&) = delete;
+  RemoverPc& operator=(const RemoverPc&) = delete;
+
+  ~RemoverPc() { removeFolder(root); }
 
   fs::path drive() const { return root / "c"; }
   fs::path diskette() const { return root / "a"; }
   fs::path program() const { return drive() / "VELTRANE"; }
   fs::path watched() const { return drive() / "WATCH"; }
   fs::path list() const { return drive() / "SAVE" / "WATCH.003"; }
-
-  static void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) fail("cannot write " + path.string());
-  }
 };
-
-/// Runs a shell command and returns its wall time.
-double timeShell(const std::string& command) {
-  Clock::time_point start = Clock::now();
-  int status = std::system(command.c_str());
-  double seconds = secondsSince(start);
-  if (status != 0) fail("command failed: " + command);
-  return seconds;
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 /// Ripulo18 running headless on the PC, its screens read as they come.
 struct Remover {
@@ -114,7 +81,7 @@ struct Remover {
   FILE* screens = nullptr;
   Clock::time_point started;
 
-  explicit Remover(const BenchPc& pc) {
+  explicit Remover(const RemoverPc& pc) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) fail("pipe");
     started = Clock::now();
@@ -186,7 +153,7 @@ struct ListResult {
 };
 
 ListResult listOnce(const fs::path& installed, int entries) {
-  BenchPc pc(installed);
+  RemoverPc pc(installed);
   std::string list;
   char name[32];
   for (int i = 0; i < entries; ++i) {
@@ -200,7 +167,7 @@ ListResult listOnce(const fs::path& installed, int entries) {
     list += name;
     list += "\r\n";
   }
-  BenchPc::writeFile(pc.list(), list);
+  writeFile(pc.list(), list);
 
   ListResult result;
   Remover remover(pc);
@@ -239,7 +206,7 @@ bool drainTerminal(int master, int milliseconds, Done done) {
 
 /// The move with Ripulo18 in a pseudo-terminal: from the key that starts it
 /// until the source and the register (its only line gone) have left.
-double terminalMove(const BenchPc& pc, const fs::path& source) {
+double terminalMove(const RemoverPc& pc, const fs::path& source) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -304,10 +271,10 @@ void makeBigFile(const fs::path& path, long mib) {
 }
 
 MoveResult moveOnce(const fs::path& installed, long mib) {
-  BenchPc pc(installed);
+  RemoverPc pc(installed);
   const fs::path source = pc.watched() / "BIG.DAT";
   makeBigFile(source, mib);
-  BenchPc::writeFile(pc.list(), "BIG.DAT\r\n");
+  writeFile(pc.list(), "BIG.DAT\r\n");
 
   MoveResult result;
   Remover remover(pc);
@@ -330,8 +297,8 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
   // The same file back in place, on the disk again, for the terminal run and
   // for the peer.
   fs::rename(moved, source);
-  BenchPc::writeFile(pc.drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
-  BenchPc::writeFile(pc.list(), "BIG.DAT\r\n");
+  writeFile(pc.drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
+  writeFile(pc.list(), "BIG.DAT\r\n");
   sync();
   result.terminal = terminalMove(pc, source);
   if (!fs::exists(moved)) fail("the terminal run did not move the file");
@@ -345,9 +312,10 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchName = "remover_list_and_move";
   signal(SIGPIPE, SIG_IGN);
   const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
+  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
   int repeat = 1;
   int entries = 20000;
   long mib = 1024;
@@ -367,7 +335,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  installed = fs::absolute(installed);
+  // Every PC is filled from one whole copy of the suite, taken now: a test
+  // run may be installing into the same folder meanwhile.
+  const SuiteCopy suite(fs::absolute(installed));
+  installed = suite.folder;
 
   ListResult list;
   MoveResult move;
