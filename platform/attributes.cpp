@@ -1,9 +1,13 @@
 // DOS attributes kept on host files.
 #include "platform/attributes.h"
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,38 +24,49 @@ constexpr const char* attributeKey = "user.DOSATTRIB";
 constexpr const char* stampKey = "user.DOSATTRIB.stamp";
 constexpr uint8_t storedBits = attrHidden | attrSystem | attrArchive;
 
-// Appends the decimal digits of a number, a minus first when it is below 0.
-void appendDecimal(std::string& text, unsigned long long magnitude, bool negative) {
-  char digits[24];
-  char* at = digits + sizeof digits;
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--at = '-';
-  text.append(at, digits + sizeof digits);
+// The stamp, archiveStampSize bytes, least significant first: its form
+// byte, the attribute byte whose text user.DOSATTRIB holds, the mtime in
+// nanoseconds (8 bytes), the inode number (8) and the size (6; sizes from
+// 256 TiB up folded into them). 24 bytes is what ext4 still keeps in the inode
+// beside user.DOSATTRIB: a longer stamp costs every marked file a block of
+// its own. Stamps of another length or form (the decimal text stamps of
+// earlier versions) fit no file, so such files read as changed.
+constexpr char stampForm = 0x02;
+using Stamp = std::array<char, archiveStampSize>;
+
+void putLittleEndian(char* at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>(value >> (8 * i));
 }
 
-void appendDecimal(std::string& text, long long value) {
-  auto magnitude = static_cast<unsigned long long>(value);
-  appendDecimal(text, value < 0 ? 0 - magnitude : magnitude, value < 0);
-}
-
-// The stamp names the stored text too: when another tool writes its own
-// attributes over ours, the stamp no longer fits them. Size, mtime in
-// nanoseconds and inode in decimal, each followed by a colon, then the text.
-std::string stampOf(const struct stat& st, const std::string& stored) {
-  long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  std::string stamp;
-  stamp.reserve(64 + stored.size());
-  appendDecimal(stamp, static_cast<long long>(st.st_size));
-  stamp += ':';
-  appendDecimal(stamp, mtime);
-  stamp += ':';
-  appendDecimal(stamp, static_cast<unsigned long long>(st.st_ino), false);
-  stamp += ':';
-  stamp += stored;
+Stamp stampOf(const struct stat& st, uint8_t stored) {
+  // Unsigned, so that a time far from 1970 wraps instead of overflowing.
+  uint64_t mtime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  Stamp stamp;
+  stamp[0] = stampForm;
+  stamp[1] = static_cast<char>(stored);
+  putLittleEndian(&stamp[2], mtime, 8);
+  putLittleEndian(&stamp[10], static_cast<uint64_t>(st.st_ino), 8);
+  putLittleEndian(&stamp[18], size ^ (size >> 48), 6);
   return stamp;
+}
+
+// The text stored in user.DOSATTRIB for an attribute byte: "0x" and the
+// byte in hexadecimal, as Samba writes it.
+std::string attributeText(uint8_t attribute) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%x", attribute);
+  return text;
+}
+
+// Whether the stamp read for the file fits it as it is now, with `text` the
+// content of user.DOSATTRIB: the stamp names the text through its byte, so
+// that attributes another tool wrote over ours no longer fit it.
+bool stampFits(const std::string& stamp, const struct stat& st, const std::string& text) {
+  if (stamp.size() != archiveStampSize || stamp[0] != stampForm) return false;
+  uint8_t stored = static_cast<uint8_t>(stamp[1]);
+  Stamp now = stampOf(st, stored);
+  return std::equal(now.begin(), now.end(), stamp.begin()) && text == attributeText(stored);
 }
 
 // The value of an extended attribute; false when it is missing or the file
@@ -98,16 +113,16 @@ int withOwnerWrite(const std::string& host, mode_t mode, Write write) {
 // The byte is whole (read-only and directory too, though they are read from
 // the host), as Samba writes it, so that other tools see what DOS sees.
 // `mode` is the file's mode as it is now. The stamp takes the file as it is
-// after the first write, which on some file systems moves it to another inode.
-int writeStored(const std::string& host, uint8_t attribute, mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%x", attribute);
+// after the first write, which on some file systems moves it to another inode
+// (an overlay copies the file up); `before`, when given, is the file's stat
+// from before the writes on a file system where they leave it as it is.
+int writeStored(const std::string& host, uint8_t attribute, mode_t mode, const struct stat* before = nullptr) {
+  std::string text = attributeText(attribute);
   return withOwnerWrite(host, mode, [&] {
-    if (setxattr(host.c_str(), attributeKey, text, std::char_traits<char>::length(text), 0) != 0)
-      return errno;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return errno;
-    std::string stamp = stampOf(st, text);
+    if (setxattr(host.c_str(), attributeKey, text.data(), text.size(), 0) != 0) return errno;
+    struct stat after;
+    if (!before && stat(host.c_str(), &after) != 0) return errno;
+    Stamp stamp = stampOf(before ? *before : after, attribute);
     if (setxattr(host.c_str(), stampKey, stamp.data(), stamp.size(), 0) != 0) return errno;
     return 0;
   });
@@ -139,7 +154,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
   attribute |= stored & storedBits;
   if (!directory && !(stored & attrArchive)) {
     std::string stamp;
-    if (!readXattr(host, stampKey, stamp) || stamp != stampOf(st, text)) attribute |= attrArchive;
+    if (!readXattr(host, stampKey, stamp) || !stampFits(stamp, st, text)) attribute |= attrArchive;
   }
   return attribute;
 }
@@ -151,7 +166,21 @@ uint8_t storedHiddenAndSystem(const std::string& host) {
   return stored & (attrHidden | attrSystem);
 }
 
-uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
+bool attributeWritesKeepFiles(const std::string& hostFolder) {
+  struct statfs fs;
+  if (statfs(hostFolder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t storeAttributes(const std::string& host, uint8_t attribute, bool writesKeepFile) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
   mode_t mode = st.st_mode & 07777;
@@ -161,7 +190,8 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute) {
   if (!(attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
   uint8_t whole = (attribute & (attrReadOnly | storedBits)) | (S_ISDIR(st.st_mode) ? attrDirectory : 0);
-  int failure = writeStored(host, whole, (attribute & attrReadOnly) ? mode : wanted);
+  // Changing the mode leaves size, time and inode as they are.
+  int failure = writeStored(host, whole, (attribute & attrReadOnly) ? mode : wanted, writesKeepFile ? &st : nullptr);
   if (failure != 0 && failure != ENOTSUP) return dosErrorFromErrno(failure);
   if ((attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);

@@ -6,10 +6,16 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+/// The length of the stamp in user.DOSATTRIB.stamp: short enough for ext4 to
+/// keep it in the inode beside user.DOSATTRIB, so marking a file allocates
+/// no disk block.
+constexpr std::size_t archiveStampSize = 24;
 
 /// The attribute byte of the host entry `host`, whose stat (links followed)
 /// is `st`. A name beginning with a dot reads hidden ("." and ".." do not).
@@ -23,7 +29,15 @@ uint8_t storedHiddenAndSystem(const std::string& host);
 
 /// Stores the read-only, hidden, system and archive bits; 0 or a DOS code.
 /// Without extended attributes only read-only is kept, and that is success.
-uint16_t storeAttributes(const std::string& host, uint8_t attribute);
+/// `writesKeepFile`, as attributeWritesKeepFiles says it for the file's
+/// folder, saves a stat.
+uint16_t storeAttributes(const std::string& host, uint8_t attribute, bool writesKeepFile = false);
+
+/// True when writing extended attributes on the file system of the host
+/// folder leaves its files' inode, size and time as they are (the local
+/// file systems that are known to; an overlay, for one, moves a file to an
+/// inode of its own at its first change).
+bool attributeWritesKeepFiles(const std::string& hostFolder);
 
 /// Gives a file that the platform created or wrote its archive bit.
 void markArchive(const std::string& host);

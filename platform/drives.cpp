@@ -197,6 +197,16 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   return result;
 }
 
+ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name) {
+  ResolvedPath result = folder;
+  result.isRoot = false;
+  std::string dosName(name);
+  std::string entry = findEntry(folder.host, dosName);
+  result.exists = !entry.empty();
+  result.host = (folder.host == "/" ? std::string() : folder.host) + "/" + (entry.empty() ? cp437ToUtf8(dosName) : entry);
+  return result;
+}
+
 std::string dosPathOf(const std::string& hostPath) {
   std::string real = realPathOf(hostPath);
   if (real.empty()) real = hostPath;

@@ -8,6 +8,7 @@
 #include "common/colours.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "platform/attribute_writes.h"
 #include "platform/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -38,6 +39,8 @@ void markDirectories() {
       clearArchiveBit(directory, result, entry);
       advanceSpinner();
     } while (result == 0);
+    // The writes go on behind the walk; the line ends when they are done.
+    platform::finishFileAttributes();
 
     platform::writeLine();
     if (uint16_t pending = platform::ioStatus(); pending != 0)
@@ -55,10 +58,11 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   // walk changes the folder now: its byte stands for a second read, and a
   // file whose archive bit is clear already would only get its own bits back.
   // That keeps a walk of a large folder to one attribute write per file that
-  // needs it. A failure of a single entry is passed over: the walk goes on.
+  // needs it, done on other threads while the walk goes on. A failure of a
+  // single entry is passed over: the walk goes on.
   if (!(entry.attribute & platform::attrArchive)) return;
-  platform::setFileAttributes(entryPath(directory, entry.name),
-                              static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
+  platform::queueFileAttributes(entryPath(directory, entry.name),
+                                static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
 }
 
 void advanceSpinner() {

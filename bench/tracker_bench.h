@@ -1,0 +1,365 @@
+// What the tracker's benchmarks share: a PC with the installed suite in a
+// temporary folder, the real VELTRANE run headless and answered screen by
+// screen, and the measures (wall time, disk use, peak memory).
+#pragma once
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/length_stamp.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+using Clock = std::chrono::steady_clock;
+
+/// The benchmark's name, first in every failure.
+inline const char* benchName = "bench";
+
+inline double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] inline void fail(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", benchName, what.c_str());
+  std::exit(1);
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) fail("cannot write " + path.string());
+}
+
+/// A new folder in the temporary folder, named stem + "-" + six characters.
+inline fs::path makeTemporaryFolder(const char* stem) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+  return pattern;
+}
+
+inline void removeFolder(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+/// The bytes on disk of a folder and of the entries directly inside it.
+inline long long diskUse(const fs::path& folder) {
+  struct stat st;
+  long long bytes = ::lstat(folder.c_str(), &st) == 0 ? st.st_blocks * 512LL : 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (::lstat(entry.path().c_str(), &st) == 0) bytes += st.st_blocks * 512LL;
+  return bytes;
+}
+
+/// A copy of the installed suite made once, at the start of a benchmark, that
+/// every PC is filled from. The tests install the suite into build/installed
+/// anew at every run (their install_suite step removes and writes each file);
+/// a PC filled from it meanwhile got a program cut short or none at all, which
+/// could not start, and the run failed with "the tracker ended before its
+/// second run". The copy is taken again until its programs are whole (their
+/// length stamps match) and every file is as long as its source.
+struct SuiteCopy {
+  fs::path folder;
+
+  explicit SuiteCopy(const fs::path& installed) : folder(makeTemporaryFolder("veltrane-suite")) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (attempt > 0) usleep(500000);
+      if (copyWhole(installed)) return;
+    }
+    fail("the suite in " + installed.string() +
+         " stays incomplete (is a test run installing into it?); install it into a folder of its own");
+  }
+
+  SuiteCopy(const SuiteCopy&) = delete;
+  SuiteCopy& operator=(const SuiteCopy&) = delete;
+
+  ~SuiteCopy() { removeFolder(folder); }
+
+ private:
+  bool copyWhole(const fs::path& installed) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path(), error);
+    for (const auto& entry : fs::directory_iterator(installed, error)) {
+      if (!entry.is_regular_file(error)) continue;
+      fs::path copy = folder / entry.path().filename();
+      if (!fs::copy_file(entry.path(), copy, error) || fs::file_size(copy, error) != fs::file_size(entry.path(), error))
+        return false;
+    }
+    for (const char* program : {"VELTRANE", "Ripulo18"})
+      if (!platform::lengthStampMatches((folder / program).c_str())) return false;
+    return !error;
+  }
+};
+
+/// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
+/// C:\VELTRANE, the watched folder C:\WATCH, C:\WINDOWS\WIN.INI.
+struct BenchPc {
+  fs::path root;
+
+  explicit BenchPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
+    fs::create_directories(root / "prefix" / "dosdevices");
+    for (const char* drive : {"c", "a"}) {
+      fs::create_directories(root / drive);
+      fs::create_directory_symlink(root / drive, root / "prefix" / "dosdevices" / (std::string(drive) + ":"));
+    }
+    fs::create_directories(program());
+    for (const auto& entry : fs::directory_iterator(installed))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
+    if (!fs::exists(program() / "VELTRANE")) fail("no VELTRANE in " + installed.string());
+    writeFile(program() / "UNINSTAL.INI",
+              "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[WinDir]\r\nC:\\WINDOWS\r\n"
+              "[RichiestaNome]\r\nnonchiesto\r\n[NomiFile]\r\nIni files: 1\r\n"
+              "Watched dirs:   1\r\nWIN\r\nC:\\WATCH\r\nWATCH\r\n");
+    fs::create_directories(drive() / "WINDOWS");
+    writeFile(drive() / "WINDOWS" / "WIN.INI", "[windows]\r\nload=\r\nrun=\r\n");
+    fs::create_directories(watched());
+  }
+
+  BenchPc(const BenchPc&) = delete;
+  BenchPc& operator=(const BenchPc&) = delete;
+
+  ~BenchPc() { removeFolder(root); }
+
+  fs::path drive() const { return root / "c"; }
+  fs::path program() const { return drive() / "VELTRANE"; }
+  fs::path watched() const { return drive() / "WATCH"; }
+
+  /// Makes count empty files named prefix + 7 digits + ".TXT".
+  void addFiles(char prefix, int count) const {
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(name, sizeof name, "%c%07d.TXT", prefix, i);
+      int fd = ::open((watched() / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+      if (fd < 0) fail("cannot create a file in the watched folder");
+      ::close(fd);
+    }
+  }
+
+  /// The start of line `number` (from 1) of the English catalogue, short
+  /// enough to stay on one screen row, without trailing blanks.
+  std::string catalogueLine(int number) const {
+    std::ifstream in(program() / "english.MES", std::ios::binary);
+    std::string line;
+    for (int i = 0; i < number && std::getline(in, line); ++i) {
+    }
+    line = line.substr(0, 40);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) fail("no line " + std::to_string(number) + " in english.MES");
+    return line;
+  }
+};
+
+/// Keeps this process and what it starts from now on to the first processor
+/// it may run on, as `taskset -c` with one core would; returns the processors
+/// it could run on before.
+inline cpu_set_t keepToOneCore() {
+  cpu_set_t before, one;
+  if (sched_getaffinity(0, sizeof before, &before) != 0) fail("sched_getaffinity");
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
+  return before;
+}
+
+/// What a benchmark is told on its command line.
+struct Options {
+  fs::path installed;      ///< --installed DIR, else $VELTRANE_INSTALLED, else build/bench-suite
+  int repeat = 1;          ///< --repeat R
+  std::vector<int> sizes;  ///< the numbers of files
+  std::string cores = "both";  ///< --cores all|one|both, where the benchmark takes it
+};
+
+/// Names the benchmark in its failures and reads its command line, `repeat`
+/// and `sizes` being the defaults; anything else prints `usage` and ends it.
+inline Options startBenchmark(const char* name, const char* usage, int argc, char** argv, int repeat,
+                              std::vector<int> sizes, bool withCores) {
+  benchName = name;
+  signal(SIGPIPE, SIG_IGN);
+  Options options;
+  const char* fromEnv = getenv("VELTRANE_INSTALLED");
+  options.installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
+  options.repeat = repeat;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--installed" && i + 1 < argc) {
+      options.installed = argv[++i];
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      options.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (withCores && arg == "--cores" && i + 1 < argc &&
+               (std::strcmp(argv[i + 1], "all") == 0 || std::strcmp(argv[i + 1], "one") == 0 ||
+                std::strcmp(argv[i + 1], "both") == 0)) {
+      options.cores = argv[++i];
+    } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
+      options.sizes.push_back(std::atoi(arg.c_str()));
+    } else {
+      std::fprintf(stderr, "usage: %s %s\n", name, usage);
+      std::exit(2);
+    }
+  }
+  if (options.sizes.empty()) options.sizes = sizes;
+  options.installed = fs::absolute(options.installed);
+  return options;
+}
+
+/// Runs a shell command, on one core or on all this process may use, and
+/// returns its wall time.
+inline double timeShell(const std::string& command, bool oneCore = false) {
+  cpu_set_t all;
+  if (oneCore) all = keepToOneCore();
+  Clock::time_point start = Clock::now();
+  int status = std::system(command.c_str());
+  double seconds = secondsSince(start);
+  if (oneCore) sched_setaffinity(0, sizeof all, &all);
+  if (status != 0) fail("command failed: " + command);
+  return seconds;
+}
+
+inline std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+inline long countLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+/// VELTRANE running headless on a BenchPc: keys go to its standard input, its
+/// screens come from its standard output.
+struct Tracker {
+  pid_t pid = -1;
+  FILE* screens = nullptr;
+  int keys = -1;
+  Clock::time_point started;
+  std::string screen;  ///< the rows of the last key screen
+  Clock::time_point removerSeen{};  ///< when the remover's first screen began
+
+  /// Starts VELTRANE on the PC, on one core when `oneCore` is set.
+  explicit Tracker(const BenchPc& pc, bool oneCore = false) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) fail("pipe");
+    started = Clock::now();
+    pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+      // dup2 clears close-on-exec on the copies; the pipes' own ends close at exec.
+      if (dup2(toChild[0], 0) < 0 || dup2(fromChild[1], 1) < 0) _exit(127);
+      if (oneCore) keepToOneCore();
+      if (chdir(pc.drive().c_str()) != 0) _exit(127);
+      setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+      unsetenv("LINES");
+      execl((pc.program() / "VELTRANE").c_str(), "VELTRANE", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    screens = fdopen(fromChild[0], "r");
+    keys = toChild[1];
+  }
+
+  Tracker(const Tracker&) = delete;
+  Tracker& operator=(const Tracker&) = delete;
+
+  ~Tracker() {
+    closeKeys();
+    if (screens) fclose(screens);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  /// Reads the output up to the tracker's next key wait and keeps that screen;
+  /// false when the output ends first.
+  bool nextKeyScreen() {
+    char* line = nullptr;
+    size_t capacity = 0;
+    bool found = false;
+    while (!found && getline(&line, &capacity, screens) > 0) {
+      if (std::strncmp(line, "=== Ripulo18", 12) == 0 && removerSeen == Clock::time_point{})
+        removerSeen = Clock::now();
+      if (std::strncmp(line, "=== VELTRANE key ===", 20) != 0) continue;
+      screen.clear();
+      for (int row = 0; row < 25 && getline(&line, &capacity, screens) > 0; ++row) screen += line;
+      found = true;
+    }
+    free(line);
+    return found;
+  }
+
+  /// Reads up to the next key screen, which must show `text`; fails with the
+  /// screen that came instead, or with the end of the output.
+  void expectScreen(const std::string& text, const std::string& what) {
+    if (!nextKeyScreen()) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      pid = -1;
+      std::string end = !WIFEXITED(status)              ? "signal " + std::to_string(WTERMSIG(status))
+                        : WEXITSTATUS(status) == 127 ? "it could not start"
+                                                     : "exit code " + std::to_string(WEXITSTATUS(status));
+      fail("the tracker ended before " + what + " (" + end + "); its last screen:\n" + screen);
+    }
+    if (screen.find(text) == std::string::npos)
+      fail("the tracker did not show " + what + " (\"" + text + "\") but:\n" + screen);
+  }
+
+  void send(const std::string& notation) {
+    if (write(keys, notation.data(), notation.size()) != static_cast<ssize_t>(notation.size()))
+      fail("cannot feed the tracker");
+  }
+
+  /// Ends the input: the tracker's next key read is a Ctrl-Break, and every
+  /// one after it an Enter.
+  void closeKeys() {
+    if (keys >= 0) close(keys);
+    keys = -1;
+  }
+
+  /// Waits for the end of the process, reading the rest of its output; the
+  /// wall time since the start and the largest resident size (the children's
+  /// included) in KiB.
+  void finish(double& seconds, long& peakKiB) {
+    while (nextKeyScreen()) {
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
+    seconds = secondsSince(started);
+    pid = -1;
+    peakKiB = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the tracker did not end with exit code 0");
+  }
+
+  /// The first run up to the wait for the installation: a new register, the
+  /// first-run prompt, the installation's name. Returns the seconds from the
+  /// name to the wait, the run's own work.
+  double runFirstRun(const BenchPc& pc) {
+    expectScreen(pc.catalogueLine(5), "the no-register dialogue");
+    send(pc.catalogueLine(8).substr(0, 1));
+    expectScreen(pc.catalogueLine(33), "the first-run prompt");
+    send("<Enter>");
+    expectScreen(pc.catalogueLine(12), "the question for the name");
+    Clock::time_point nameSent = Clock::now();
+    send("bench<Enter>");
+    expectScreen(pc.catalogueLine(50), "the wait for the installation");
+    return secondsSince(nameSent);
+  }
+};
+
+}  // namespace bench
