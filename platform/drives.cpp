@@ -1,7 +1,6 @@
 // Drive letters over host folders and DOS paths over host paths.
 #include "platform/drives.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
+#include "platform/folder_names.h"
 
 namespace platform {
 
@@ -48,13 +48,6 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-  return true;
-}
-
 // The host entry of `folder` that the DOS name `name` matches: its exact
 // spelling first, then any entry equal but for ASCII letter case. Empty when
 // nothing matches.
@@ -62,22 +55,7 @@ std::string findEntry(const std::string& folder, const std::string& name) {
   std::string exact = cp437ToUtf8(name);
   struct stat st;
   if (lstat((folder + "/" + exact).c_str(), &st) == 0) return exact;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return {};
-  std::string found;
-  std::string dosName;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view hostName = entry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName)) continue;
-    if (sameIgnoringCase(dosName, name)) {
-      // Readdir order is arbitrary: among several case variants the
-      // bytewise smallest wins, so the choice does not change between calls.
-      if (found.empty() || hostName < found) found = hostName;
-    }
-  }
-  closedir(dir);
-  return found;
+  return caseVariantIn(folder, name);
 }
 
 std::string joinHost(const std::string& root, const std::vector<std::string>& parts) {
