@@ -64,13 +64,6 @@ std::string joinHost(const std::string& root, const std::vector<std::string>& pa
   return host.empty() ? "/" : host;
 }
 
-bool rootWriteProtected(const std::string& root) {
-  struct stat st;
-  if (stat(root.c_str(), &st) != 0) return true;
-  if (!(st.st_mode & S_IWUSR)) return true;
-  struct statvfs vfs;
-  return statvfs(root.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-}
 
 // The DOS components of a path, separators "\" and "/", empty ones dropped.
 std::vector<std::string> splitDosPath(std::string_view path) {
@@ -88,14 +81,70 @@ std::vector<std::string> splitDosPath(std::string_view path) {
   return parts;
 }
 
+// The drive roots worked out so far, by letter. Working a root out anew
+// takes a readlink of every component of the link and of its target, and
+// every path resolution needs its drive's root. A remembered root is used
+// while the link still leads to the folder it led to and the remembered path
+// still names that folder (the same device and inode both ways): two stats,
+// which also see a link that was replaced or a folder on the way that moved.
+struct KnownRoot {
+  bool known = false;
+  std::string root;
+  dev_t device = 0;
+  ino_t inode = 0;
+  /// Its file system was mounted for writing when last asked. Only this is
+  /// remembered: a file system remounted read-only since refuses the write
+  /// itself with the same "write-protected", and a read-only one is asked
+  /// again each time, so that a retry sees it made writable.
+  bool mountWritable = false;
+};
+KnownRoot knownRoots[26];
+
+bool sameFolder(const struct stat& st, const KnownRoot& known) {
+  return S_ISDIR(st.st_mode) && st.st_dev == known.device && st.st_ino == known.inode;
+}
+
+std::string linkOf(char letter) { return dosDevices() + "/" + static_cast<char>(letter - 'A' + 'a') + ":"; }
+
+// What driveRoot gives, through the remembered root while it holds; the stat
+// of the root comes back in rootStat (when the root is not empty).
+std::string currentRoot(char letter, struct stat& rootStat) {
+  KnownRoot& known = knownRoots[letter - 'A'];
+  struct stat viaLink;
+  if (known.known && stat(linkOf(letter).c_str(), &viaLink) == 0 && sameFolder(viaLink, known) &&
+      stat(known.root.c_str(), &rootStat) == 0 && sameFolder(rootStat, known))
+    return known.root;
+  known = KnownRoot();
+  std::string root = driveRoot(letter);
+  if (root.empty() || stat(root.c_str(), &rootStat) != 0) return {};
+  known.known = true;
+  known.root = root;
+  known.device = rootStat.st_dev;
+  known.inode = rootStat.st_ino;
+  return root;
+}
+
+bool rootWriteProtected(char letter, const std::string& root, const struct stat& rootStat) {
+  if (!(rootStat.st_mode & S_IWUSR)) return true;
+  KnownRoot& known = knownRoots[letter - 'A'];
+  if (known.known && known.root == root && known.mountWritable) return false;
+  struct statvfs vfs;
+  const bool readOnly = statvfs(root.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+  if (known.known && known.root == root) known.mountWritable = !readOnly;
+  return readOnly;
+}
+
 }  // namespace
 
-void reloadDrives() { deviceFolderKnown = false; }
+void reloadDrives() {
+  deviceFolderKnown = false;
+  for (KnownRoot& known : knownRoots) known = KnownRoot();
+}
 
 std::string driveRoot(char letter) {
   letter = upperAscii(letter);
   if (letter < 'A' || letter > 'Z') return {};
-  std::string entry = dosDevices() + "/" + static_cast<char>(letter - 'A' + 'a') + ":";
+  std::string entry = linkOf(letter);
   struct stat st;
   if (lstat(entry.c_str(), &st) != 0) return letter == 'Z' ? "/" : std::string();
   std::string root = realPathOf(entry);
@@ -122,12 +171,13 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   std::string current;
   if (!hasDrive || !absolute) current = currentDirectory();
   result.drive = hasDrive ? upperAscii(dosPath[0]) : current[0];
-  std::string root = driveRoot(result.drive);
+  struct stat rootStat;
+  std::string root = result.drive >= 'A' && result.drive <= 'Z' ? currentRoot(result.drive, rootStat) : std::string();
   if (root.empty()) {
     result.error = errDriveNotReady;
     return result;
   }
-  result.writeProtected = rootWriteProtected(root);
+  result.writeProtected = rootWriteProtected(result.drive, root, rootStat);
 
   // DOS names in the order given; a relative path begins at the current
   // directory of the current drive, or at the root of another drive.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/dos_errors.h"
 #include "platform/test_pc.h"
@@ -97,6 +98,63 @@ TEST(Drives, ReadinessAndTheZDrive) {
   EXPECT_EQ(resolvePath("A:\\FILE").error, errDriveNotReady);
   pc.addDrive('Z', pc.hostOf('C'));
   EXPECT_EQ(driveRoot('Z'), driveRoot('C'));
+}
+
+// The roots are remembered between resolutions; a drive's link changed by
+// another program, or its folder moved away, is seen at the next one.
+TEST(Drives, ADriveLinkChangedBehindTheProgramsBackIsFollowed) {
+  namespace fs = std::filesystem;
+  TestPc pc;
+  pc.write("C:\\FILE.TXT", "c");
+  pc.write("A:\\OTHER.TXT", "a");
+  const std::string link = pc.root + "/prefix/dosdevices/c:";
+  const std::string base = fs::canonical(pc.root).string();
+  auto pointLink = [&](const std::string& link, const std::string& target) {
+    fs::remove(link);
+    fs::create_directory_symlink(target, link);
+  };
+  EXPECT_EQ(resolvePath("C:\\FILE.TXT").host, base + "/c/FILE.TXT");
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    uint16_t error;
+    const char* path;
+    const char* host;  // below the PC's folder
+  } cases[] = {
+      {"the link replaced", [&] { pointLink(link, pc.hostOf('A')); }, 0, "C:\\OTHER.TXT", "/a/OTHER.TXT"},
+      {"the folder moved and the link after it",
+       [&] {
+         fs::rename(pc.hostOf('A'), pc.root + "/moved");
+         pointLink(link, pc.root + "/moved");
+       },
+       0, "C:\\OTHER.TXT", "/moved/OTHER.TXT"},
+      {"through a link to a link",
+       [&] {
+         fs::create_directory_symlink(pc.root + "/moved", pc.root + "/via");
+         pointLink(link, pc.root + "/via");
+       },
+       0, "C:\\OTHER.TXT", "/moved/OTHER.TXT"},
+      {"the folder moved, the link's link after it, another folder in the old place",
+       [&] {
+         fs::rename(pc.root + "/moved", pc.root + "/moved2");
+         pointLink(pc.root + "/via", pc.root + "/moved2");
+         fs::create_directories(pc.root + "/moved");
+       },
+       0, "C:\\OTHER.TXT", "/moved2/OTHER.TXT"},
+      {"the link's link turned to C's folder", [&] { pointLink(pc.root + "/via", pc.hostOf('C')); }, 0,
+       "C:\\FILE.TXT", "/c/FILE.TXT"},
+      {"the link pointing nowhere", [&] { fs::remove(pc.root + "/via"); }, errDriveNotReady, "C:\\FILE.TXT", ""},
+  };
+  for (const Case& t : cases) {
+    t.change();
+    ResolvedPath r = resolvePath(t.path);
+    EXPECT_EQ(r.error, t.error) << t.what;
+    if (t.error == 0) {
+      EXPECT_EQ(r.host, base + t.host) << t.what;
+      EXPECT_TRUE(r.exists) << t.what;
+    }
+  }
 }
 
 TEST(Drives, LinksInsideADriveAreFollowedButTheJailIsTheDosPath) {
