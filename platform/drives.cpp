@@ -50,12 +50,15 @@ bool isDirectory(const std::string& path) {
 
 // The host entry of `folder` that the DOS name `name` matches: its exact
 // spelling first, then any entry equal but for ASCII letter case. Empty when
-// nothing matches.
-std::string findEntry(const std::string& folder, const std::string& name) {
+// nothing matches. `folderStat`, when given, is the folder's stat made during
+// this resolution; `exactStat` gets the lstat of an exact match (a mode of 0
+// otherwise).
+std::string findEntry(const std::string& folder, const struct stat* folderStat, const std::string& name,
+                      struct stat& exactStat) {
   std::string exact = cp437ToUtf8(name);
-  struct stat st;
-  if (lstat((folder + "/" + exact).c_str(), &st) == 0) return exact;
-  return caseVariantIn(folder, name);
+  if (lstat((folder + "/" + exact).c_str(), &exactStat) == 0) return exact;
+  exactStat.st_mode = 0;
+  return caseVariantIn(folder, folderStat, name);
 }
 
 std::string joinHost(const std::string& root, const std::vector<std::string>& parts) {
@@ -187,6 +190,10 @@ ResolvedPath resolvePath(std::string_view dosPath) {
 
   std::vector<std::string> hostParts;
   std::string folder = root;
+  // The stat of `folder` while it is known: the lstat of an entry that is no
+  // link already tells what a stat would.
+  struct stat folderStat = rootStat;
+  bool folderKnown = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     bool last = i + 1 == names.size();
@@ -198,9 +205,11 @@ ResolvedPath resolvePath(std::string_view dosPath) {
       }
       hostParts.pop_back();
       folder = joinHost(root, hostParts);
+      folderKnown = false;
       continue;
     }
-    std::string entry = findEntry(folder, name);
+    struct stat entryStat;
+    std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
     if (last) {
       result.exists = !entry.empty();
       hostParts.push_back(entry.empty() ? cp437ToUtf8(name) : entry);
@@ -213,10 +222,12 @@ ResolvedPath resolvePath(std::string_view dosPath) {
     }
     hostParts.push_back(entry);
     folder = joinHost(root, hostParts);
-    if (!isDirectory(folder)) {
+    folderKnown = S_ISDIR(entryStat.st_mode) || stat(folder.c_str(), &entryStat) == 0;
+    if (!folderKnown || !S_ISDIR(entryStat.st_mode)) {
       result.error = errPathNotFound;
       return result;
     }
+    folderStat = entryStat;
   }
   // The path ends at a folder reached through "." or "..", or at the root.
   result.host = folder;
@@ -229,7 +240,8 @@ ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name) {
   ResolvedPath result = folder;
   result.isRoot = false;
   std::string dosName(name);
-  std::string entry = findEntry(folder.host, dosName);
+  struct stat exactStat;
+  std::string entry = findEntry(folder.host, nullptr, dosName, exactStat);
   result.exists = !entry.empty();
   result.host = (folder.host == "/" ? std::string() : folder.host) + "/" + (entry.empty() ? cp437ToUtf8(dosName) : entry);
   return result;

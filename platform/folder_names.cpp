@@ -13,7 +13,7 @@
 //   complete before the lookup began is then in the listing; one still under
 //   way is a race that a reading of the folder would lose just the same.
 // - A lookup first finds which folder its path leads to now (device and
-//   inode by stat), then reads the queue: a remembered folder that was
+//   inode by stat, the caller's or its own), then reads the queue: a remembered folder that was
 //   deleted cannot pass for a new one that got its inode number, because the
 //   watch keeps the old inode until its removal notice is queued.
 // - Notices can be lost only by an overflowing queue, which says so: then
@@ -280,11 +280,15 @@ std::string readAndRemember(const std::string& path, const struct stat& st, cons
 
 }  // namespace
 
-std::string caseVariantIn(const std::string& folder, std::string_view dosName) {
+std::string caseVariantIn(const std::string& folder, const struct stat* folderStat, std::string_view dosName) {
   const std::string key = upperKey(dosName);
   std::lock_guard<std::mutex> hold(lock);
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !startNotices()) return readVariant(folder, key);
+  if (folderStat)
+    st = *folderStat;
+  else if (stat(folder.c_str(), &st) != 0)
+    return {};
+  if (!S_ISDIR(st.st_mode) || !startNotices()) return readVariant(folder, key);
   readNotices();
   if (notices.queue < 0) return readVariant(folder, key);
   if (RememberedFolder* remembered = folderAt(st)) {

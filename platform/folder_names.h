@@ -7,6 +7,8 @@
 // entry made, removed or renamed in it by any process, and it is used only
 // where those notices are complete (see folder_names.cpp).
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,9 @@ namespace platform {
 /// equals `dosName` but for ASCII letter case: the bytewise smallest host
 /// name of several, empty when there is none or the folder cannot be read.
 /// Gives what a reading of the folder at the time of the call gives.
-std::string caseVariantIn(const std::string& folder, std::string_view dosName);
+/// `folderStat`, when given, is a stat of `folder` made by the caller for
+/// this lookup (it saves making another); null makes the call stat it.
+std::string caseVariantIn(const std::string& folder, const struct stat* folderStat, std::string_view dosName);
 
 /// Forgets every remembered folder (tests, and a drive map read anew).
 void forgetFolderNames();

@@ -47,8 +47,8 @@ struct FolderNamesTest : ::testing::Test {
   /// A first lookup, after which the folder is remembered where this file
   /// system allows it.
   void remember() {
-    EXPECT_EQ(caseVariantIn(folder, "KEPT.TXT"), "Kept.txt");
-    EXPECT_EQ(caseVariantIn(folder, "NEW.TXT"), "");
+    EXPECT_EQ(caseVariantIn(folder, nullptr, "KEPT.TXT"), "Kept.txt");
+    EXPECT_EQ(caseVariantIn(folder, nullptr, "NEW.TXT"), "");
   }
 };
 
@@ -57,7 +57,7 @@ TEST_F(FolderNamesTest, ARememberedFolderIsReadOnceAndStillSeesChanges) {
   if (rememberedFolderCount() == 0) GTEST_SKIP() << "folders are not remembered on this file system";
   EXPECT_EQ(rememberedFolderCount(), 1u);
   touch(folder + "/new.txt");
-  EXPECT_EQ(caseVariantIn(folder, "NEW.TXT"), "new.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "NEW.TXT"), "new.txt");
   EXPECT_EQ(rememberedFolderCount(), 1u);
 }
 
@@ -87,7 +87,7 @@ TEST_F(FolderNamesTest, ChangesByAnotherProcessBetweenTwoLookupsAreSeen) {
   remember();
   for (const Case& c : cases) {
     inAnotherProcess([&] { c.change(folder); });
-    EXPECT_EQ(caseVariantIn(folder, c.lookedUp), c.found) << c.what;
+    EXPECT_EQ(caseVariantIn(folder, nullptr, c.lookedUp), c.found) << c.what;
   }
 }
 
@@ -99,17 +99,17 @@ TEST_F(FolderNamesTest, AFolderReplacedAtItsPathIsReadAnew) {
     fs::create_directories(folder);
     touch(folder + "/other.txt");
   });
-  EXPECT_EQ(caseVariantIn(folder, "KEPT.TXT"), "");
-  EXPECT_EQ(caseVariantIn(folder, "OTHER.TXT"), "other.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "KEPT.TXT"), "");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "OTHER.TXT"), "other.txt");
 
   inAnotherProcess([&] {
     fs::rename(folder, folder + ".old");
     fs::create_directories(folder);
     touch(folder + "/third.txt");
   });
-  EXPECT_EQ(caseVariantIn(folder, "OTHER.TXT"), "");
-  EXPECT_EQ(caseVariantIn(folder, "THIRD.TXT"), "third.txt");
-  EXPECT_EQ(caseVariantIn(folder + ".old", "OTHER.TXT"), "other.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "OTHER.TXT"), "");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "THIRD.TXT"), "third.txt");
+  EXPECT_EQ(caseVariantIn(folder + ".old", nullptr, "OTHER.TXT"), "other.txt");
 }
 
 // A forked child that looks up names shares the parent's notice queue until
@@ -118,10 +118,10 @@ TEST_F(FolderNamesTest, AChildsLookupsLeaveTheParentsNotices) {
   remember();
   inAnotherProcess([&] {
     touch(folder + "/child.txt");
-    caseVariantIn(folder, "CHILD.TXT");
-    caseVariantIn(pc.hostOf('C'), "DIR2");
+    caseVariantIn(folder, nullptr, "CHILD.TXT");
+    caseVariantIn(pc.hostOf('C'), nullptr, "DIR2");
   });
-  EXPECT_EQ(caseVariantIn(folder, "CHILD.TXT"), "child.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "CHILD.TXT"), "child.txt");
 }
 
 // More notices than the queue holds: the lost ones make every listing go.
@@ -132,11 +132,11 @@ TEST_F(FolderNamesTest, AnOverflowingQueueForgetsTheListings) {
   remember();
   const std::string other = pc.hostOf('C') + "/BUSY";
   fs::create_directories(other);
-  caseVariantIn(other, "NONE");
+  caseVariantIn(other, nullptr, "NONE");
   for (long k = 0; k <= limit; ++k) touch(other + "/f" + std::to_string(k));
   touch(folder + "/late.txt");
-  EXPECT_EQ(caseVariantIn(folder, "LATE.TXT"), "late.txt");
-  EXPECT_EQ(caseVariantIn(other, "F0"), "f0");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "LATE.TXT"), "late.txt");
+  EXPECT_EQ(caseVariantIn(other, nullptr, "F0"), "f0");
 }
 
 // Past the limit of remembered folders the least used goes; every answer stays right.
@@ -145,17 +145,17 @@ TEST_F(FolderNamesTest, ManyFoldersTakeTurns) {
     for (int k = 0; k < 12; ++k) {
       const std::string f = pc.hostOf('C') + "/F" + std::to_string(k);
       fs::create_directories(f);
-      EXPECT_EQ(caseVariantIn(f, "NAME.TXT"), round == 0 ? "" : "name.txt") << k;
+      EXPECT_EQ(caseVariantIn(f, nullptr, "NAME.TXT"), round == 0 ? "" : "name.txt") << k;
       touch(f + "/name.txt");
     }
   EXPECT_LE(rememberedFolderCount(), 8u);
 }
 
 TEST_F(FolderNamesTest, WhatCannotBeReadHasNoEntry) {
-  EXPECT_EQ(caseVariantIn(folder + "/missing", "X"), "");
-  EXPECT_EQ(caseVariantIn(folder + "/Kept.txt", "X"), "");
+  EXPECT_EQ(caseVariantIn(folder + "/missing", nullptr, "X"), "");
+  EXPECT_EQ(caseVariantIn(folder + "/Kept.txt", nullptr, "X"), "");
   touch(folder + "/bad\\name");
-  EXPECT_EQ(caseVariantIn(folder, "BAD\\NAME"), "");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "BAD\\NAME"), "");
 }
 
 // Through the path resolution: a file another process made in another letter
