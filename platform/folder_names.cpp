@@ -29,6 +29,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <pthread.h>
 #include <sys/inotify.h>
@@ -193,6 +194,9 @@ void readNotices() {
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
     }
+    // A read gives every notice queued that fits: with room left for the
+    // longest one, the queue was empty when it was read.
+    if (static_cast<std::size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
   }
 }
 
