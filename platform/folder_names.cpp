@@ -56,7 +56,7 @@ namespace {
 // A few folders are enough for a program that works in a handful at a time;
 // a huge folder is read at each lookup rather than held in memory.
 constexpr std::size_t folderLimit = 8;
-constexpr std::size_t entryLimit = 65536;
+constexpr std::size_t entryLimit = 16384;
 
 constexpr uint32_t watchedChanges =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -219,7 +219,8 @@ std::string readVariant(DIR* dir, const std::string& key, RememberedFolder* into
   while (dirent* entry = readdir(dir)) {
     std::string_view hostName = entry->d_name;
     if (hostName == "." || hostName == "..") continue;
-    if (into) addName(*into, hostName);
+    // Past the limit the folder will not be remembered: no use filling it.
+    if (into && into->entries <= entryLimit) addName(*into, hostName);
     if (!dosNameOf(hostName, dosName) || upperKey(dosName) != key) continue;
     // Readdir order is arbitrary: among several case variants the bytewise
     // smallest wins, so the choice does not change between calls.

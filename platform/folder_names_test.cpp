@@ -124,19 +124,24 @@ TEST_F(FolderNamesTest, AChildsLookupsLeaveTheParentsNotices) {
   EXPECT_EQ(caseVariantIn(folder, nullptr, "CHILD.TXT"), "child.txt");
 }
 
-// More notices than the queue holds: the lost ones make every listing go.
+// More notices than the queue holds (16,384 unless the system says more):
+// the lost ones make every listing go.
 TEST_F(FolderNamesTest, AnOverflowingQueueForgetsTheListings) {
   std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
   long limit = 0;
-  if (!(limitFile >> limit) || limit > 50000) GTEST_SKIP() << "the notice queue holds " << limit;
+  if (!(limitFile >> limit) || limit > 16384) GTEST_SKIP() << "the notice queue holds " << limit;
   remember();
   const std::string other = pc.hostOf('C') + "/BUSY";
   fs::create_directories(other);
   caseVariantIn(other, nullptr, "NONE");
-  for (long k = 0; k <= limit; ++k) touch(other + "/f" + std::to_string(k));
+  for (long k = 0; k <= 16384; ++k) touch(other + "/f" + std::to_string(k));
   touch(folder + "/late.txt");
   EXPECT_EQ(caseVariantIn(folder, nullptr, "LATE.TXT"), "late.txt");
+  const std::size_t remembered = rememberedFolderCount();
+  // A folder this large is read at each lookup rather than held.
   EXPECT_EQ(caseVariantIn(other, nullptr, "F0"), "f0");
+  EXPECT_EQ(caseVariantIn(other, nullptr, "F1"), "f1");
+  EXPECT_EQ(rememberedFolderCount(), remembered);
 }
 
 // Past the limit of remembered folders the least used goes; every answer stays right.
