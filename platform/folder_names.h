@@ -22,7 +22,7 @@ namespace platform {
 /// this lookup (it saves making another); null makes the call stat it.
 std::string caseVariantIn(const std::string& folder, const struct stat* folderStat, std::string_view dosName);
 
-/// Forgets every remembered folder (tests, and a drive map read anew).
+/// Forgets every remembered folder (tests).
 void forgetFolderNames();
 
 /// How many folders are remembered now (tests).
