@@ -67,7 +67,6 @@ std::string joinHost(const std::string& root, const std::vector<std::string>& pa
   return host.empty() ? "/" : host;
 }
 
-
 // The DOS components of a path, separators "\" and "/", empty ones dropped.
 std::vector<std::string> splitDosPath(std::string_view path) {
   std::vector<std::string> parts;
