@@ -1,11 +1,15 @@
 #include "platform/drives.h"
 
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "platform/dir_search.h"
 #include "platform/dos_errors.h"
+#include "platform/files.h"
 #include "platform/test_pc.h"
 
 namespace platform {
@@ -155,6 +159,35 @@ TEST(Drives, ADriveLinkChangedBehindTheProgramsBackIsFollowed) {
       EXPECT_TRUE(r.exists) << t.what;
     }
   }
+}
+
+// A drive on a file system mounted read-only is write-protected. Made
+// writable, the next resolution sees it (a retry after the user's fix goes
+// through); made read-only again after it was found writable, the write
+// itself is refused as write-protected.
+TEST(Drives, AReadOnlyMountIsAskedAgainAndARemountedOneRefusesTheWrite) {
+  TestPc pc;
+  const std::string folder = pc.root + "/drive_d";
+  std::filesystem::create_directories(folder);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  struct Unmount {
+    const std::string& folder;
+    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  pc.addDrive('D', folder);
+  EXPECT_TRUE(resolvePath("D:\\FILE").writeProtected);
+  uint16_t handle = 0;
+  EXPECT_EQ(dosCreate("D:\\FILE", attrArchive, handle), errWriteProtected);
+
+  ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=64k"), 0);
+  EXPECT_FALSE(resolvePath("D:\\FILE").writeProtected);
+  ASSERT_EQ(dosCreate("D:\\FILE", attrArchive, handle), 0);
+  EXPECT_EQ(dosClose(handle), 0);
+
+  ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+  EXPECT_EQ(dosCreate("D:\\OTHER", attrArchive, handle), errWriteProtected);
+  EXPECT_EQ(dosOpen("D:\\FILE", openForWriting, handle), errWriteProtected);
 }
 
 TEST(Drives, LinksInsideADriveAreFollowedButTheJailIsTheDosPath) {
