@@ -222,8 +222,12 @@ int main(int argc, char** argv) {
     const std::string name = "COPY" + std::to_string(k);
     fs::create_directories(pc.drive() / name);
     fs::create_directories(pc.drive() / ("CP" + std::to_string(k)));
+    // Each run starts with no writes of an earlier one still to go to the
+    // disk, which would otherwise land on whichever process runs next.
+    sync();
     Run run = runTidy(pc, "C:\\" + name);
     checkCopy(pc, pc.drive() / name, installations, files);
+    sync();
     double cp = runCp(pc.store(), pc.drive() / ("CP" + std::to_string(k)));
     if (k == 0 || run.seconds < best.seconds) best.seconds = run.seconds;
     best.peakKiB = std::max(best.peakKiB, run.peakKiB);

@@ -274,23 +274,31 @@ void copyFile(const Text255& source, const Text255& destination, bool move,
 
 void copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
                    const Text255& language, bool report) {
+  // The search reads the whole folder at its start; the names are what it found.
+  std::vector<std::string> names;
+  platform::findAllNames(sourcePattern, platform::attrAnyEntry, names);
+  copyFileGroup(sourcePattern, names, destination, move, language, report);
+}
+
+void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
+                   const Text255& destination, bool move, const Text255& language, bool report) {
   CopyForm form;
   form.italian = isItalian(language);
   form.reportFailures = report;
   const std::size_t length = destination.length();
   const Text255 suffix(destination.view().substr(length >= 3 ? length - 3 : 0));
 
-  platform::SearchRecord found;
-  if (platform::findFirstFile(sourcePattern, platform::attrAnyEntry, found) != 0) {
+  if (names.empty()) {
     reportNotFound(sourcePattern, form.italian);
     return;
   }
-  do {
-    const Text255 name(found.name);
-    if (copyOne(besidePath(sourcePattern, name), besidePath(destination, withSuffix(name, suffix)),
-                found.size, move, form) != copyDone)
+  for (const std::string& entry : names) {
+    const Text255 name(entry);
+    // The group form shows no progress bar: the size is not needed.
+    if (copyOne(besidePath(sourcePattern, name), besidePath(destination, withSuffix(name, suffix)), 0, move,
+                form) != copyDone)
       return;
-  } while (platform::findNextFile(found) == 0);
+  }
 }
 
 }  // namespace common

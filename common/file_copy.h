@@ -5,6 +5,8 @@
 // write failed, otherwise the DOS error code of the failing step.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "conkit/text255.h"
 
@@ -36,5 +38,12 @@ void copyFile(const Text255& source, const Text255& destination, bool move,
 /// (the new suffix). The first failure ends the group.
 void copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
                    const Text255& language, bool report);
+
+/// The same for a group whose entries the caller has already found: `names`
+/// are the names a search of sourcePattern with the mask 3Fh gives, in its
+/// order (none gives the not-found line). A caller copying many groups of one
+/// folder reads the folder once instead of once a group.
+void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
+                   const Text255& destination, bool move, const Text255& language, bool report);
 
 }  // namespace common

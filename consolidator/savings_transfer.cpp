@@ -13,6 +13,7 @@
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "consolidator/messages.h"
+#include "consolidator/source_listing.h"
 #include "consolidator/state.h"
 #include "consolidator/store_paths.h"
 #include "platform/console.h"
@@ -112,10 +113,11 @@ void reportTransferStopped(const char* italianReason, const char* englishReason,
   platform::writeLine(it ? " in poi non sono state copiate." : " on were not copied.");
 }
 
-/// The progress line of one suffix, then its group copy; a group that ends
-/// in a failure marks the transfer incomplete (one without files does not:
-/// most installations keep no files of some suffix). Returns the group's status.
-uint16_t copySuffixGroup(int oldNumber, int newNumber) {
+/// The progress line of one suffix, then its group copy from the listing; a
+/// group that ends in a failure marks the transfer incomplete (one without
+/// files does not: most installations keep no files of some suffix). Returns
+/// the group's status.
+uint16_t copySuffixGroup(const SourceListing& listing, int oldNumber, int newNumber) {
   const Text255 oldSuffix = suffixText(oldNumber);
   const Text255 newSuffix = suffixText(newNumber);
   platform::writeText(common::catalogueText(msgSuffixLabel));
@@ -126,8 +128,8 @@ uint16_t copySuffixGroup(int oldNumber, int newNumber) {
   platform::writeLine(newSuffix);
 
   common::copyStatus = common::copyDone;
-  common::copyFileGroup(pathIn(sourceDir, "*." + oldSuffix), pathIn(destDir, "*." + newSuffix), false,
-                        common::config.language, true);
+  common::copyFileGroup(pathIn(sourceDir, "*." + oldSuffix), namesWithSuffix(listing, oldSuffix),
+                        pathIn(destDir, "*." + newSuffix), false, common::config.language, true);
   if (common::copyStatus != common::copyDone) transferIncomplete = true;
   return common::copyStatus;
 }
@@ -155,6 +157,9 @@ void transferSavings() {
   // Created in the capitals the tracker gives it; an old one of any case is replaced.
   target.path = pathIn(destDir, "NOMEINST.DAT");
   createRegister(target);
+  // The source is only read, so one reading of it serves every group.
+  SourceListing listing;
+  readSourceListing(sourceDir, listing);
 
   int16_t nextNumber = 1;
   int lineNumber = 0;
@@ -177,7 +182,7 @@ void transferSavings() {
     // fail too, and the register would list installations without their files.
     bool destinationFull = false;
     for (int k = 0; k < 3 && !destinationFull; ++k)
-      destinationFull = copySuffixGroup(split.firstNumber + k, nextNumber + k) == platform::errDiskWrite;
+      destinationFull = copySuffixGroup(listing, split.firstNumber + k, nextNumber + k) == platform::errDiskWrite;
     // The installation's files have been attempted: its line goes in, also
     // when only some of them could be copied.
     appendRegisterLine(target, nextNumber, split.rest);

@@ -1,6 +1,9 @@
 // Paths in the source and destination stores, and the suffix form.
 #include "consolidator/store_paths.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/same_entry.h"
@@ -24,8 +27,10 @@ Text255 suffixText(int number) {
 }
 
 bool directoryExists(const Text255& directory) {
-  platform::SearchRecord found;
-  const uint16_t code = platform::findFirstFile(pathIn(directory, "*.*"), platform::attrAnyEntry, found);
+  // The names alone answer it: a store of thousands of files is not read
+  // entry by entry for its sizes and attributes.
+  std::vector<std::string> names;
+  const uint16_t code = platform::findAllNames(pathIn(directory, "*.*"), platform::attrAnyEntry, names);
   return code == 0 || code == platform::errNoMoreFiles;
 }
 

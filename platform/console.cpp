@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/io_status.h"
@@ -42,11 +43,10 @@ void blankRow(int y) {
 }
 
 void scrollWindowUp() {
-  for (int y = console.top; y < console.bottom; ++y)
-    for (int x = console.left; x <= console.right; ++x) {
-      cell(x, y)[0] = cell(x, y + 1)[0];
-      cell(x, y)[1] = cell(x, y + 1)[1];
-    }
+  // A row's part of the window at a time: a program that reports every file
+  // it copies scrolls thousands of times.
+  const std::size_t span = static_cast<std::size_t>(console.right - console.left + 1) * 2;
+  for (int y = console.top; y < console.bottom; ++y) std::memmove(cell(console.left, y), cell(console.left, y + 1), span);
   blankRow(console.bottom);
 }
 

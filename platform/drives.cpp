@@ -1,7 +1,6 @@
 // Drive letters over host folders and DOS paths over host paths.
 #include "platform/drives.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
+#include "platform/folder_names.h"
 
 namespace platform {
 
@@ -48,50 +48,23 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-  return true;
-}
-
 // The host entry of `folder` that the DOS name `name` matches: its exact
 // spelling first, then any entry equal but for ASCII letter case. Empty when
-// nothing matches.
-std::string findEntry(const std::string& folder, const std::string& name) {
+// nothing matches. `folderStat`, when given, is the folder's stat made during
+// this resolution; `exactStat` gets the lstat of an exact match (a mode of 0
+// otherwise).
+std::string findEntry(const std::string& folder, const struct stat* folderStat, const std::string& name,
+                      struct stat& exactStat) {
   std::string exact = cp437ToUtf8(name);
-  struct stat st;
-  if (lstat((folder + "/" + exact).c_str(), &st) == 0) return exact;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return {};
-  std::string found;
-  std::string dosName;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view hostName = entry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName)) continue;
-    if (sameIgnoringCase(dosName, name)) {
-      // Readdir order is arbitrary: among several case variants the
-      // bytewise smallest wins, so the choice does not change between calls.
-      if (found.empty() || hostName < found) found = hostName;
-    }
-  }
-  closedir(dir);
-  return found;
+  if (lstat((folder + "/" + exact).c_str(), &exactStat) == 0) return exact;
+  exactStat.st_mode = 0;
+  return caseVariantIn(folder, folderStat, name);
 }
 
 std::string joinHost(const std::string& root, const std::vector<std::string>& parts) {
   std::string host = root == "/" ? std::string() : root;
   for (const std::string& part : parts) host += "/" + part;
   return host.empty() ? "/" : host;
-}
-
-bool rootWriteProtected(const std::string& root) {
-  struct stat st;
-  if (stat(root.c_str(), &st) != 0) return true;
-  if (!(st.st_mode & S_IWUSR)) return true;
-  struct statvfs vfs;
-  return statvfs(root.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
 }
 
 // The DOS components of a path, separators "\" and "/", empty ones dropped.
@@ -110,14 +83,70 @@ std::vector<std::string> splitDosPath(std::string_view path) {
   return parts;
 }
 
+// The drive roots worked out so far, by letter. Working a root out anew
+// takes a readlink of every component of the link and of its target, and
+// every path resolution needs its drive's root. A remembered root is used
+// while the link still leads to the folder it led to and the remembered path
+// still names that folder (the same device and inode both ways): two stats,
+// which also see a link that was replaced or a folder on the way that moved.
+struct KnownRoot {
+  bool known = false;
+  std::string root;
+  dev_t device = 0;
+  ino_t inode = 0;
+  /// Its file system was mounted for writing when last asked. Only this is
+  /// remembered: a file system remounted read-only since refuses the write
+  /// itself with the same "write-protected", and a read-only one is asked
+  /// again each time, so that a retry sees it made writable.
+  bool mountWritable = false;
+};
+KnownRoot knownRoots[26];
+
+bool sameFolder(const struct stat& st, const KnownRoot& known) {
+  return S_ISDIR(st.st_mode) && st.st_dev == known.device && st.st_ino == known.inode;
+}
+
+std::string linkOf(char letter) { return dosDevices() + "/" + static_cast<char>(letter - 'A' + 'a') + ":"; }
+
+// What driveRoot gives, through the remembered root while it holds; the stat
+// of the root comes back in rootStat (when the root is not empty).
+std::string currentRoot(char letter, struct stat& rootStat) {
+  KnownRoot& known = knownRoots[letter - 'A'];
+  struct stat viaLink;
+  if (known.known && stat(linkOf(letter).c_str(), &viaLink) == 0 && sameFolder(viaLink, known) &&
+      stat(known.root.c_str(), &rootStat) == 0 && sameFolder(rootStat, known))
+    return known.root;
+  known = KnownRoot();
+  std::string root = driveRoot(letter);
+  if (root.empty() || stat(root.c_str(), &rootStat) != 0) return {};
+  known.known = true;
+  known.root = root;
+  known.device = rootStat.st_dev;
+  known.inode = rootStat.st_ino;
+  return root;
+}
+
+bool rootWriteProtected(char letter, const std::string& root, const struct stat& rootStat) {
+  if (!(rootStat.st_mode & S_IWUSR)) return true;
+  KnownRoot& known = knownRoots[letter - 'A'];
+  if (known.known && known.root == root && known.mountWritable) return false;
+  struct statvfs vfs;
+  const bool readOnly = statvfs(root.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+  if (known.known && known.root == root) known.mountWritable = !readOnly;
+  return readOnly;
+}
+
 }  // namespace
 
-void reloadDrives() { deviceFolderKnown = false; }
+void reloadDrives() {
+  deviceFolderKnown = false;
+  for (KnownRoot& known : knownRoots) known = KnownRoot();
+}
 
 std::string driveRoot(char letter) {
   letter = upperAscii(letter);
   if (letter < 'A' || letter > 'Z') return {};
-  std::string entry = dosDevices() + "/" + static_cast<char>(letter - 'A' + 'a') + ":";
+  std::string entry = linkOf(letter);
   struct stat st;
   if (lstat(entry.c_str(), &st) != 0) return letter == 'Z' ? "/" : std::string();
   std::string root = realPathOf(entry);
@@ -144,12 +173,13 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   std::string current;
   if (!hasDrive || !absolute) current = currentDirectory();
   result.drive = hasDrive ? upperAscii(dosPath[0]) : current[0];
-  std::string root = driveRoot(result.drive);
+  struct stat rootStat;
+  std::string root = result.drive >= 'A' && result.drive <= 'Z' ? currentRoot(result.drive, rootStat) : std::string();
   if (root.empty()) {
     result.error = errDriveNotReady;
     return result;
   }
-  result.writeProtected = rootWriteProtected(root);
+  result.writeProtected = rootWriteProtected(result.drive, root, rootStat);
 
   // DOS names in the order given; a relative path begins at the current
   // directory of the current drive, or at the root of another drive.
@@ -159,6 +189,10 @@ ResolvedPath resolvePath(std::string_view dosPath) {
 
   std::vector<std::string> hostParts;
   std::string folder = root;
+  // The stat of `folder` while it is known: the lstat of an entry that is no
+  // link already tells what a stat would.
+  struct stat folderStat = rootStat;
+  bool folderKnown = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     bool last = i + 1 == names.size();
@@ -170,9 +204,11 @@ ResolvedPath resolvePath(std::string_view dosPath) {
       }
       hostParts.pop_back();
       folder = joinHost(root, hostParts);
+      folderKnown = false;
       continue;
     }
-    std::string entry = findEntry(folder, name);
+    struct stat entryStat;
+    std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
     if (last) {
       result.exists = !entry.empty();
       hostParts.push_back(entry.empty() ? cp437ToUtf8(name) : entry);
@@ -185,10 +221,12 @@ ResolvedPath resolvePath(std::string_view dosPath) {
     }
     hostParts.push_back(entry);
     folder = joinHost(root, hostParts);
-    if (!isDirectory(folder)) {
+    folderKnown = S_ISDIR(entryStat.st_mode) || stat(folder.c_str(), &entryStat) == 0;
+    if (!folderKnown || !S_ISDIR(entryStat.st_mode)) {
       result.error = errPathNotFound;
       return result;
     }
+    folderStat = entryStat;
   }
   // The path ends at a folder reached through "." or "..", or at the root.
   result.host = folder;
@@ -201,7 +239,8 @@ ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name) {
   ResolvedPath result = folder;
   result.isRoot = false;
   std::string dosName(name);
-  std::string entry = findEntry(folder.host, dosName);
+  struct stat exactStat;
+  std::string entry = findEntry(folder.host, nullptr, dosName, exactStat);
   result.exists = !entry.empty();
   result.host = (folder.host == "/" ? std::string() : folder.host) + "/" + (entry.empty() ? cp437ToUtf8(dosName) : entry);
   return result;

@@ -1,10 +1,15 @@
 #include "platform/drives.h"
 
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/dir_search.h"
 #include "platform/dos_errors.h"
+#include "platform/files.h"
 #include "platform/test_pc.h"
 
 namespace platform {
@@ -97,6 +102,92 @@ TEST(Drives, ReadinessAndTheZDrive) {
   EXPECT_EQ(resolvePath("A:\\FILE").error, errDriveNotReady);
   pc.addDrive('Z', pc.hostOf('C'));
   EXPECT_EQ(driveRoot('Z'), driveRoot('C'));
+}
+
+// The roots are remembered between resolutions; a drive's link changed by
+// another program, or its folder moved away, is seen at the next one.
+TEST(Drives, ADriveLinkChangedBehindTheProgramsBackIsFollowed) {
+  namespace fs = std::filesystem;
+  TestPc pc;
+  pc.write("C:\\FILE.TXT", "c");
+  pc.write("A:\\OTHER.TXT", "a");
+  const std::string link = pc.root + "/prefix/dosdevices/c:";
+  const std::string base = fs::canonical(pc.root).string();
+  auto pointLink = [&](const std::string& link, const std::string& target) {
+    fs::remove(link);
+    fs::create_directory_symlink(target, link);
+  };
+  EXPECT_EQ(resolvePath("C:\\FILE.TXT").host, base + "/c/FILE.TXT");
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    uint16_t error;
+    const char* path;
+    const char* host;  // below the PC's folder
+  } cases[] = {
+      {"the link replaced", [&] { pointLink(link, pc.hostOf('A')); }, 0, "C:\\OTHER.TXT", "/a/OTHER.TXT"},
+      {"the folder moved and the link after it",
+       [&] {
+         fs::rename(pc.hostOf('A'), pc.root + "/moved");
+         pointLink(link, pc.root + "/moved");
+       },
+       0, "C:\\OTHER.TXT", "/moved/OTHER.TXT"},
+      {"through a link to a link",
+       [&] {
+         fs::create_directory_symlink(pc.root + "/moved", pc.root + "/via");
+         pointLink(link, pc.root + "/via");
+       },
+       0, "C:\\OTHER.TXT", "/moved/OTHER.TXT"},
+      {"the folder moved, the link's link after it, another folder in the old place",
+       [&] {
+         fs::rename(pc.root + "/moved", pc.root + "/moved2");
+         pointLink(pc.root + "/via", pc.root + "/moved2");
+         fs::create_directories(pc.root + "/moved");
+       },
+       0, "C:\\OTHER.TXT", "/moved2/OTHER.TXT"},
+      {"the link's link turned to C's folder", [&] { pointLink(pc.root + "/via", pc.hostOf('C')); }, 0,
+       "C:\\FILE.TXT", "/c/FILE.TXT"},
+      {"the link pointing nowhere", [&] { fs::remove(pc.root + "/via"); }, errDriveNotReady, "C:\\FILE.TXT", ""},
+  };
+  for (const Case& t : cases) {
+    t.change();
+    ResolvedPath r = resolvePath(t.path);
+    EXPECT_EQ(r.error, t.error) << t.what;
+    if (t.error == 0) {
+      EXPECT_EQ(r.host, base + t.host) << t.what;
+      EXPECT_TRUE(r.exists) << t.what;
+    }
+  }
+}
+
+// A drive on a file system mounted read-only is write-protected. Made
+// writable, the next resolution sees it (a retry after the user's fix goes
+// through); made read-only again after it was found writable, the write
+// itself is refused as write-protected.
+TEST(Drives, AReadOnlyMountIsAskedAgainAndARemountedOneRefusesTheWrite) {
+  TestPc pc;
+  const std::string folder = pc.root + "/drive_d";
+  std::filesystem::create_directories(folder);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  struct Unmount {
+    const std::string& folder;
+    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  pc.addDrive('D', folder);
+  EXPECT_TRUE(resolvePath("D:\\FILE").writeProtected);
+  uint16_t handle = 0;
+  EXPECT_EQ(dosCreate("D:\\FILE", attrArchive, handle), errWriteProtected);
+
+  ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=64k"), 0);
+  EXPECT_FALSE(resolvePath("D:\\FILE").writeProtected);
+  ASSERT_EQ(dosCreate("D:\\FILE", attrArchive, handle), 0);
+  EXPECT_EQ(dosClose(handle), 0);
+
+  ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+  EXPECT_EQ(dosCreate("D:\\OTHER", attrArchive, handle), errWriteProtected);
+  EXPECT_EQ(dosOpen("D:\\FILE", openForWriting, handle), errWriteProtected);
 }
 
 TEST(Drives, LinksInsideADriveAreFollowedButTheJailIsTheDosPath) {
