@@ -148,14 +148,21 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
   openExisting(source, 1, false, form);
   if (copyStatus != copyDone) return copyStatus;
 
-  openExisting(destination, 2, true, form);
-  if (copyStatus == copyDone) {
+  // One look at the destination both refuses a file that is there and makes
+  // the new one: a folder, a read-only file or a protected disk fail as the
+  // create would.
+  uint16_t error = platform::dosCreateNew(destination, platform::attrArchive, slotHandle[2]);
+  if (error == platform::errFileExists) {
     reportDestinationExists(destination, form.italian);
-    return closeKeeping(2, copyDestinationExists, form);
+    return closeKeeping(1, copyDestinationExists, form);
   }
+  copyStatus = error == 0 ? copyDone : error;
   // A destination drive that is not ready would only fail the create again.
-  if (copyStatus != platform::errDriveNotReady || form.createAfterNotReady)
-    createTarget(destination, 2, form);
+  if (error == platform::errDriveNotReady) {
+    if (form.createAfterNotReady) createTarget(destination, 2, form);
+  } else if (error != 0 && form.reportFailures) {
+    reportOpenFailure(destination, form);
+  }
   if (copyStatus != copyDone) return closeKeeping(1, copyStatus, form);
 
   platform::writeText(form.italian ? (move ? "Spostamento file " : "Copiatura file ")

@@ -211,6 +211,10 @@ ResolvedPath resolvePath(std::string_view dosPath) {
     std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
     if (last) {
       result.exists = !entry.empty();
+      if (result.exists && entryStat.st_mode != 0 && !S_ISLNK(entryStat.st_mode)) {
+        result.entryKnown = true;
+        result.entry = entryStat;
+      }
       hostParts.push_back(entry.empty() ? cp437ToUtf8(name) : entry);
       result.host = joinHost(root, hostParts);
       return result;
@@ -238,10 +242,13 @@ ResolvedPath resolvePath(std::string_view dosPath) {
 ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name) {
   ResolvedPath result = folder;
   result.isRoot = false;
+  result.entryKnown = false;
   std::string dosName(name);
   struct stat exactStat;
   std::string entry = findEntry(folder.host, nullptr, dosName, exactStat);
   result.exists = !entry.empty();
+  result.entryKnown = result.exists && exactStat.st_mode != 0 && !S_ISLNK(exactStat.st_mode);
+  if (result.entryKnown) result.entry = exactStat;
   result.host = (folder.host == "/" ? std::string() : folder.host) + "/" + (entry.empty() ? cp437ToUtf8(dosName) : entry);
   return result;
 }

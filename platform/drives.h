@@ -2,6 +2,8 @@
 // them: $WINEPREFIX/dosdevices/<letter>: is a link to the drive's root
 // (WINEPREFIX defaults to $HOME/.wine); Z: is / unless dosdevices has a z:.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +29,11 @@ struct ResolvedPath {
   bool exists = false;    ///< the last component names an existing entry
   bool isRoot = false;    ///< the path is the drive's root itself
   bool writeProtected = false;  ///< the drive's root cannot be written to
+  /// The resolution's own look at the entry told what a stat of `host` would
+  /// (an exact match that is no link): `entry` holds it, and callers need not
+  /// ask the disk again.
+  bool entryKnown = false;
+  struct stat entry {};
 };
 
 /// Resolves a DOS path ("C:\DIR\FILE", "/" accepted as "\", a missing drive is

@@ -13,17 +13,20 @@ enum class OpenPurpose {
   write,      ///< an existing file, for writing
   readWrite,  ///< an existing file, both ways
   create,     ///< created, or an existing one emptied; opened both ways
+  createNew,  ///< created only where no file is (80 otherwise); opened both ways
 };
 
 struct OpenedFile {
   int fd = -1;
   std::string host;
+  /// A regular file: a read that gives fewer bytes than asked is at its end.
+  bool regular = false;
 };
 
 /// Opens the file of a DOS path; 0, or the DOS code (2 missing file, 3 missing
-/// folder, 5 a directory or a read-only file opened for writing, 150 a
-/// write-protected drive, 152 a drive not ready). A created or emptied file
-/// gets the archive bit.
+/// folder, 5 a directory or a read-only file opened for writing, 80 a file
+/// that createNew finds, 150 a write-protected drive, 152 a drive not ready).
+/// A created or emptied file gets the archive bit.
 uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file);
 
 /// Puts a written file on its disk, and the folder entry that names it, for a

@@ -218,6 +218,18 @@ void runChange(const std::source_location& where, Change change) {
   }
 }
 
+uint16_t createFile(std::string_view path, OpenPurpose purpose, uint8_t attribute, uint16_t& handle) {
+  OpenedFile file;
+  uint16_t code = openHostFile(path, purpose, file);
+  if (code) return code;
+  // The handle stays writable even when the new file is read-only, as in DOS.
+  if (attribute & (attrReadOnly | attrHidden | attrSystem))
+    storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
+  code = newHandle(file, openForReadWrite, handle);
+  if (!code) handles[handle - firstFileHandle].written = true;
+  return code;
+}
+
 }  // namespace
 
 bool flushToDisk(int fd, const std::string& host) {
@@ -243,16 +255,26 @@ void ignoreFileSizeSignal() {
 }
 
 uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file) {
-  bool writing = purpose != OpenPurpose::read;
+  const bool writing = purpose != OpenPurpose::read;
+  const bool creating = purpose == OpenPurpose::create || purpose == OpenPurpose::createNew;
   for (;;) {
     ResolvedPath resolved = resolvePath(path);
     uint16_t code = resolved.error;
     struct stat st;
-    bool present = !code && resolved.exists && stat(resolved.host.c_str(), &st) == 0;
+    bool present = false;
+    if (!code && resolved.exists) {
+      present = resolved.entryKnown || stat(resolved.host.c_str(), &st) == 0;
+      if (resolved.entryKnown) st = resolved.entry;
+    }
     if (!code && present && S_ISDIR(st.st_mode)) code = errAccessDenied;
-    if (!code && !present && purpose != OpenPurpose::create) code = errFileNotFound;
+    if (!code && !present && !creating) code = errFileNotFound;
     if (!code && writing && present && readOnlyOnHost(st)) code = errAccessDenied;
     if (!code && writing && resolved.writeProtected) code = errWriteProtected;
+    if (!code && present && purpose == OpenPurpose::createNew) code = errFileExists;
+    // Where the folder had no entry at all the file is made exclusively: a
+    // file made by us has no attributes stored yet, so it reads archive set
+    // without a look. An entry that appears meanwhile is looked at anew.
+    const bool fresh = creating && !resolved.exists;
     if (!code) {
       int flags = O_CLOEXEC;
       switch (purpose) {
@@ -266,16 +288,20 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
           flags |= O_RDWR;
           break;
         case OpenPurpose::create:
-          flags |= O_RDWR | O_CREAT | O_TRUNC;
+        case OpenPurpose::createNew:
+          // A link that points nowhere is followed, and its target made.
+          flags |= O_RDWR | O_CREAT | (fresh ? O_EXCL : O_TRUNC);
           break;
       }
       int fd = open(resolved.host.c_str(), flags, 0666);
       if (fd >= 0) {
         file.fd = fd;
         file.host = resolved.host;
-        if (purpose == OpenPurpose::create) markArchive(resolved.host);
+        file.regular = creating || S_ISREG(st.st_mode);
+        if (creating && !fresh) markArchive(resolved.host);
         return 0;
       }
+      if (fresh && errno == EEXIST) continue;
       code = dosErrorFromErrno(errno);
     }
     if (!isCriticalError(code) || !retryAfterCriticalError(code, resolved.drive, writing)) return code;
@@ -295,15 +321,11 @@ uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
 }
 
 uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle) {
-  OpenedFile file;
-  uint16_t code = openHostFile(path, OpenPurpose::create, file);
-  if (code) return code;
-  // The handle stays writable even when the new file is read-only, as in DOS.
-  if (attribute & (attrReadOnly | attrHidden | attrSystem))
-    storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
-  code = newHandle(file, openForReadWrite, handle);
-  if (!code) handles[handle - firstFileHandle].written = true;
-  return code;
+  return createFile(path, OpenPurpose::create, attribute, handle);
+}
+
+uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle) {
+  return createFile(path, OpenPurpose::createNew, attribute, handle);
 }
 
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
@@ -318,6 +340,9 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
     if (got < 0) return done ? 0 : dosErrorFromErrno(errno);
     if (got == 0) break;
     done = static_cast<uint16_t>(done + got);
+    // A regular file gives less only at its end: asking again would only
+    // read nothing, and the caller's next read says so anyway.
+    if (open->file.regular) break;
   }
   return 0;
 }

@@ -14,7 +14,7 @@
 
 namespace platform {
 
-// ---- Handles (int 21h services 3Ch, 3Dh, 3Eh, 3Fh, 40h) ----
+// ---- Handles (int 21h services 3Ch, 3Dh, 3Eh, 3Fh, 40h, 5Bh) ----
 
 constexpr uint8_t openForReading = 0;
 constexpr uint8_t openForWriting = 1;
@@ -25,6 +25,10 @@ uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle);
 
 /// Creates (or truncates) a file with the given attributes; 0 or the error code.
 uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle);
+
+/// Creates a file only where none is (service 5Bh): 80 when the path names a
+/// file already, which stays as it was; otherwise as dosCreate.
+uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle);
 
 /// Reads up to count bytes; done is the number read (0 at the end of the file).
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
