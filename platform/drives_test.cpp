@@ -88,6 +88,33 @@ TEST(Drives, AnEntryOfAResolvedFolderAsTheWholePath) {
     EXPECT_EQ(entry.isRoot, expected.isRoot) << whole;
     EXPECT_EQ(entry.drive, expected.drive) << whole;
     EXPECT_EQ(entry.writeProtected, expected.writeProtected) << whole;
+    EXPECT_EQ(entry.entryKnown, expected.entryKnown) << whole;
+  }
+}
+
+// What a resolution saw of the entry stands for a stat only where it is one.
+TEST(Drives, TheEntryAsTheResolutionSawIt) {
+  TestPc pc;
+  pc.write("C:\\D\\FILE", "abcd");
+  std::filesystem::create_symlink(pc.hostPath("C:\\D\\FILE"), pc.hostPath("C:\\D\\LINK"));
+  struct Case {
+    const char* path;
+    bool known;
+  } cases[] = {
+      {"C:\\D\\FILE", true}, {"C:\\D", true},        {"C:\\D\\LINK", false},  // a link is followed by a stat
+      {"c:\\d\\file", false},  // a match in another case is no stat of its own
+      {"C:\\D\\NONE", false}, {"C:\\", false},     {"C:\\D\\.", false},
+  };
+  for (const Case& c : cases) {
+    ResolvedPath resolved = resolvePath(c.path);
+    ASSERT_EQ(resolved.error, 0) << c.path;
+    EXPECT_EQ(resolved.entryKnown, c.known) << c.path;
+    if (!resolved.entryKnown) continue;
+    struct stat st;
+    ASSERT_EQ(stat(resolved.host.c_str(), &st), 0) << c.path;
+    EXPECT_EQ(resolved.entry.st_ino, st.st_ino) << c.path;
+    EXPECT_EQ(resolved.entry.st_mode, st.st_mode) << c.path;
+    EXPECT_EQ(resolved.entry.st_size, st.st_size) << c.path;
   }
 }
 

@@ -65,6 +65,80 @@ TEST(Files, OpenCodes) {
   EXPECT_EQ(dosCreate("C:\\D", attrArchive, handle), errAccessDenied);
 }
 
+// A create that makes only new files: whatever is there stays as it was.
+TEST(Files, CreateNewCodes) {
+  TestPc pc;
+  pc.write("C:\\D\\FILE", "abc");
+  pc.write("C:\\D\\RO", "abc");
+  makeReadOnly(pc.hostPath("C:\\D\\RO"));
+  pc.write("A:\\ON.A", "abc");
+  makeReadOnly(pc.hostOf('A'));
+  pc.addDrive('B', pc.root + "/nowhere", false);
+  struct Case {
+    const char* path;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\D\\FILE", errFileExists},  {"c:\\d\\file", errFileExists}, {"C:\\D\\RO", errAccessDenied},
+      {"C:\\D", errAccessDenied},       {"A:\\ON.A", errWriteProtected},  {"A:\\NEW", errWriteProtected},
+      {"C:\\X\\NEW", errPathNotFound}, {"B:\\X", errDriveNotReady},
+  };
+  for (const Case& c : cases) {
+    uint16_t handle = 0;
+    EXPECT_EQ(dosCreateNew(c.path, attrArchive, handle), c.code) << c.path;
+  }
+  EXPECT_EQ(pc.read("C:\\D\\FILE"), "abc");
+  EXPECT_EQ(pc.read("C:\\D\\RO"), "abc");
+  EXPECT_EQ(pc.read("A:\\ON.A"), "abc");
+
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreateNew("C:\\D\\NEW", attrArchive, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "new", 3, done), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(pc.read("C:\\D\\NEW"), "new");
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("C:\\D\\NEW", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
+  EXPECT_EQ(dosCreateNew("C:\\D\\NEW", attrArchive, handle), errFileExists);
+
+  ASSERT_EQ(dosCreateNew("C:\\D\\HIDDEN", attrHidden | attrArchive, handle), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  ASSERT_EQ(getFileAttributes("C:\\D\\HIDDEN", attribute), 0);
+  EXPECT_EQ(attribute, attrHidden | attrArchive);
+}
+
+// A link that points nowhere names no file yet: both creates make its target.
+TEST(Files, CreatesThroughALinkThatPointsNowhere) {
+  TestPc pc;
+  pc.makeFolder("C:\\D");
+  fs::create_symlink(pc.hostPath("C:\\D\\T1"), pc.hostPath("C:\\D\\L1"));
+  fs::create_symlink(pc.hostPath("C:\\D\\T2"), pc.hostPath("C:\\D\\L2"));
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreate("C:\\D\\L1", attrArchive, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "one", 3, done), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  ASSERT_EQ(dosCreateNew("C:\\D\\L2", attrArchive, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "two", 3, done), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_TRUE(fs::is_symlink(pc.hostPath("C:\\D\\L1")));
+  EXPECT_EQ(pc.read("C:\\D\\T1"), "one");
+  EXPECT_EQ(pc.read("C:\\D\\T2"), "two");
+}
+
+// A file emptied by a create gets its archive bit back; one made new has it
+// without anything stored.
+TEST(Files, CreateOverAFileWithoutTheArchiveBitSetsIt) {
+  TestPc pc;
+  pc.write("C:\\OLD", "old");
+  ASSERT_EQ(setFileAttributes("C:\\OLD", attrHidden), 0);
+  uint16_t handle = 0;
+  ASSERT_EQ(dosCreate("C:\\OLD", attrArchive, handle), 0);
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("C:\\OLD", attribute), 0);
+  EXPECT_EQ(attribute, attrHidden | attrArchive) << "already while it is open";
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(pc.read("C:\\OLD"), "");
+}
+
 TEST(Files, HandlesReadAndWrite) {
   TestPc pc;
   uint16_t handle = 0, done = 0;
