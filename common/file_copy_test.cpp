@@ -117,7 +117,7 @@ TEST_F(FileCopyTest, BarStaysBelowTheHeaderOnTheWindowsLastRow) {
 struct ReportCase {
   const char* language;
   Program program;
-  const char* scenario;  // copy, move, exists, missing, readonly
+  const char* scenario;  // copy, move, exists, missing, readonly, destreadonly, destfolder
   uint16_t status;
   std::vector<std::string> lines;
 };
@@ -145,6 +145,11 @@ TEST_P(CopyReports, StatusAndLines) {
   if (scenario == "exists") pc.write("A:\\X.TXT", "older");
   if (scenario == "missing") source = "C:\\SRC\\NONE.TXT";
   if (scenario == "readonly") platform::setFileAttributes(source, platform::attrReadOnly);
+  if (scenario == "destreadonly") {
+    pc.write("A:\\X.TXT", "older");
+    platform::setFileAttributes("A:\\X.TXT", platform::attrReadOnly);
+  }
+  if (scenario == "destfolder") pc.makeFolder("A:\\X.TXT");
   copyStatus = 77;  // what an earlier copy left
 
   const bool move = scenario == "move";
@@ -162,8 +167,10 @@ TEST_P(CopyReports, StatusAndLines) {
   EXPECT_EQ(status, scenario == "missing" ? 77 : c.status);
   EXPECT_EQ(screenLines(), c.lines);
   EXPECT_EQ(pc.exists("C:\\SRC\\X.TXT"), !move);
-  if (scenario == "exists") {
+  if (scenario == "exists" || scenario == "destreadonly") {
     EXPECT_EQ(pc.read("A:\\X.TXT"), "older");
+  } else if (scenario == "destfolder") {
+    EXPECT_TRUE(std::filesystem::is_directory(pc.hostPath("A:\\X.TXT")));
   } else if (scenario == "copy" || scenario == "move") {
     EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
   } else {
@@ -206,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"File di destinazione (\"A:\\X.TXT\") gi\u00e0 esistente."}},
         ReportCase{"english", Program::tracker, "missing", 0, {"File C:\\SRC\\NONE.TXT not found."}},
         ReportCase{"english", Program::tracker, "readonly", 5,
-                   {"Error n. 5 opening file " + src}}));
+                   {"Error n. 5 opening file " + src}},
+        // A destination that cannot be written is no file that "already exists".
+        ReportCase{"english", Program::remover, "destreadonly", 5, {"Error n. 5 opening file A:\\X.TXT"}},
+        ReportCase{"italian", Program::tracker, "destreadonly", 5,
+                   {"errore n. 5 durante l'apertura del file A:\\X.TXT"}},
+        ReportCase{"english", Program::consolidator, "destfolder", 5, {"Error n. 5 opening file A:\\X.TXT"}}));
 
 TEST_F(FileCopyTest, EmptySourceGivesAnEmptyArchivedCopyWithoutBar) {
   pc.write("C:\\SRC\\EMPTY.TXT", "");
