@@ -71,9 +71,10 @@ bool stampFits(const std::string& stamp, const struct stat& st, const std::strin
 
 // The value of an extended attribute; false when it is missing or the file
 // system has none (both read as "nothing stored").
-bool readXattr(const std::string& host, const char* key, std::string& value) {
+bool readXattr(const std::string& host, const char* key, std::string& value, int fd = -1) {
   char buffer[256];
-  ssize_t length = getxattr(host.c_str(), key, buffer, sizeof buffer - 1);
+  ssize_t length = fd >= 0 ? fgetxattr(fd, key, buffer, sizeof buffer - 1)
+                           : getxattr(host.c_str(), key, buffer, sizeof buffer - 1);
   if (length < 0) return false;
   value.assign(buffer, static_cast<std::size_t>(length));
   return true;
@@ -92,8 +93,8 @@ bool parseAttributeText(const std::string& text, uint8_t& attribute) {
 
 // The attribute byte stored for the entry and the text it was read from;
 // false when nothing readable is stored.
-bool readStored(const std::string& host, std::string& text, uint8_t& stored) {
-  return readXattr(host, attributeKey, text) && parseAttributeText(text, stored);
+bool readStored(const std::string& host, std::string& text, uint8_t& stored, int fd = -1) {
+  return readXattr(host, attributeKey, text, fd) && parseAttributeText(text, stored);
 }
 
 // Runs `write` with the owner's write bit set for the time: a user who is
@@ -202,11 +203,11 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struc
   return 0;
 }
 
-void markArchive(const std::string& host) {
+void markArchive(const std::string& host, int fd) {
   std::string text;
   uint8_t stored = 0;
   // Without stored attributes a file reads archive set already.
-  if (!readStored(host, text, stored)) return;
+  if (!readStored(host, text, stored, fd)) return;
   struct stat st;
   if (stored & attrArchive || stat(host.c_str(), &st) != 0) return;
   uint8_t whole = (stored & (attrHidden | attrSystem)) | attrArchive | (readOnlyOnHost(st) ? attrReadOnly : 0) |

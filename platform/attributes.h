@@ -42,8 +42,10 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struc
 /// inode of its own at its first change).
 bool attributeWritesKeepFiles(const std::string& hostFolder);
 
-/// Gives a file that the platform created or wrote its archive bit.
-void markArchive(const std::string& host);
+/// Gives a file that the platform created or wrote its archive bit. `fd`,
+/// when given, is the file open on `host`: the look at what is stored then
+/// goes through it instead of the path.
+void markArchive(const std::string& host, int fd = -1);
 
 /// True when the owner lacks write permission (the DOS read-only bit).
 bool readOnlyOnHost(const struct stat& st);

@@ -380,8 +380,9 @@ uint16_t dosClose(uint16_t handle) {
   if (!open) return errInvalidHandle;
   uint16_t code = 0;
   if (open->written && verifyOn && !flushToDisk(open->file.fd, open->file.host)) code = dosErrorFromErrno(errno);
+  // Marked while the handle still names the file: no walk along its path.
+  if (open->written) markArchive(open->file.host, open->file.fd);
   if (close(open->file.fd) != 0 && !code) code = dosErrorFromErrno(errno);
-  if (open->written) markArchive(open->file.host);
   open->file.fd = -1;
   return code;
 }
