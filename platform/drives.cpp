@@ -136,11 +136,89 @@ bool rootWriteProtected(char letter, const std::string& root, const struct stat&
   return readOnly;
 }
 
+// The folders of the last few absolute paths, each reached from its drive's
+// root through exact names only: most calls name entries of one or two
+// folders (a copy from one folder into another), and walking there again
+// costs a look at every component. A remembered folder is used while the
+// drive's link still leads to the root it was found under and its host path
+// still names the same folder (device and inode): a folder renamed, replaced
+// or moved, or a link on the way changed, shows as another inode or none.
+// Only exact names are remembered: an entry that appears later in the
+// exact spelling of a name matched in another case would win over it.
+struct KnownFolder {
+  bool known = false;
+  std::string key;   ///< drive letter and the DOS names as given, "C\SAVE"
+  std::string root;  ///< the drive's root it was found under
+  std::string host;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+constexpr std::size_t knownFolderCount = 4;
+KnownFolder knownFolders[knownFolderCount];
+std::size_t nextKnownFolder = 0;
+
+// The key of the folder part of names (all but the last) on `drive`.
+std::string folderKey(char drive, const std::vector<std::string>& names) {
+  std::string key(1, drive);
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    key += '\\';
+    key += names[i];
+  }
+  return key;
+}
+
+// The remembered folder for `key` while it holds, its stat in folderStat and
+// the stat of its drive's root in rootStat; null otherwise.
+const KnownFolder* knownFolderFor(const std::string& key, struct stat& rootStat, struct stat& folderStat) {
+  for (KnownFolder& folder : knownFolders) {
+    if (!folder.known || folder.key != key) continue;
+    const char letter = key[0];
+    const KnownRoot& root = knownRoots[letter - 'A'];
+    if (root.known && root.root == folder.root && stat(linkOf(letter).c_str(), &rootStat) == 0 &&
+        sameFolder(rootStat, root) && stat(folder.host.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode) &&
+        folderStat.st_dev == folder.device && folderStat.st_ino == folder.inode)
+      return &folder;
+    folder.known = false;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void rememberFolder(std::string key, const std::string& root, const std::string& host, const struct stat& st) {
+  KnownFolder& folder = knownFolders[nextKnownFolder];
+  nextKnownFolder = (nextKnownFolder + 1) % knownFolderCount;
+  folder.known = true;
+  folder.key = std::move(key);
+  folder.root = root;
+  folder.host = host;
+  folder.device = st.st_dev;
+  folder.inode = st.st_ino;
+}
+
+void forgetFolders() {
+  for (KnownFolder& folder : knownFolders) folder = KnownFolder();
+}
+
+// The last component of a resolution: `name` in the host folder `folder`
+// whose stat is folderStat, as resolvePath gives it.
+void resolveLast(ResolvedPath& result, const std::string& folder, const struct stat* folderStat,
+                 const std::string& name) {
+  struct stat entryStat;
+  std::string entry = findEntry(folder, folderStat, name, entryStat);
+  result.exists = !entry.empty();
+  if (result.exists && entryStat.st_mode != 0 && !S_ISLNK(entryStat.st_mode)) {
+    result.entryKnown = true;
+    result.entry = entryStat;
+  }
+  result.host = (folder == "/" ? std::string() : folder) + "/" + (entry.empty() ? cp437ToUtf8(name) : entry);
+}
+
 }  // namespace
 
 void reloadDrives() {
   deviceFolderKnown = false;
   for (KnownRoot& known : knownRoots) known = KnownRoot();
+  forgetFolders();
 }
 
 std::string driveRoot(char letter) {
@@ -173,8 +251,26 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   std::string current;
   if (!hasDrive || !absolute) current = currentDirectory();
   result.drive = hasDrive ? upperAscii(dosPath[0]) : current[0];
+  const bool driveLetter = result.drive >= 'A' && result.drive <= 'Z';
+
+  // A folder remembered from an earlier absolute path: only its entry is
+  // looked up. Paths with "." or ".." take the whole way.
+  std::vector<std::string> given = splitDosPath(rest);
+  bool plain = hasDrive && absolute && driveLetter && given.size() >= 2;
+  for (const std::string& name : given)
+    if (name == "." || name == "..") plain = false;
+  std::string key = plain ? folderKey(result.drive, given) : std::string();
+  if (plain) {
+    struct stat rootStat, folderStat;
+    if (const KnownFolder* folder = knownFolderFor(key, rootStat, folderStat)) {
+      result.writeProtected = rootWriteProtected(result.drive, folder->root, rootStat);
+      resolveLast(result, folder->host, &folderStat, given.back());
+      return result;
+    }
+  }
+
   struct stat rootStat;
-  std::string root = result.drive >= 'A' && result.drive <= 'Z' ? currentRoot(result.drive, rootStat) : std::string();
+  std::string root = driveLetter ? currentRoot(result.drive, rootStat) : std::string();
   if (root.empty()) {
     result.error = errDriveNotReady;
     return result;
@@ -185,7 +281,7 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   // directory of the current drive, or at the root of another drive.
   std::vector<std::string> names;
   if (!absolute && result.drive == current[0]) names = splitDosPath(std::string_view(current).substr(2));
-  for (std::string& name : splitDosPath(rest)) names.push_back(std::move(name));
+  for (std::string& name : given) names.push_back(std::move(name));
 
   std::vector<std::string> hostParts;
   std::string folder = root;
@@ -193,6 +289,8 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   // link already tells what a stat would.
   struct stat folderStat = rootStat;
   bool folderKnown = true;
+  // Every folder on the way is an exact match: the last one may be remembered.
+  bool exactWay = plain;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     bool last = i + 1 == names.size();
@@ -207,22 +305,18 @@ ResolvedPath resolvePath(std::string_view dosPath) {
       folderKnown = false;
       continue;
     }
-    struct stat entryStat;
-    std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
     if (last) {
-      result.exists = !entry.empty();
-      if (result.exists && entryStat.st_mode != 0 && !S_ISLNK(entryStat.st_mode)) {
-        result.entryKnown = true;
-        result.entry = entryStat;
-      }
-      hostParts.push_back(entry.empty() ? cp437ToUtf8(name) : entry);
-      result.host = joinHost(root, hostParts);
+      if (exactWay) rememberFolder(std::move(key), root, folder, folderStat);
+      resolveLast(result, folder, folderKnown ? &folderStat : nullptr, name);
       return result;
     }
+    struct stat entryStat;
+    std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
     if (entry.empty()) {
       result.error = errPathNotFound;
       return result;
     }
+    if (entryStat.st_mode == 0) exactWay = false;
     hostParts.push_back(entry);
     folder = joinHost(root, hostParts);
     folderKnown = S_ISDIR(entryStat.st_mode) || stat(folder.c_str(), &entryStat) == 0;
@@ -243,13 +337,7 @@ ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name) {
   ResolvedPath result = folder;
   result.isRoot = false;
   result.entryKnown = false;
-  std::string dosName(name);
-  struct stat exactStat;
-  std::string entry = findEntry(folder.host, nullptr, dosName, exactStat);
-  result.exists = !entry.empty();
-  result.entryKnown = result.exists && exactStat.st_mode != 0 && !S_ISLNK(exactStat.st_mode);
-  if (result.entryKnown) result.entry = exactStat;
-  result.host = (folder.host == "/" ? std::string() : folder.host) + "/" + (entry.empty() ? cp437ToUtf8(dosName) : entry);
+  resolveLast(result, folder.host, nullptr, std::string(name));
   return result;
 }
 

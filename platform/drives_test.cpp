@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/dir_search.h"
@@ -185,6 +186,74 @@ TEST(Drives, ADriveLinkChangedBehindTheProgramsBackIsFollowed) {
       EXPECT_EQ(r.host, base + t.host) << t.what;
       EXPECT_TRUE(r.exists) << t.what;
     }
+  }
+}
+
+// The folders of absolute paths are remembered between resolutions too; a
+// folder renamed, replaced, removed or reached through another drive link,
+// and an exact spelling that appears beside a match in another case, are
+// seen at the next one.
+TEST(Drives, AFolderChangedBehindTheProgramsBackIsSeen) {
+  namespace fs = std::filesystem;
+  TestPc pc;
+  pc.write("C:\\SUB\\F.TXT", "c");
+  pc.write("A:\\SUB\\F.TXT", "a");
+  const std::string link = pc.root + "/prefix/dosdevices/c:";
+  const std::string base = fs::canonical(pc.root).string();
+  auto pointLink = [&](const std::string& target) {
+    fs::remove(link);
+    fs::create_directory_symlink(target, link);
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* path;
+    uint16_t error;
+    const char* host;  // below the PC's folder
+    bool exists;
+  } cases[] = {
+      {"the folder renamed, another in its place",
+       [&] {
+         fs::rename(pc.hostOf('C') + "/SUB", pc.hostOf('C') + "/OLD");
+         fs::create_directories(pc.hostOf('C') + "/SUB");
+       },
+       "C:\\SUB\\F.TXT", 0, "/c/SUB/F.TXT", false},
+      {"the folder replaced by a link to another",
+       [&] {
+         fs::remove(pc.hostOf('C') + "/SUB");
+         fs::create_directory_symlink(pc.hostOf('A') + "/SUB", pc.hostOf('C') + "/SUB");
+       },
+       "C:\\SUB\\F.TXT", 0, "/c/SUB/F.TXT", true},
+      {"the drive's link replaced", [&] { pointLink(pc.hostOf('A')); }, "C:\\SUB\\F.TXT", 0, "/a/SUB/F.TXT", true},
+      {"the drive's folder moved and the link after it",
+       [&] {
+         fs::rename(pc.hostOf('A'), pc.root + "/moved");
+         pointLink(pc.root + "/moved");
+       },
+       "C:\\SUB\\F.TXT", 0, "/moved/SUB/F.TXT", true},
+      {"an exact spelling beside a match in another case",
+       [&] {
+         fs::create_directories(pc.root + "/moved/sub");
+         std::ofstream(pc.root + "/moved/sub/F.TXT") << "x";
+       },
+       "C:\\sub\\F.TXT", 0, "/moved/sub/F.TXT", true},
+      {"the folder removed, and its other spelling",
+       [&] {
+         fs::remove_all(pc.root + "/moved/SUB");
+         fs::remove_all(pc.root + "/moved/sub");
+       },
+       "C:\\SUB\\F.TXT", errPathNotFound, "", false},
+  };
+  for (const Case& t : cases) {
+    resolvePath(t.path);  // remembered, as far as it may be
+    t.change();
+    ResolvedPath r = resolvePath(t.path);
+    EXPECT_EQ(r.error, t.error) << t.what;
+    if (t.error != 0) continue;
+    EXPECT_EQ(r.host, base + t.host) << t.what;
+    EXPECT_EQ(r.exists, t.exists) << t.what;
+    EXPECT_EQ(r.exists, fs::exists(r.host)) << t.what;
   }
 }
 
