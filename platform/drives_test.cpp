@@ -132,6 +132,12 @@ TEST(Drives, ReadinessAndTheZDrive) {
   EXPECT_EQ(driveRoot('Z'), driveRoot('C'));
 }
 
+// Points the link `link` at `target` instead of where it pointed.
+void pointLink(const std::string& link, const std::string& target) {
+  std::filesystem::remove(link);
+  std::filesystem::create_directory_symlink(target, link);
+}
+
 // The roots are remembered between resolutions; a drive's link changed by
 // another program, or its folder moved away, is seen at the next one.
 TEST(Drives, ADriveLinkChangedBehindTheProgramsBackIsFollowed) {
@@ -141,10 +147,6 @@ TEST(Drives, ADriveLinkChangedBehindTheProgramsBackIsFollowed) {
   pc.write("A:\\OTHER.TXT", "a");
   const std::string link = pc.root + "/prefix/dosdevices/c:";
   const std::string base = fs::canonical(pc.root).string();
-  auto pointLink = [&](const std::string& link, const std::string& target) {
-    fs::remove(link);
-    fs::create_directory_symlink(target, link);
-  };
   EXPECT_EQ(resolvePath("C:\\FILE.TXT").host, base + "/c/FILE.TXT");
 
   struct Case {
@@ -200,10 +202,6 @@ TEST(Drives, AFolderChangedBehindTheProgramsBackIsSeen) {
   pc.write("A:\\SUB\\F.TXT", "a");
   const std::string link = pc.root + "/prefix/dosdevices/c:";
   const std::string base = fs::canonical(pc.root).string();
-  auto pointLink = [&](const std::string& target) {
-    fs::remove(link);
-    fs::create_directory_symlink(target, link);
-  };
 
   struct Case {
     const char* what;
@@ -225,11 +223,11 @@ TEST(Drives, AFolderChangedBehindTheProgramsBackIsSeen) {
          fs::create_directory_symlink(pc.hostOf('A') + "/SUB", pc.hostOf('C') + "/SUB");
        },
        "C:\\SUB\\F.TXT", 0, "/c/SUB/F.TXT", true},
-      {"the drive's link replaced", [&] { pointLink(pc.hostOf('A')); }, "C:\\SUB\\F.TXT", 0, "/a/SUB/F.TXT", true},
+      {"the drive's link replaced", [&] { pointLink(link, pc.hostOf('A')); }, "C:\\SUB\\F.TXT", 0, "/a/SUB/F.TXT", true},
       {"the drive's folder moved and the link after it",
        [&] {
          fs::rename(pc.hostOf('A'), pc.root + "/moved");
-         pointLink(pc.root + "/moved");
+         pointLink(link, pc.root + "/moved");
        },
        "C:\\SUB\\F.TXT", 0, "/moved/SUB/F.TXT", true},
       {"an exact spelling beside a match in another case",

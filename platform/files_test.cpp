@@ -23,14 +23,20 @@ void makeReadOnly(const std::string& host) {
                   fs::perm_options::remove);
 }
 
-TEST(Files, OpenCodes) {
-  TestPc pc;
+// C:\D with a file and a read-only one, a write-protected A: with a file, and
+// a B: that is not ready.
+void makeOpenCases(TestPc& pc) {
   pc.write("C:\\D\\FILE", "abc");
   pc.write("C:\\D\\RO", "abc");
   makeReadOnly(pc.hostPath("C:\\D\\RO"));
   pc.write("A:\\ON.A", "abc");
   makeReadOnly(pc.hostOf('A'));  // a diskette with its tab open
   pc.addDrive('B', pc.root + "/nowhere", false);
+}
+
+TEST(Files, OpenCodes) {
+  TestPc pc;
+  makeOpenCases(pc);
 
   struct Case {
     const char* path;
@@ -68,12 +74,7 @@ TEST(Files, OpenCodes) {
 // A create that makes only new files: whatever is there stays as it was.
 TEST(Files, CreateNewCodes) {
   TestPc pc;
-  pc.write("C:\\D\\FILE", "abc");
-  pc.write("C:\\D\\RO", "abc");
-  makeReadOnly(pc.hostPath("C:\\D\\RO"));
-  pc.write("A:\\ON.A", "abc");
-  makeReadOnly(pc.hostOf('A'));
-  pc.addDrive('B', pc.root + "/nowhere", false);
+  makeOpenCases(pc);
   struct Case {
     const char* path;
     uint16_t code;
