@@ -257,6 +257,7 @@ void ignoreFileSizeSignal() {
 uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file) {
   const bool writing = purpose != OpenPurpose::read;
   const bool creating = purpose == OpenPurpose::create || purpose == OpenPurpose::createNew;
+  int lookedAgain = 0;
   for (;;) {
     ResolvedPath resolved = resolvePath(path);
     uint16_t code = resolved.error;
@@ -273,7 +274,7 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
     if (!code && present && purpose == OpenPurpose::createNew) code = errFileExists;
     // Where the folder had no entry at all the file is made exclusively: a
     // file made by us has no attributes stored yet, so it reads archive set
-    // without a look. An entry that appears meanwhile is looked at anew.
+    // without a look.
     const bool fresh = creating && !resolved.exists;
     if (!code) {
       int flags = O_CLOEXEC;
@@ -301,7 +302,10 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
         if (creating && !fresh) markArchive(resolved.host);
         return 0;
       }
-      if (fresh && errno == EEXIST) continue;
+      // Made meanwhile by someone else: a create-new finds a file, a create
+      // looks again (a few times: it empties what is there).
+      if (fresh && errno == EEXIST && purpose == OpenPurpose::createNew) return errFileExists;
+      if (fresh && errno == EEXIST && ++lookedAgain < 8) continue;
       code = dosErrorFromErrno(errno);
     }
     if (!isCriticalError(code) || !retryAfterCriticalError(code, resolved.drive, writing)) return code;
