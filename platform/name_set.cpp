@@ -7,11 +7,6 @@ namespace platform {
 
 namespace {
 
-std::string_view nameAt(const NameSet& set, uint32_t index) {
-  uint32_t start = index == 0 ? 0 : set.ends[index - 1];
-  return std::string_view(set.text).substr(start, set.ends[index] - start);
-}
-
 // The table has a power of two of slots, at least twice the names: a probe
 // goes on to the next slot until the name or a free slot is met.
 std::size_t firstSlot(const NameSet& set, std::string_view name) {
@@ -19,6 +14,11 @@ std::size_t firstSlot(const NameSet& set, std::string_view name) {
 }
 
 }  // namespace
+
+std::string_view nameAt(const NameSet& set, uint32_t index) {
+  uint32_t start = index == 0 ? 0 : set.ends[index - 1];
+  return std::string_view(set.text).substr(start, set.ends[index] - start);
+}
 
 void addName(NameSet& set, std::string_view name) {
   set.text.append(name);
@@ -41,13 +41,15 @@ void sealNames(NameSet& set) {
   }
 }
 
-bool containsName(const NameSet& set, std::string_view name) {
-  if (set.slots.empty()) return false;
+bool containsName(const NameSet& set, std::string_view name) { return nameIndex(set, name) != noName; }
+
+uint32_t nameIndex(const NameSet& set, std::string_view name) {
+  if (set.slots.empty()) return noName;
   const std::size_t mask = set.slots.size() - 1;
   for (std::size_t slot = firstSlot(set, name);; slot = (slot + 1) & mask) {
     uint32_t entry = set.slots[slot];
-    if (entry == 0) return false;
-    if (nameAt(set, entry - 1) == name) return true;
+    if (entry == 0) return noName;
+    if (nameAt(set, entry - 1) == name) return entry - 1;
   }
 }
 

@@ -25,6 +25,19 @@ void sealNames(NameSet& set);
 /// True when the name was added (and the set sealed since).
 bool containsName(const NameSet& set, std::string_view name);
 
+/// What nameIndex gives for a name that was not added.
+constexpr uint32_t noName = 0xFFFFFFFFu;
+
+/// The place of the name among those added (the first, when it was added
+/// more than once), or noName; the set must be sealed.
+uint32_t nameIndex(const NameSet& set, std::string_view name);
+
+/// How many names were added.
+inline uint32_t nameCount(const NameSet& set) { return static_cast<uint32_t>(set.ends.size()); }
+
+/// The name added at `index` (below nameCount).
+std::string_view nameAt(const NameSet& set, uint32_t index);
+
 /// Empties the set.
 void clearNames(NameSet& set);
 

@@ -24,6 +24,19 @@ TEST(NameSet, AnswersForWhatWasAddedAndNothingElse) {
   EXPECT_FALSE(containsName(set, "A.TXT"));
 }
 
+TEST(NameSet, PlacesOfTheNames) {
+  NameSet set;
+  for (const char* name : {"B", "A", "B", ""}) addName(set, name);
+  sealNames(set);
+  EXPECT_EQ(nameCount(set), 4u);
+  EXPECT_EQ(nameIndex(set, "B"), 0u) << "the first of a name added twice";
+  EXPECT_EQ(nameIndex(set, "A"), 1u);
+  EXPECT_EQ(nameIndex(set, ""), 3u);
+  EXPECT_EQ(nameIndex(set, "C"), noName);
+  EXPECT_EQ(nameAt(set, 2), "B");
+  EXPECT_EQ(nameAt(set, 3), "");
+}
+
 TEST(NameSet, ALargeSet) {
   NameSet set;
   for (int i = 0; i < 50000; i += 2) addName(set, "F" + std::to_string(i) + ".TXT");

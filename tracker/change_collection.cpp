@@ -119,9 +119,9 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
   // The archive mask finds the plain files only (read-only and archive ones
   // included); hidden, system and directory entries stay out. Only the names
   // go into the list, so their sizes and archive bits are never read.
-  std::vector<std::string> names;
-  platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names, known);
-  for (const std::string& name : names) platform::writeFileLine(list, name);
+  platform::findAllNames(
+      entryPath(directory, "*.*"), platform::attrArchive,
+      [&](std::string_view name) { platform::writeFileLine(list, name); }, known);
   if (list.fd >= 0) platform::closeText(list);
   dropFailedSavingsFile(listPath, platform::ioStatus());
 }
