@@ -154,8 +154,17 @@ int compareInSearchOrder(std::string_view a, std::string_view b) {
   return a.compare(b);
 }
 
-// Takes an entry aside from the batches: see readBatches.
-using SetAside = std::function<bool(std::string_view, const std::string&, uint8_t)>;
+// An entry of the folder as its listing meets it.
+struct ListedEntry {
+  std::string hostName;
+  std::string dosName;
+  uint8_t type;  ///< d_type
+};
+
+// Takes entries aside from the batches: told the first `count` entries of the
+// window, it sets aside[i] for each entry it takes (see readBatches).
+using SetAside = std::function<void(const std::vector<ListedEntry>& window, std::size_t count,
+                                    std::vector<uint8_t>& aside)>;
 
 // The order of a listing's entries: by upper-case name byte by byte, then by
 // name, then as the folder gave them; the upper-case keys are made once.
@@ -221,20 +230,41 @@ bool readBatches(const std::string& host, std::string_view namePattern, uint8_t 
   };
 
   Batch filling;
-  std::string dosName;
-  while (dirent* hostEntry = readdir(dir)) {
-    std::string_view hostName = hostEntry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
-    if (setAside && setAside(hostName, dosName, hostEntry->d_type)) continue;
+  auto add = [&](std::string_view hostName, const std::string& dosName, uint8_t type) {
     if (filling.hostNames.size() == batchSize) {
       handOver(filling);
       if (workers.empty()) startWorkers();
     }
     filling.hostNames.emplace_back(hostName);
     filling.dosNames.push_back(dosName);
-    filling.types.push_back(hostEntry->d_type);
+    filling.types.push_back(type);
+  };
+  // The entries offered to setAside a window at a time.
+  std::vector<ListedEntry> window(setAside ? namesAtOnce : 1);
+  std::vector<uint8_t> aside(window.size());
+  std::size_t waiting = 0;
+  auto offer = [&] {
+    setAside(window, waiting, aside);
+    for (std::size_t i = 0; i < waiting; ++i)
+      if (!aside[i]) add(window[i].hostName, window[i].dosName, window[i].type);
+    waiting = 0;
+  };
+  std::string dosName;
+  while (dirent* hostEntry = readdir(dir)) {
+    std::string_view hostName = hostEntry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+    if (!setAside) {
+      add(hostName, dosName, hostEntry->d_type);
+      continue;
+    }
+    ListedEntry& entry = window[waiting++];
+    entry.hostName = hostName;
+    entry.dosName = dosName;
+    entry.type = hostEntry->d_type;
+    if (waiting == window.size()) offer();
   }
+  if (waiting > 0) offer();
   if (!filling.hostNames.empty()) handOver(filling);
   {
     std::lock_guard<std::mutex> hold(queue.lock);
@@ -318,14 +348,19 @@ bool readFolderNames(const std::string& host, std::string_view namePattern, uint
   auto isMarked = [&](uint32_t index) { return (marked[index / 64] >> (index % 64)) & 1; };
   // A known name needs nothing read unless its entry is a link or of unknown
   // type; one that comes twice is listed as any other the second time.
-  auto setAside = [&](std::string_view hostName, const std::string& dosName, uint8_t type) {
-    if (needsStat(type)) return false;
-    uint32_t index = nameIndex(*known, dosName);
-    if (index == noName || isMarked(index)) return false;
-    uint8_t attribute = type == DT_DIR ? attrDirectory : 0;
-    if (hostName[0] == '.') attribute |= attrHidden;
-    if ((attribute & maskedBits & ~mask) == 0) marked[index / 64] |= uint64_t{1} << (index % 64);
-    return true;
+  std::string_view names[namesAtOnce];
+  uint32_t indexes[namesAtOnce];
+  auto setAside = [&](const std::vector<ListedEntry>& window, std::size_t count, std::vector<uint8_t>& aside) {
+    for (std::size_t i = 0; i < count; ++i) names[i] = window[i].dosName;
+    nameIndexes(*known, names, count, indexes);
+    for (std::size_t i = 0; i < count; ++i) {
+      const ListedEntry& entry = window[i];
+      aside[i] = !needsStat(entry.type) && indexes[i] != noName && !isMarked(indexes[i]);
+      if (!aside[i]) continue;
+      uint8_t attribute = entry.type == DT_DIR ? attrDirectory : 0;
+      if (entry.hostName[0] == '.') attribute |= attrHidden;
+      if ((attribute & maskedBits & ~mask) == 0) marked[indexes[i] / 64] |= uint64_t{1} << (indexes[i] % 64);
+    }
   };
   std::deque<Batch> batches;
   std::vector<uint32_t> order;

@@ -32,6 +32,12 @@ constexpr uint32_t noName = 0xFFFFFFFFu;
 /// more than once), or noName; the set must be sealed.
 uint32_t nameIndex(const NameSet& set, std::string_view name);
 
+/// nameIndex of each of `count` names (at most namesAtOnce) into `indexes`:
+/// the same answers, in a fraction of the time for a set much larger than
+/// the processor's caches, as the memory of all of them is fetched at once.
+void nameIndexes(const NameSet& set, const std::string_view* names, std::size_t count, uint32_t* indexes);
+constexpr std::size_t namesAtOnce = 32;
+
 /// How many names were added.
 inline uint32_t nameCount(const NameSet& set) { return static_cast<uint32_t>(set.ends.size()); }
 
