@@ -13,7 +13,8 @@ namespace platform {
 struct NameSet {
   std::string text;             ///< the names one after the other
   std::vector<uint32_t> ends;   ///< where each name ends in text
-  std::vector<uint32_t> slots;  ///< 1 + the index of a name, 0 for a free slot
+  std::vector<uint32_t> slots;  ///< 1 + the index of a name and bits of its hash, 0 for a free slot
+  uint8_t indexBits = 32;       ///< the bits of a slot that hold the index
 };
 
 /// Adds a name; the set answers for it once sealNames has been called.
