@@ -66,39 +66,56 @@ void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
   record.size = entry.size;
 }
 
-// The entries a search for the pattern and mask finds, in the order it gives
-// them, with their details or their names only; 0 or the code of the failure
-// (entries then empty). With `clearArchive` (and details) the archive bits are
-// cleared on the way, unless the drive takes no writes.
-uint16_t searchFolder(std::string_view pattern, uint8_t mask, bool details,
-                      std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
-                      const NameSet* known = nullptr) {
-  entries.clear();
+// Where a search for the pattern and mask looks: the folder resolved and the
+// name pattern in it; 0, or the code of a search that finds nothing there
+// (the folder's or, with nothing to look for, `notFound`).
+uint16_t searchPlace(std::string_view pattern, uint8_t mask, ResolvedPath& folder, std::string_view& namePattern,
+                     uint16_t& notFound) {
   // The whole pattern counts, however long: opening and creating take whole
   // paths, and a search that saw less would disagree with them about a file.
   std::size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
   std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-  std::string_view namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  uint16_t notFound = hasWildcards(namePattern) ? errNoMoreFiles : errFileNotFound;
+  namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  notFound = hasWildcards(namePattern) ? errNoMoreFiles : errFileNotFound;
 
   std::string folderPath(folderPart.empty() ? std::string_view(".") : folderPart);
   if (folderPath.back() == ':') folderPath += '.';
-  ResolvedPath folder = resolveForReading(folderPath);
+  folder = resolveForReading(folderPath);
   if (folder.error) return folder.error;
   struct stat st;
   if (!folder.exists || stat(folder.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
   // Drives have no volume label: a search for the label alone finds nothing.
   if (mask == attrVolumeLabel || namePattern.empty()) return notFound;
+  return 0;
+}
 
+// "." and ".." as a search of a folder other than a drive's root gives them,
+// first, when it asks for directories.
+std::vector<std::string_view> dotsOf(const ResolvedPath& folder, std::string_view namePattern, uint8_t mask) {
+  std::vector<std::string_view> dots;
+  if (!folder.isRoot && (mask & attrDirectory))
+    for (std::string_view dot : {".", ".."})
+      if (matchesPattern(dot, namePattern)) dots.push_back(dot);
+  return dots;
+}
+
+// The entries a search for the pattern and mask finds, in the order it gives
+// them, with their details; 0 or the code of the failure (entries then
+// empty). With `clearArchive` the archive bits are cleared on the way, unless
+// the drive takes no writes.
+uint16_t searchFolder(std::string_view pattern, uint8_t mask, std::vector<SearchRecord::Entry>& entries,
+                      bool clearArchive) {
+  entries.clear();
+  ResolvedPath folder;
+  std::string_view namePattern;
+  uint16_t notFound;
+  if (uint16_t code = searchPlace(pattern, mask, folder, namePattern, notFound)) return code;
   const bool clearing = clearArchive && !folder.writeProtected;
-  if (!readFolder(folder.host, namePattern, mask, details, entries, clearing, known)) return errPathNotFound;
-  if (!folder.isRoot && (mask & attrDirectory)) {
-    std::vector<SearchRecord::Entry> dots;
-    for (const char* dot : {".", ".."})
-      if (matchesPattern(dot, namePattern)) dots.push_back({dot, attrDirectory, 0});
-    entries.insert(entries.begin(), dots.begin(), dots.end());
-  }
+  if (!readFolder(folder.host, namePattern, mask, true, entries, clearing)) return errPathNotFound;
+  std::vector<SearchRecord::Entry> dots;
+  for (std::string_view dot : dotsOf(folder, namePattern, mask)) dots.push_back({std::string(dot), attrDirectory, 0});
+  entries.insert(entries.begin(), dots.begin(), dots.end());
   return entries.empty() ? notFound : 0;
 }
 
@@ -121,7 +138,7 @@ uint16_t startSearch(std::string_view pattern, uint8_t mask, SearchRecord& recor
   record.pending.clear();
   record.next = 0;
   std::vector<SearchRecord::Entry> entries;
-  if (uint16_t code = searchFolder(pattern, mask, true, entries, clearArchive)) return settle(code);
+  if (uint16_t code = searchFolder(pattern, mask, entries, clearArchive)) return settle(code);
   record.pending = std::move(entries);
   record.next = 1;
   fillRecord(record, record.pending[0]);
@@ -141,11 +158,34 @@ uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, Se
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
                       const NameSet* known) {
   names.clear();
-  std::vector<SearchRecord::Entry> entries;
-  if (uint16_t code = searchFolder(pattern, mask, false, entries, false, known)) return settle(code);
-  names.reserve(entries.size());
-  for (SearchRecord::Entry& entry : entries) names.push_back(std::move(entry.name));
-  return settle(0);
+  uint16_t code = findAllNames(pattern, mask, [&](std::string_view name) { names.emplace_back(name); }, known);
+  if (code) names.clear();
+  return code;
+}
+
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
+                      const NameSet* known) {
+  ResolvedPath folder;
+  std::string_view namePattern;
+  uint16_t notFound;
+  if (uint16_t code = searchPlace(pattern, mask, folder, namePattern, notFound)) return settle(code);
+  // The dots go first, once the folder has been opened: a folder that cannot
+  // be read hands on nothing.
+  std::vector<std::string_view> dots = dotsOf(folder, namePattern, mask);
+  bool reading = true;
+  bool any = false;
+  auto takeAfterDots = [&](std::string_view name) {
+    if (reading) {
+      reading = false;
+      for (std::string_view dot : dots) take(dot);
+    }
+    any = true;
+    take(name);
+  };
+  if (!readFolderNames(folder.host, namePattern, mask, known, takeAfterDots)) return settle(errPathNotFound);
+  if (reading)
+    for (std::string_view dot : dots) take(dot);
+  return settle(any || !dots.empty() ? 0 : notFound);
 }
 
 uint16_t findNextFile(SearchRecord& record) {

@@ -8,6 +8,7 @@
 // extended attributes hidden and system read clear and archive reads set.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,14 @@ uint16_t findNextFile(SearchRecord& record);
 /// the names not in it (the list may then hold such a name that has become
 /// hidden or system since).
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::string>& names,
+                      const NameSet* known = nullptr);
+
+/// As findAllNames, each name handed to `take` in turn instead of kept: a
+/// listing of a million names then holds none of them at once. Names are
+/// handed only when the code is 0. With `known` in the order this search
+/// gives (as an earlier listing of the folder wrote it), its names cost
+/// neither a copy nor a sort.
+uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
                       const NameSet* known = nullptr);
 
 /// Reads the attribute byte of a file or directory; returns and sets lastDosError.

@@ -537,5 +537,76 @@ TEST(DirSearch, KnownNamesCostNoAttributeRead) {
   EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
 }
 
+// A known list in the order of a listing (as the tracker writes one) hands
+// its names out of the list, merged with the names it lacks; the result is
+// the one a known list of the same names in another order gives, whatever
+// the known entries have become: hidden (still listed), a folder, a link to
+// nowhere or gone (not listed), and with the new names among them. Large
+// enough for the new names to be read on several threads.
+TEST(DirSearch, KnownNamesInListingOrderGiveTheSameNames) {
+  TestPc pc;
+  for (int i = 0; i < 1200; ++i) pc.write("C:\\W\\" + std::string(i % 3 ? "F" : "f") + std::to_string(i) + ".TXT", "");
+  std::vector<std::string> listed;
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, listed), 0);
+  listed.push_back(listed.back());  // a line twice is one name still
+  NameSet inOrder, reversed;
+  for (const std::string& name : listed) addName(inOrder, name);
+  for (auto name = listed.rbegin(); name != listed.rend(); ++name) addName(reversed, *name);
+  sealNames(inOrder);
+  sealNames(reversed);
+
+  for (int i = 0; i < 1200; i += 37) {
+    std::string name = "C:\\W\\" + std::string(i % 3 ? "F" : "f") + std::to_string(i) + ".TXT";
+    switch (i % 4) {
+      case 0: ASSERT_EQ(setFileAttributes(name, attrHidden), 0); break;
+      case 1: fs::remove(pc.hostPath(name)); pc.makeFolder(name); break;
+      case 2: fs::remove(pc.hostPath(name)); fs::create_symlink(pc.hostPath("C:\\W\\GONE"), pc.hostPath(name)); break;
+      default: fs::remove(pc.hostPath(name));
+    }
+  }
+  for (int i = 0; i < 600; ++i) {
+    std::string name = "C:\\W\\" + std::string(i % 2 ? "N" : "f") + std::to_string(i) + (i % 5 ? ".TXT" : ".txt");
+    if (i % 3 == 0) name = "C:\\W\\F" + std::to_string(i) + "A.TXT";
+    pc.write(name, "");
+    if (i % 11 == 0) {
+      ASSERT_EQ(setFileAttributes(name, attrHidden), 0);
+    }
+  }
+  pc.write("C:\\W\\.DOT", "");
+
+  std::vector<std::string> fromList, fromSet;
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, fromList, &inOrder), 0);
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrArchive, fromSet, &reversed), 0);
+  EXPECT_EQ(fromList, fromSet);
+  EXPECT_EQ(std::count(fromList.begin(), fromList.end(), "F37.TXT"), 0) << "a folder now";
+  EXPECT_EQ(std::count(fromList.begin(), fromList.end(), "f111.TXT"), 0) << "gone";
+  EXPECT_EQ(std::count(fromList.begin(), fromList.end(), "F148.TXT"), 1) << "known, hidden since";
+  EXPECT_EQ(std::count(fromList.begin(), fromList.end(), "N5.txt"), 1);
+  EXPECT_EQ(std::count(fromList.begin(), fromList.end(), "F33A.TXT"), 0) << "new and hidden";
+
+  // With directories asked for, the dots come first and the folders count.
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrDirectory, fromList, &inOrder), 0);
+  ASSERT_EQ(findAllNames("C:\\W\\*.*", attrDirectory, fromSet, &reversed), 0);
+  EXPECT_EQ(fromList, fromSet);
+  ASSERT_GE(fromList.size(), 2u);
+  EXPECT_EQ(fromList[0], ".");
+  EXPECT_EQ(std::count(fromList.begin(), fromList.end(), "F37.TXT"), 1);
+}
+
+// Names handed one by one come as the list has them, and none when the
+// search fails.
+TEST(DirSearch, AllNamesHandedOneByOne) {
+  TestPc pc;
+  fillMixedFolder(pc);
+  for (const char* pattern : {"C:\\W\\*.*", "C:\\W\\SUB\\*.*", "C:\\W\\NONE.TXT", "C:\\X\\*.*"}) {
+    for (uint8_t mask : {attrArchive, attrDirectory}) {
+      std::vector<std::string> listed, handed;
+      uint16_t code = findAllNames(pattern, mask, listed);
+      EXPECT_EQ(findAllNames(pattern, mask, [&](std::string_view name) { handed.emplace_back(name); }), code);
+      EXPECT_EQ(handed, listed) << pattern << " " << int(mask);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

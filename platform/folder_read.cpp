@@ -141,6 +141,31 @@ void readQueuedEntries(const FolderReading& reading, BatchQueue& queue) {
   }
 }
 
+// Compares two names as a listing orders them: by upper-case name byte by
+// byte, then by name.
+int compareInSearchOrder(std::string_view a, std::string_view b) {
+  std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(upperAscii(a[i]));
+    unsigned char y = static_cast<unsigned char>(upperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+// An entry of the folder as its listing meets it.
+struct ListedEntry {
+  std::string hostName;
+  std::string dosName;
+  uint8_t type;  ///< d_type
+};
+
+// Takes entries aside from the batches: told the first `count` entries of the
+// window, it sets aside[i] for each entry it takes (see readBatches).
+using SetAside = std::function<void(const std::vector<ListedEntry>& window, std::size_t count,
+                                    std::vector<uint8_t>& aside)>;
+
 // The order of a listing's entries: by upper-case name byte by byte, then by
 // name, then as the folder gave them; the upper-case keys are made once.
 std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
@@ -162,18 +187,6 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   return order;
 }
 
-
-}  // namespace
-
-unsigned hostWorkerCount(unsigned minimum) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  unsigned processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                           ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                           : std::thread::hardware_concurrency();
-  return std::clamp(std::max(processors, 1u) - 1, minimum, workerLimit);
-}
-
 // With details each entry costs a stat and one or two reads of extended
 // attributes, names alone still one read, a few microseconds in the kernel
 // apiece, and the tracker lists folders of a hundred thousand files. So the
@@ -182,9 +195,12 @@ unsigned hostWorkerCount(unsigned minimum) {
 // The threads do the host's I/O only and are joined here: the programs above
 // stay single-threaded, and they get the same entries in the same order with
 // the same details as when read one by one.
-bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries, bool clearArchive,
-                const NameSet* known) {
+// `setAside` takes the entries that need nothing read (it is told the host
+// name, the DOS name and the entry type); the others go into the batches,
+// which come back with their details and the order of their names.
+bool readBatches(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
+                 bool clearArchive, const NameSet* known, const SetAside& setAside, std::deque<Batch>& batches,
+                 std::vector<uint32_t>& order) {
   DIR* dir = opendir(host.c_str());
   if (!dir) return false;
   clearArchive = clearArchive && details;
@@ -214,19 +230,41 @@ bool readFolder(const std::string& host, std::string_view namePattern, uint8_t m
   };
 
   Batch filling;
-  std::string dosName;
-  while (dirent* hostEntry = readdir(dir)) {
-    std::string_view hostName = hostEntry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+  auto add = [&](std::string_view hostName, const std::string& dosName, uint8_t type) {
     if (filling.hostNames.size() == batchSize) {
       handOver(filling);
       if (workers.empty()) startWorkers();
     }
     filling.hostNames.emplace_back(hostName);
     filling.dosNames.push_back(dosName);
-    filling.types.push_back(hostEntry->d_type);
+    filling.types.push_back(type);
+  };
+  // The entries offered to setAside a window at a time.
+  std::vector<ListedEntry> window(setAside ? namesAtOnce : 1);
+  std::vector<uint8_t> aside(window.size());
+  std::size_t waiting = 0;
+  auto offer = [&] {
+    setAside(window, waiting, aside);
+    for (std::size_t i = 0; i < waiting; ++i)
+      if (!aside[i]) add(window[i].hostName, window[i].dosName, window[i].type);
+    waiting = 0;
+  };
+  std::string dosName;
+  while (dirent* hostEntry = readdir(dir)) {
+    std::string_view hostName = hostEntry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+    if (!setAside) {
+      add(hostName, dosName, hostEntry->d_type);
+      continue;
+    }
+    ListedEntry& entry = window[waiting++];
+    entry.hostName = hostName;
+    entry.dosName = dosName;
+    entry.type = hostEntry->d_type;
+    if (waiting == window.size()) offer();
   }
+  if (waiting > 0) offer();
   if (!filling.hostNames.empty()) handOver(filling);
   {
     std::lock_guard<std::mutex> hold(queue.lock);
@@ -234,7 +272,7 @@ bool readFolder(const std::string& host, std::string_view namePattern, uint8_t m
   }
   queue.added.notify_all();
   // Only the names are read here, the details are still being written.
-  std::vector<uint32_t> order = nameOrder(queue.batches);
+  order = nameOrder(queue.batches);
   readQueuedEntries(reading, queue);
   for (std::thread& worker : workers) worker.join();
   closedir(dir);
@@ -244,16 +282,99 @@ bool readFolder(const std::string& host, std::string_view namePattern, uint8_t m
     std::vector<std::string>().swap(batch.hostNames);
     std::vector<uint8_t>().swap(batch.types);
   }
+  batches = std::move(queue.batches);
+  return true;
+}
 
+// Calls `visit` with the batch and place of every entry of `order` that the
+// mask keeps, in that order.
+template <typename Visit>
+void visitKept(std::deque<Batch>& batches, const std::vector<uint32_t>& order, uint8_t mask, Visit visit) {
+  for (uint32_t i : order) {
+    Batch& batch = batches[i / batchSize];
+    std::size_t at = i % batchSize;
+    if (batch.found[at] && !(batch.attributes[at] & maskedBits & ~mask)) visit(batch, at);
+  }
+}
+
+// True when the names are in the order of a listing (as a list written from
+// one is).
+bool inSearchOrder(const NameSet& names) {
+  for (uint32_t i = 1; i < nameCount(names); ++i)
+    if (compareInSearchOrder(nameAt(names, i - 1), nameAt(names, i)) > 0) return false;
+  return true;
+}
+
+}  // namespace
+
+unsigned hostWorkerCount(unsigned minimum) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  unsigned processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                           ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                           : std::thread::hardware_concurrency();
+  return std::clamp(std::max(processors, 1u) - 1, minimum, workerLimit);
+}
+
+bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive,
+                const NameSet* known) {
+  std::deque<Batch> batches;
+  std::vector<uint32_t> order;
+  if (!readBatches(host, namePattern, mask, details, clearArchive, known, nullptr, batches, order)) return false;
   entries.clear();
   entries.reserve(order.size());
-  for (uint32_t i : order) {
-    Batch& batch = queue.batches[i / batchSize];
-    std::size_t at = i % batchSize;
-    uint8_t attribute = batch.attributes[at];
-    if (!batch.found[at] || (attribute & maskedBits & ~mask)) continue;
-    entries.push_back({std::move(batch.dosNames[at]), attribute, batch.sizes[at]});
+  visitKept(batches, order, mask, [&](Batch& batch, std::size_t at) {
+    entries.push_back({std::move(batch.dosNames[at]), batch.attributes[at], batch.sizes[at]});
+  });
+  return true;
+}
+
+// A second run lists a folder of a million names of which all but a few are
+// in the list it made before, in the same order. Those names are only marked
+// against their line as the folder gives them, and come out in the order of
+// that list, merged with the others (read and sorted as any listing's): a
+// few bytes a thousand names instead of tens a name, and no sort of them.
+bool readFolderNames(const std::string& host, std::string_view namePattern, uint8_t mask, const NameSet* known,
+                     const std::function<void(std::string_view)>& take) {
+  if (!known || !inSearchOrder(*known)) {
+    std::vector<SearchRecord::Entry> entries;
+    if (!readFolder(host, namePattern, mask, false, entries, false, known)) return false;
+    for (const SearchRecord::Entry& entry : entries) take(entry.name);
+    return true;
   }
+  const uint32_t count = nameCount(*known);
+  std::vector<uint64_t> marked((count + 63) / 64);
+  auto isMarked = [&](uint32_t index) { return (marked[index / 64] >> (index % 64)) & 1; };
+  // A known name needs nothing read unless its entry is a link or of unknown
+  // type; one that comes twice is listed as any other the second time.
+  std::string_view names[namesAtOnce];
+  uint32_t indexes[namesAtOnce];
+  auto setAside = [&](const std::vector<ListedEntry>& window, std::size_t count, std::vector<uint8_t>& aside) {
+    for (std::size_t i = 0; i < count; ++i) names[i] = window[i].dosName;
+    nameIndexes(*known, names, count, indexes);
+    for (std::size_t i = 0; i < count; ++i) {
+      const ListedEntry& entry = window[i];
+      aside[i] = !needsStat(entry.type) && indexes[i] != noName && !isMarked(indexes[i]);
+      if (!aside[i]) continue;
+      uint8_t attribute = entry.type == DT_DIR ? attrDirectory : 0;
+      if (entry.hostName[0] == '.') attribute |= attrHidden;
+      if ((attribute & maskedBits & ~mask) == 0) marked[indexes[i] / 64] |= uint64_t{1} << (indexes[i] % 64);
+    }
+  };
+  std::deque<Batch> batches;
+  std::vector<uint32_t> order;
+  if (!readBatches(host, namePattern, mask, false, false, known, setAside, batches, order)) return false;
+  std::vector<const std::string*> others;
+  visitKept(batches, order, mask, [&](Batch& batch, std::size_t at) { others.push_back(&batch.dosNames[at]); });
+  std::size_t next = 0;
+  for (uint32_t index = 0; index < count; ++index) {
+    if (!isMarked(index)) continue;
+    std::string_view name = nameAt(*known, index);
+    while (next < others.size() && compareInSearchOrder(*others[next], name) < 0) take(*others[next++]);
+    take(name);
+  }
+  while (next < others.size()) take(*others[next++]);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // match, the ones the attribute mask leaves out taken away, in name order.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,11 @@ unsigned hostWorkerCount(unsigned minimum);
 bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
                 std::vector<SearchRecord::Entry>& entries, bool clearArchive = false,
                 const NameSet* known = nullptr);
+
+/// The names readFolder gives without details, in the same order, handed to
+/// `take` one by one. When `known` (sealed) is in the order of a listing, its
+/// names are handed from it, and their entries cost no copy and no sort.
+bool readFolderNames(const std::string& host, std::string_view namePattern, uint8_t mask, const NameSet* known,
+                     const std::function<void(std::string_view)>& take);
 
 }  // namespace platform

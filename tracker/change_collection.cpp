@@ -119,9 +119,9 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
   // The archive mask finds the plain files only (read-only and archive ones
   // included); hidden, system and directory entries stay out. Only the names
   // go into the list, so their sizes and archive bits are never read.
-  std::vector<std::string> names;
-  platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, names, known);
-  for (const std::string& name : names) platform::writeFileLine(list, name);
+  platform::findAllNames(
+      entryPath(directory, "*.*"), platform::attrArchive,
+      [&](std::string_view name) { platform::writeFileLine(list, name); }, known);
   if (list.fd >= 0) platform::closeText(list);
   dropFailedSavingsFile(listPath, platform::ioStatus());
 }
@@ -189,13 +189,29 @@ bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines
     }
     const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
 
-    while (!platform::atEnd(after)) {
-      std::string line = platform::readLine(after, Text255::capacity);
+    // The after lines are looked up a few at a time: see nameIndexes.
+    std::vector<std::string> window(platform::namesAtOnce);
+    std::string_view windowNames[platform::namesAtOnce];
+    uint32_t found[platform::namesAtOnce];
+    std::size_t waiting = 0, next = 0;
+    for (;;) {
+      if (next == waiting) {
+        waiting = next = 0;
+        while (waiting < window.size() && !platform::atEnd(after)) {
+          window[waiting] = platform::readLine(after, Text255::capacity);
+          windowNames[waiting] = window[waiting];
+          ++waiting;
+        }
+        if (waiting == 0) break;
+        platform::nameIndexes(beforeLines, windowNames, waiting, found);
+      }
+      const std::string& line = window[next];
+      const bool known = found[next++] != platform::noName;
       if (++lineCount > linesPerSpinnerStep) {
         advanceSpinner();
         lineCount = 0;
       }
-      if (!platform::containsName(beforeLines, line)) {
+      if (!known) {
         differs = true;
         changesFound = true;
         if (directoryMode)

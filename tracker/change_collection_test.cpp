@@ -141,6 +141,22 @@ TEST(ChangeCollection, AFileFromBeforeThatBecameHiddenIsNoAddedFile) {
   EXPECT_TRUE(changesFound);
 }
 
+// A before list in another order than the listing's (as an editor may leave
+// it) gives the same added names, in the listing's order.
+TEST(ChangeCollection, ABeforeListInAnotherOrderGivesTheSameAddedNames) {
+  for (const char* before : {"A.TXT\r\nb.txt\r\nC.TXT\r\n", "C.TXT\r\nA.TXT\r\nb.txt\r\n"}) {
+    StepTestPc pc;
+    make(pc, "C:\\WATCH", {{"A.TXT"}, {"b.txt"}, {"C.TXT"}});
+    StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+    runPhase(false);
+    ASSERT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), "A.TXT\r\nb.txt\r\nC.TXT\r\n");
+    pc.pc.write("C:\\SAVE\\WATCH.001", before);
+    make(pc, "C:\\WATCH", {{"D.TXT"}, {"a0.TXT"}, {"B.TXT"}});
+    runPhase(true);
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), "a0.TXT\r\nB.TXT\r\nD.TXT\r\n") << before;
+  }
+}
+
 TEST(ChangeCollection, NothingAddedLeavesNothing) {
   struct Case {
     const char* what;
