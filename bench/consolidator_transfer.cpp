@@ -12,45 +12,26 @@
 //
 //   consolidator_transfer [--installed DIR] [--repeat R] [N]
 //
-// DIR defaults to $VELTRANE_INSTALLED, else build/installed; with R > 1 the
+// DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite; with R > 1 the
 // best of R runs counts (the two take turns).
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "bench/tracker_bench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "consolidator_transfer: %s\n", what.c_str());
-  std::exit(1);
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) fail("cannot write " + path.string());
-}
+using namespace bench;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,28 +48,19 @@ std::string suffix(int n) {
 
 /// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
 /// C:\VELTRANE, the store in C:\SAVE.
-struct BenchPc {
+struct StorePc {
   fs::path root;
 
-  explicit BenchPc(const fs::path& installed) {
-    std::string pattern = (fs::temp_directory_path() / "veltrane-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
-    root = pattern;
-    fs::create_directories(root / "prefix" / "dosdevices");
-    fs::create_directories(drive());
-    fs::create_directory_symlink(drive(), root / "prefix" / "dosdevices" / "c:");
-    fs::create_directories(program());
-    for (const auto& entry : fs::directory_iterator(installed))
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
-    if (!fs::exists(program() / "TIDY!")) fail("no TIDY! in " + installed.string());
+  explicit StorePc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
+    makePcFolders(root, installed, "TIDY!");
     writeFile(program() / "UNINSTAL.INI", "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n");
     fs::create_directories(store());
   }
 
-  ~BenchPc() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  StorePc(const StorePc&) = delete;
+  StorePc& operator=(const StorePc&) = delete;
+
+  ~StorePc() { removeFolder(root); }
 
   fs::path drive() const { return root / "c"; }
   fs::path program() const { return drive() / "VELTRANE"; }
@@ -128,7 +100,7 @@ struct Run {
 
 /// Runs TIDY! headless with its whole input given, from the start of the
 /// process to its end.
-Run runTidy(const BenchPc& pc, const std::string& dest) {
+Run runTidy(const StorePc& pc, const std::string& dest) {
   int toChild[2];
   if (pipe(toChild) != 0) fail("pipe");
   Clock::time_point start = Clock::now();
@@ -167,7 +139,7 @@ double runCp(const fs::path& from, const fs::path& to) {
 }
 
 /// The consolidated store: installation i under 3i - 2, every file whole.
-void checkCopy(const BenchPc& pc, const fs::path& dest, int installations, int files) {
+void checkCopy(const StorePc& pc, const fs::path& dest, int installations, int files) {
   std::istringstream source(readFile(pc.store() / "NOMEINST.DAT"));
   std::istringstream copied(readFile(dest / "NOMEINST.DAT"));
   std::string from, to;
@@ -191,9 +163,10 @@ void checkCopy(const BenchPc& pc, const fs::path& dest, int installations, int f
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchName = "consolidator_transfer";
   signal(SIGPIPE, SIG_IGN);
   const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/installed";
+  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
   int repeat = 1;
   int installations = 300;
   for (int i = 1; i < argc; ++i) {
@@ -209,9 +182,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  installed = fs::absolute(installed);
-
-  BenchPc pc(installed);
+  // The PC is filled from a whole copy of the suite, taken now: a test run
+  // may be installing into the same folder meanwhile.
+  const SuiteCopy suite(fs::absolute(installed));
+  StorePc pc(suite.folder);
   const int files = pc.fillStore(installations);
   uintmax_t bytes = 0;
   for (const auto& entry : fs::directory_iterator(pc.store())) bytes += entry.file_size();

@@ -45,15 +45,7 @@ struct RemoverPc {
   fs::path root;
 
   explicit RemoverPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
-    fs::create_directories(root / "prefix" / "dosdevices");
-    for (const char* drive : {"c", "a"}) {
-      fs::create_directories(root / drive);
-      fs::create_directory_symlink(root / drive, root / "prefix" / "dosdevices" / (std::string(drive) + ":"));
-    }
-    fs::create_directories(program());
-    for (const auto& entry : fs::directory_iterator(installed))
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
-    if (!fs::exists(program() / "Ripulo18")) fail("no Ripulo18 in " + installed.string());
+    makePcFolders(root, installed, "Ripulo18");
     writeFile(program() / "UNINSTAL.INI",
               "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[NomiFile]\r\nIni files: 0\r\n"
               "Watched dirs:   1\r\nC:\\WATCH\r\nWATCH\r\n");

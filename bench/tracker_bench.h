@@ -108,21 +108,29 @@ struct SuiteCopy {
   }
 };
 
+/// Makes a PC's folders below root: prefix/dosdevices/c: -> c and a: -> a
+/// (the same disk), and the suite copied into c/VELTRANE, which must then hold
+/// `program`.
+inline void makePcFolders(const fs::path& root, const fs::path& installed, const char* program) {
+  fs::create_directories(root / "prefix" / "dosdevices");
+  for (const char* drive : {"c", "a"}) {
+    fs::create_directories(root / drive);
+    fs::create_directory_symlink(root / drive, root / "prefix" / "dosdevices" / (std::string(drive) + ":"));
+  }
+  const fs::path folder = root / "c" / "VELTRANE";
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(installed))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
+  if (!fs::exists(folder / program)) fail(std::string("no ") + program + " in " + installed.string());
+}
+
 /// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
 /// C:\VELTRANE, the watched folder C:\WATCH, C:\WINDOWS\WIN.INI.
 struct BenchPc {
   fs::path root;
 
   explicit BenchPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
-    fs::create_directories(root / "prefix" / "dosdevices");
-    for (const char* drive : {"c", "a"}) {
-      fs::create_directories(root / drive);
-      fs::create_directory_symlink(root / drive, root / "prefix" / "dosdevices" / (std::string(drive) + ":"));
-    }
-    fs::create_directories(program());
-    for (const auto& entry : fs::directory_iterator(installed))
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), program() / entry.path().filename());
-    if (!fs::exists(program() / "VELTRANE")) fail("no VELTRANE in " + installed.string());
+    makePcFolders(root, installed, "VELTRANE");
     writeFile(program() / "UNINSTAL.INI",
               "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[WinDir]\r\nC:\\WINDOWS\r\n"
               "[RichiestaNome]\r\nnonchiesto\r\n[NomiFile]\r\nIni files: 1\r\n"
