@@ -163,28 +163,14 @@ void checkCopy(const StorePc& pc, const fs::path& dest, int installations, int f
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchName = "consolidator_transfer";
-  signal(SIGPIPE, SIG_IGN);
-  const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
-  int repeat = 1;
-  int installations = 300;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--installed" && i + 1 < argc) {
-      installed = argv[++i];
-    } else if (arg == "--repeat" && i + 1 < argc) {
-      repeat = std::max(1, std::atoi(argv[++i]));
-    } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
-      installations = std::clamp(std::atoi(arg.c_str()), 1, 333);
-    } else {
-      std::fprintf(stderr, "usage: consolidator_transfer [--installed DIR] [--repeat R] [N]\n");
-      return 2;
-    }
-  }
+  const Options options =
+      startBenchmark("consolidator_transfer", "[--installed DIR] [--repeat R] [N]", argc, argv, 1, {300}, false);
+  const int repeat = options.repeat;
+  const int installations = std::clamp(options.sizes.front(), 1, 333);
+
   // The PC is filled from a whole copy of the suite, taken now: a test run
   // may be installing into the same folder meanwhile.
-  const SuiteCopy suite(fs::absolute(installed));
+  const SuiteCopy suite(options.installed);
   StorePc pc(suite.folder);
   const int files = pc.fillStore(installations);
   uintmax_t bytes = 0;

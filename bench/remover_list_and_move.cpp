@@ -144,7 +144,7 @@ struct ListResult {
   long peakKiB = 0;
 };
 
-ListResult listOnce(const fs::path& installed, int entries) {
+ListResult listOnce(const fs::path& installed, long entries) {
   RemoverPc pc(installed);
   std::string list;
   char name[32];
@@ -304,33 +304,17 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchName = "remover_list_and_move";
-  signal(SIGPIPE, SIG_IGN);
-  const char* fromEnv = getenv("VELTRANE_INSTALLED");
-  fs::path installed = fromEnv && *fromEnv ? fromEnv : "build/bench-suite";
-  int repeat = 1;
-  int entries = 20000;
+  long entries = 20000;
   long mib = 1024;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--installed" && i + 1 < argc) {
-      installed = argv[++i];
-    } else if (arg == "--repeat" && i + 1 < argc) {
-      repeat = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--entries" && i + 1 < argc) {
-      entries = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--mib" && i + 1 < argc) {
-      mib = std::max(1L, std::atol(argv[++i]));
-    } else {
-      std::fprintf(stderr,
-                   "usage: remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S]\n");
-      return 2;
-    }
-  }
+  const Options options =
+      startBenchmark("remover_list_and_move", "[--installed DIR] [--repeat R] [--entries N] [--mib S]", argc, argv,
+                     1, {}, false, {{"--entries", &entries}, {"--mib", &mib}});
+  const int repeat = options.repeat;
+
   // Every PC is filled from one whole copy of the suite, taken now: a test
   // run may be installing into the same folder meanwhile.
-  const SuiteCopy suite(fs::absolute(installed));
-  installed = suite.folder;
+  const SuiteCopy suite(options.installed);
+  const fs::path& installed = suite.folder;
 
   ListResult list;
   MoveResult move;
@@ -340,7 +324,7 @@ int main(int argc, char** argv) {
     if (k == 0 || once.find < list.find) list.find = once.find;
     list.peakKiB = std::max(list.peakKiB, once.peakKiB);
   }
-  std::printf("list of %d entries: remover %.3f s, find %.3f s, ratio %.2f, peak %.1f MiB\n", entries,
+  std::printf("list of %ld entries: remover %.3f s, find %.3f s, ratio %.2f, peak %.1f MiB\n", entries,
               list.remover, list.find, list.remover / list.find, list.peakKiB / 1024.0);
   std::fflush(stdout);
   for (int k = 0; k < repeat; ++k) {

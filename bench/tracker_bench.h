@@ -196,10 +196,17 @@ struct Options {
   std::string cores = "both";  ///< --cores all|one|both, where the benchmark takes it
 };
 
+/// A benchmark's own whole-number option, `--flag N`, and where it goes.
+struct NumberOption {
+  const char* flag;
+  long* value;
+};
+
 /// Names the benchmark in its failures and reads its command line, `repeat`
-/// and `sizes` being the defaults; anything else prints `usage` and ends it.
+/// and `sizes` being the defaults, `numbers` its own options (at least 1);
+/// anything else prints `usage` and ends it.
 inline Options startBenchmark(const char* name, const char* usage, int argc, char** argv, int repeat,
-                              std::vector<int> sizes, bool withCores) {
+                              std::vector<int> sizes, bool withCores, std::vector<NumberOption> numbers = {}) {
   benchName = name;
   signal(SIGPIPE, SIG_IGN);
   Options options;
@@ -218,6 +225,10 @@ inline Options startBenchmark(const char* name, const char* usage, int argc, cha
       options.cores = argv[++i];
     } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
       options.sizes.push_back(std::atoi(arg.c_str()));
+    } else if (auto own = std::find_if(numbers.begin(), numbers.end(),
+                                       [&](const NumberOption& option) { return arg == option.flag; });
+               own != numbers.end() && i + 1 < argc) {
+      *own->value = std::max(1L, std::atol(argv[++i]));
     } else {
       std::fprintf(stderr, "usage: %s %s\n", name, usage);
       std::exit(2);
