@@ -83,17 +83,24 @@ void closeRegister(DestinationRegister& target) {
   if (uint16_t error = platform::dosClose(target.handle)) fatalIoError(error);
 }
 
-void reportUnrenumberable(int lineNumber, const std::string& line) {
+/// A register line skipped, with the reason, and the line itself.
+void reportSkipped(int lineNumber, const std::string& line, const char* italianReason,
+                   const char* englishReason) {
   if (italian()) {
     platform::writeText("Riga ");
     platform::writeNumber(lineNumber);
-    platform::writeLine(" del registro saltata: non inizia con un numero (0-997) e uno spazio:");
+    platform::writeLine(std::string(" del registro saltata: ") + italianReason);
   } else {
     platform::writeText("Register line ");
     platform::writeNumber(lineNumber);
-    platform::writeLine(" skipped: it does not start with a number (0-997) and a blank:");
+    platform::writeLine(std::string(" skipped: ") + englishReason);
   }
   platform::writeLine("\"" + line + "\"");
+}
+
+void reportUnrenumberable(int lineNumber, const std::string& line) {
+  reportSkipped(lineNumber, line, "non inizia con un numero (0-997) e uno spazio:",
+                "it does not start with a number (0-997) and a blank:");
 }
 
 /// The end of a transfer that cannot go on: its reason (one line in each
@@ -164,8 +171,15 @@ void transferSavings() {
   int16_t nextNumber = 1;
   int lineNumber = 0;
   while (!platform::atEnd(source)) {
-    const std::string line = platform::readLine(source, maxRegisterLine);
+    // One byte more than a line may hold tells a line that the read has cut.
+    const std::string line = platform::readLine(source, maxRegisterLine + 1);
     ++lineNumber;
+    if (line.size() > maxRegisterLine) {
+      reportSkipped(lineNumber, line.substr(0, 60) + "...", "troppo lunga (oltre 1024 caratteri):",
+                    "too long (over 1024 characters):");
+      transferIncomplete = true;
+      continue;
+    }
     RegisterLine split;
     if (!splitRegisterLine(line, split)) {
       reportUnrenumberable(lineNumber, line);

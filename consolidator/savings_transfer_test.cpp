@@ -79,6 +79,21 @@ TEST(SavingsTransfer, LinesThatCannotBeRenumberedUseUpNoNumber) {
                                 "\" 10 bad\"\n"));
 }
 
+TEST(SavingsTransfer, ALineTooLongToReadWholeIsSkippedNotCut) {
+  StepTestPc t;
+  const std::string longLine = "4 " + std::string(1100, 'n');
+  t.pc.write("C:\\SAVE\\NOMEINST.DAT", longLine + "\r\n7 Kept\r\n");
+  t.pc.write("C:\\SAVE\\WIN.004", "WIN.004");
+  t.pc.write("C:\\SAVE\\WIN.007", "WIN.007");
+
+  transferSavings();
+
+  EXPECT_EQ(t.pc.read("C:\\BACKUP\\NOMEINST.DAT"), "1 Kept\r\n");
+  EXPECT_EQ(t.pc.read("C:\\BACKUP\\WIN.001"), "WIN.007");
+  EXPECT_TRUE(transferIncomplete);
+  EXPECT_TRUE(StepTestPc::shows("Register line 1 skipped: too long (over 1024 characters):\n"));
+}
+
 TEST(SavingsTransfer, TheNumbersStopAt999AndWhatWasCopiedStays) {
   StepTestPc t;
   std::string lines;
