@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,6 +119,13 @@ uint16_t replaceAcrossFileSystems(const std::string& source, const std::string& 
     close(in);
     return dosErrorFromErrno(saved);
   }
+  // The copy takes what a rename would have kept: the source's permissions
+  // (mkstemp makes 0600) and its stored DOS attributes.
+  struct stat sourceStat;
+  if (fstat(in, &sourceStat) == 0) fchmod(out, sourceStat.st_mode & 07777);
+  char attributeText[64];
+  ssize_t attributeLength = fgetxattr(in, "user.DOSATTRIB", attributeText, sizeof attributeText);
+  if (attributeLength > 0) fsetxattr(out, "user.DOSATTRIB", attributeText, static_cast<std::size_t>(attributeLength), 0);
   ignoreFileSizeSignal();
   uint16_t code = 0;
   char bytes[1 << 16];

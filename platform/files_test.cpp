@@ -350,8 +350,14 @@ TEST(Files, ReplaceFileThroughALinkToAnotherFileSystem) {
   std::ofstream(real) << "old";
   fs::create_symlink(real, pc.hostPath("C:\\LINK.INI"));
   pc.write("C:\\LINK.$$$", "new");
+  fs::permissions(pc.hostPath("C:\\LINK.$$$"), fs::perms(0644));
+  setFileAttributes("C:\\LINK.$$$", attrHidden);
   replaceFile("C:\\LINK.$$$", "C:\\LINK.INI");
   EXPECT_EQ(ioStatus(), 0);
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0644)) << "as a rename keeps them";
+  uint8_t attribute = 0;
+  EXPECT_EQ(getFileAttributes("C:\\LINK.INI", attribute), 0);
+  EXPECT_TRUE(attribute & attrHidden) << "the stored DOS attributes go with the file";
   EXPECT_TRUE(fs::is_symlink(pc.hostPath("C:\\LINK.INI")));
   EXPECT_EQ(pc.read("C:\\LINK.INI"), "new");
   EXPECT_FALSE(pc.exists("C:\\LINK.$$$"));
