@@ -35,13 +35,7 @@ enum ConsolidatorLine {
   destLabel = 66,
 };
 
-/// A savings number as its three-digit suffix.
-inline std::string suffixOf(int n) {
-  const std::string digits = std::to_string(n);
-  return std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
-}
-
-/// The destination the tests copy into, made empty by `storePc`.
+/// The destination the tests copy into, made empty by `makeBackupDir`.
 inline const char* const backupDir = "C:\\BACKUP";
 
 inline Files filesIn(const Pc& pc, std::string_view dosFolder) {

@@ -42,12 +42,6 @@ struct Recorded {
   bool makeFiles = true;  ///< the added files exist (content "added NAME")
 };
 
-/// The three-digit suffix of a savings number.
-inline std::string suffixOf(int number) {
-  std::string digits = std::to_string(number);
-  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
-
 /// Appends the installation to the register and writes its store files.
 inline void record(const Pc& pc, const Recorded& r) {
   pc.write(saved("NOMEINST.DAT"),

@@ -16,7 +16,11 @@ struct Bit {
   char letter;
   uint8_t mask;
 };
-constexpr Bit bits[] = {{'R', 0x01}, {'A', 0x20}, {'S', 0x04}, {'H', 0x02}};
+constexpr Bit bits[] = {{'R', platform::attrReadOnly},
+                        {'A', platform::attrArchive},
+                        {'S', platform::attrSystem},
+                        {'H', platform::attrHidden}};
+constexpr uint8_t settable = platform::attrReadOnly | platform::attrArchive | platform::attrSystem | platform::attrHidden;
 
 int usage() {
   std::fputs("usage: attrib [+R|-R] [+A|-A] [+S|-S] [+H|-H] PATH\n", stderr);
@@ -57,7 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (set != 0 || clear != 0) {
-    const uint8_t wanted = static_cast<uint8_t>(((attribute & 0x27) | set) & ~clear);
+    const uint8_t wanted = static_cast<uint8_t>(((attribute & settable) | set) & ~clear);
     if (uint16_t error = platform::setFileAttributes(path, wanted)) {
       std::fprintf(stderr, "attrib: %s: DOS error %u\n", path.c_str(), error);
       return 1;
@@ -65,7 +69,7 @@ int main(int argc, char** argv) {
     // Hidden and system live in an extended attribute; a file system without
     // them drops those bits and still reports success.
     platform::getFileAttributes(path, attribute);
-    if ((attribute & 0x27) != wanted) {
+    if ((attribute & settable) != wanted) {
       std::fprintf(stderr,
                    "attrib: %s: its file system keeps no extended attributes (user.DOSATTRIB),\n"
                    "attrib: so the attributes %s cannot be stored there (they read %s)\n",

@@ -56,7 +56,6 @@ temp_missing_text=$(catalogue 19)
 second_prompt_text=$(catalogue 34)
 first_notice_text=$(catalogue 80)
 
-dos_lines "$windows/WIN.INI" "[windows]" "load=" "run=" "" "[Desktop]" "Wallpaper=(None)"
 dos_lines "$windows/SYSTEM.INI" "[boot]" "shell=progman.exe"
 echo MZ >"$windows/WIN.COM"
 (cd "$big" && seq -f 'F%05g.DAT' 1 "$files" | xargs touch)

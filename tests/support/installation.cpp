@@ -7,6 +7,11 @@ const char* const saveDir = "C:\\VELTRANE\\SAVE";
 
 std::string saved(const std::string& name) { return std::string(saveDir) + "\\" + name; }
 
+std::string suffixOf(int number) {
+  std::string digits = std::to_string(number);
+  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
 std::string line(int n) { return catalogueLine("english", n); }
 
 std::string noRegisterLetter(int k) { return std::string(1, answerLetter("english", noRegisterLetters, k)); }

@@ -14,6 +14,8 @@ using Lines = std::vector<std::string>;
 extern const char* const saveDir;
 /// A file in it: saved("WIN.001") is C:\VELTRANE\SAVE\WIN.001.
 std::string saved(const std::string& name);
+/// The three-digit suffix of a savings number: suffixOf(4) is "004".
+std::string suffixOf(int number);
 
 /// Catalogue lines the tests look for on the tracker's screens.
 enum TrackerLine {
