@@ -8,6 +8,7 @@ constexpr int colourBlue = 1;
 constexpr int colourGreen = 2;
 constexpr int colourRed = 4;
 constexpr int colourLightGrey = 7;
+constexpr int colourLightRed = 12;
 constexpr int colourYellow = 14;
 constexpr int colourWhite = 15;
 

@@ -24,7 +24,6 @@ namespace consolidator {
 
 namespace {
 
-constexpr int colourLightRed = 12;
 constexpr int blink = 128;
 constexpr uint8_t keyEsc = 27;
 
@@ -38,7 +37,7 @@ void endIfStopped() {
 
 void writeDirectory(int label, const Text255& directory) {
   platform::writeText(catalogue(label));
-  platform::setForeground(colourLightRed);
+  platform::setForeground(common::colourLightRed);
   platform::writeLine(directory);
   platform::setForeground(common::colourLightGrey);
 }

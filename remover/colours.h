@@ -1,9 +1,8 @@
-// The colours of the remover's screens that the shared palette names lack.
+// The colour of the remover's screens that the shared palette names lack.
 #pragma once
 
 namespace remover {
 
-constexpr int colourCyan = 3;       // the banner
-constexpr int colourLightRed = 12;  // the program's name, the savings directory, refusals
+constexpr int colourCyan = 3;  // the banner
 
 }  // namespace remover

@@ -18,7 +18,6 @@
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "remover/colours.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/run_remover.h"
@@ -75,7 +74,7 @@ void drawChoiceScreen(int16_t& shown) {
   platform::setBackground(common::colourBlue);
   if (!refusal.empty()) {
     // No line end: on the window's last row it would scroll the banner away.
-    platform::setForeground(colourLightRed);
+    platform::setForeground(common::colourLightRed);
     platform::writeText(refusal);
     platform::setForeground(common::colourLightGrey);
     refusal = "";

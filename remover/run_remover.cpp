@@ -75,7 +75,7 @@ void startUp() {
   if (!common::saveDirGiven) common::readSection(common::sectionSaveDir);
 
   platform::writeLine(common::catalogueText(msgSaveDirLabel));
-  platform::setForeground(colourLightRed);
+  platform::setForeground(common::colourLightRed);
   platform::writeLine(config.saveDir);
   platform::setForeground(common::colourLightGrey);
   platform::writeLine();
@@ -176,7 +176,7 @@ void showRemoverBanner() {
   conkit::writeCentred("Disinstallatore by Ondrelli.");
   conkit::writeCentred("VERSIONE 1.8");
   platform::writeText("       Programma");
-  platform::setForeground(colourLightRed);
+  platform::setForeground(common::colourLightRed);
   platform::writeText(" Ripulo");
   platform::setForeground(colourCyan);
   platform::writeLine(" - eliminazione applicazioni trattate con Veltrane.");
