@@ -194,6 +194,22 @@ uint16_t findNextFile(SearchRecord& record) {
   return settle(0);
 }
 
+FolderState folderStateOf(std::string_view path) {
+  FolderState state;
+  std::string folderPath(path);
+  if (!folderPath.empty() && folderPath.back() == ':') folderPath += '.';
+  ResolvedPath folder = resolvePath(folderPath);
+  struct stat st;
+  if (folder.error || !folder.exists || stat(folder.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return state;
+  auto nanoseconds = [](const struct timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  state.known = true;
+  state.device = st.st_dev;
+  state.inode = st.st_ino;
+  state.modified = nanoseconds(st.st_mtim);
+  state.changed = nanoseconds(st.st_ctim);
+  return state;
+}
+
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute) {
   ResolvedPath resolved = resolveForReading(path);
   if (resolved.error) return settle(resolved.error);

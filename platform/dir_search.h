@@ -90,6 +90,28 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::s
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
                       const NameSet* known = nullptr);
 
+/// What the host keeps of a folder that moves whenever an entry is made,
+/// removed or renamed in it: which folder it is, and its modification and
+/// change times. Two states of a folder taken at two moments are equal when
+/// its entries have stayed as they were, and differ after such a change;
+/// only a change in the same tick of the host's clock as the first state may
+/// go unseen, on kernels that keep coarse folder times (newer ones give a
+/// folder that has been looked at a fresh time at its next change). Writes
+/// of its entries' attributes leave the state of a folder as it is.
+struct FolderState {
+  bool known = false;  ///< the folder could be looked at
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modified = 0;  ///< nanoseconds
+  int64_t changed = 0;   ///< nanoseconds
+  bool operator==(const FolderState&) const = default;
+};
+
+/// The state of the folder at the DOS path `path` (a drive's root too); not
+/// known when it is missing, is no folder or its drive is not ready, which
+/// is not put to the user.
+FolderState folderStateOf(std::string_view path);
+
 /// Reads the attribute byte of a file or directory; returns and sets lastDosError.
 uint16_t getFileAttributes(std::string_view path, uint8_t& attribute);
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -146,7 +149,9 @@ TEST(DirSearch, LongPathsCountWhole) {
   for (const Case& c : cases) {
     SearchRecord record;
     EXPECT_EQ(findFirstFile(c.pattern, attrArchive, record), c.code) << c.pattern;
-    if (c.code == 0) EXPECT_EQ(record.name, c.first) << c.pattern;
+    if (c.code == 0) {
+      EXPECT_EQ(record.name, c.first) << c.pattern;
+    }
   }
   std::vector<std::string> names;
   EXPECT_EQ(findAllNames(watched + "\\*.*", attrArchive, names), 0);
@@ -605,6 +610,50 @@ TEST(DirSearch, AllNamesHandedOneByOne) {
       EXPECT_EQ(findAllNames(pattern, mask, [&](std::string_view name) { handed.emplace_back(name); }), code);
       EXPECT_EQ(handed, listed) << pattern << " " << int(mask);
     }
+  }
+}
+
+// A folder's state moves with every entry made, removed or renamed in it,
+// and with nothing written to its entries' attributes. Each change waits for
+// the next tick of a coarse clock first, as kernels without fine folder times
+// would need to tell it.
+TEST(DirSearch, FolderStateMovesWithTheEntriesOnly) {
+  TestPc pc;
+  pc.write("C:\\W\\A.TXT", "a");
+  pc.makeFolder("C:\\W\\SUB");
+  EXPECT_FALSE(folderStateOf("C:\\NONE").known);
+  EXPECT_FALSE(folderStateOf("C:\\W\\A.TXT").known);
+  EXPECT_TRUE(folderStateOf("C:").known);
+  EXPECT_TRUE(folderStateOf("C:\\").known);
+  EXPECT_NE(folderStateOf("C:\\W"), folderStateOf("C:\\W\\SUB"));
+  EXPECT_EQ(folderStateOf("C:\\W"), folderStateOf("c:\\w\\"));
+
+  auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  const FolderState start = folderStateOf("C:\\W");
+  ASSERT_TRUE(start.known);
+  tick();
+  SearchRecord record;
+  ASSERT_EQ(findFirstFileClearingArchive("C:\\W\\*.*", attrAnyEntry, record), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\A.TXT", attrHidden | attrSystem), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\SUB", attrHidden), 0);
+  pc.write("C:\\W\\SUB\\INNER.TXT", "i");
+  EXPECT_EQ(folderStateOf("C:\\W"), start) << "attribute writes and changes further down";
+
+  const std::string w = pc.hostPath("C:\\W");
+  const std::function<void()> changes[] = {
+      [&] { pc.write("C:\\W\\B.TXT", "b"); },
+      [&] { fs::rename(w + "/B.TXT", w + "/C.TXT"); },
+      [&] { fs::remove(w + "/C.TXT"); },
+      [&] { pc.makeFolder("C:\\W\\NEW"); },
+  };
+  FolderState before = start;
+  for (const auto& change : changes) {
+    tick();
+    change();
+    FolderState after = folderStateOf("C:\\W");
+    EXPECT_TRUE(after.known);
+    EXPECT_NE(after, before);
+    before = after;
   }
 }
 

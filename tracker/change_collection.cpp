@@ -3,6 +3,7 @@
 // comparison marks the changed lines of configuration files.
 #include "tracker/change_collection.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
+#include "platform/same_entry.h"
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/savings_store.h"
@@ -63,6 +65,19 @@ void readLines(platform::TextFile& file, BeforeLines& lines) {
   platform::sealNames(lines);
 }
 
+// Writes the list at listPath, replacing any file of that name, with the
+// names `names` hands to the writer it is given.
+void writeList(const Text255& listPath,
+               const std::function<void(const std::function<void(std::string_view)>&)>& names) {
+  // Written quietly: a list cut by a full disk is deleted before the run stops.
+  platform::QuietIo quiet;
+  platform::TextFile list;
+  platform::createText(list, listPath);
+  names([&](std::string_view name) { platform::writeFileLine(list, name); });
+  if (list.fd >= 0) platform::closeText(list);
+  dropFailedSavingsFile(listPath, platform::ioStatus());
+}
+
 }  // namespace
 
 bool readBeforeLines(const Text255& path, BeforeLines& lines) {
@@ -100,7 +115,10 @@ void collectChanges() {
     // the other names only, and the comparison takes the same lines.
     BeforeLines before;
     const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, suffixOf(currentNumber - 1)), before);
-    writeDirectoryList(directory, listPath, known ? &before : nullptr);
+    if (const MarkedListing* marked = unchangedMarkedListing(k))
+      writeMarkedList(*marked, listPath);
+    else
+      writeDirectoryList(directory, listPath, known ? &before : nullptr);
 
     platform::setForeground(common::colourBlack);
     platform::writeLine(common::catalogueText(msgListingEnd));
@@ -111,19 +129,35 @@ void collectChanges() {
   if (handedOver) platform::swapInterruptVectors();
 }
 
+const MarkedListing* unchangedMarkedListing(int k) {
+  if (secondRun() || k < 0 || static_cast<std::size_t>(k) >= markedListings.size()) return nullptr;
+  const MarkedListing& marked = markedListings[static_cast<std::size_t>(k)];
+  const Text255 folder = entryPath(config.dirLists[k].directory, "");
+  // The marking found the names a listing at that moment gives. While no
+  // entry has been made, removed or renamed since, a listing now would read
+  // every entry's stored bits again to find the same names. The savings
+  // directory gets this run's lists meanwhile: it is always read again.
+  if (!marked.folder.known || platform::folderStateOf(folder) != marked.folder ||
+      platform::sameEntry(folder, config.saveDir))
+    return nullptr;
+  return &marked;
+}
+
 void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known) {
-  // Written quietly: a list cut by a full disk is deleted before the run stops.
-  platform::QuietIo quiet;
-  platform::TextFile list;
-  platform::createText(list, listPath);
   // The archive mask finds the plain files only (read-only and archive ones
   // included); hidden, system and directory entries stay out. Only the names
   // go into the list, so their sizes and archive bits are never read.
-  platform::findAllNames(
-      entryPath(directory, "*.*"), platform::attrArchive,
-      [&](std::string_view name) { platform::writeFileLine(list, name); }, known);
-  if (list.fd >= 0) platform::closeText(list);
-  dropFailedSavingsFile(listPath, platform::ioStatus());
+  writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
+    platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, write, known);
+  });
+}
+
+void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {
+  writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
+    std::string_view names = marked.names;
+    for (std::size_t end; (end = names.find('\0')) != std::string_view::npos; names.remove_prefix(end + 1))
+      write(names.substr(0, end));
+  });
 }
 
 bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines* beforeRead) {

@@ -3,6 +3,7 @@
 #pragma once
 #include "conkit/text255.h"
 #include "platform/name_set.h"
+#include "tracker/state.h"
 
 namespace tracker {
 
@@ -22,6 +23,17 @@ void collectChanges();
 /// listPath, replacing any file of that name. The names in `known` go in
 /// without a read of their hidden and system bits (see findAllNames).
 void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr);
+
+/// The marking's listing of watched directory k (0-based), when this is a
+/// first run and the list may be written from it: the marking could read the
+/// folder, no entry has been made, removed or renamed in it since as far as
+/// the host tells (platform::FolderState), and it is not the savings
+/// directory. Null otherwise.
+const MarkedListing* unchangedMarkedListing(int k);
+
+/// Writes the names of the marking's listing into listPath as
+/// writeDirectoryList writes those of a reading of the folder.
+void writeMarkedList(const MarkedListing& marked, const Text255& listPath);
 
 /// Compares saveDir\baseName.(n-1) with .n (n = currentNumber) and writes
 /// .(n+1): in directory mode the after lines the before file lacks; otherwise

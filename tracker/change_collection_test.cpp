@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "platform/dir_search.h"
 #include "platform/program.h"
+#include "tracker/marking.h"
 #include "tracker/savings_store.h"
 #include "tracker/step_test_pc.h"
 
@@ -60,10 +64,18 @@ TEST(ChangeCollection, TheListHoldsThePlainFilesInSearchOrder) {
   EXPECT_FALSE(changesFound);
 }
 
-// The list holds exactly the names a search walk with the archive mask finds,
-// in its order, whatever else the folder holds.
-TEST(ChangeCollection, TheListIsWhatASearchWalkFinds) {
-  StepTestPc pc;
+/// The lines a search walk with the archive mask finds in the folder, in its order.
+std::string walkLines(const char* folder) {
+  std::string lines;
+  platform::SearchRecord record;
+  for (uint16_t code = platform::findFirstFile(std::string(folder) + "\\*.*", platform::attrArchive, record);
+       code == 0; code = platform::findNextFile(record))
+    lines += record.name + "\r\n";
+  return lines;
+}
+
+/// C:\WATCH with every kind of entry a list leaves out or keeps.
+void makeMixedFolder(StepTestPc& pc) {
   make(pc, "C:\\WATCH",
        {{"z.txt"}, {"RO.TXT", 0x01}, {"HS.TXT", 0x06}, {".dot"}, {"Mixed.Case", 0}, {"CHANGED.TXT", 0}});
   pc.pc.write("C:\\WATCH\\CHANGED.TXT", "changed");  // marked above, then written
@@ -71,15 +83,61 @@ TEST(ChangeCollection, TheListIsWhatASearchWalkFinds) {
   std::filesystem::create_directory_symlink(pc.pc.hostPath("C:\\WATCH\\SUB"), pc.pc.hostPath("C:\\WATCH\\TOSUB"));
   std::filesystem::create_symlink(pc.pc.hostPath("C:\\WATCH\\z.txt"), pc.pc.hostPath("C:\\WATCH\\TOZ"));
   std::filesystem::create_symlink(pc.pc.hostPath("C:\\WATCH\\GONE"), pc.pc.hostPath("C:\\WATCH\\DANGLING"));
-  std::string expected;
-  platform::SearchRecord record;
-  for (uint16_t code = platform::findFirstFile("C:\\WATCH\\*.*", platform::attrArchive, record); code == 0;
-       code = platform::findNextFile(record))
-    expected += record.name + "\r\n";
-  ASSERT_EQ(expected, "CHANGED.TXT\r\nMixed.Case\r\nRO.TXT\r\nTOZ\r\nz.txt\r\n");
-  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
-  runPhase(false);
-  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), expected);
+}
+
+// The list holds exactly the names a search walk with the archive mask finds,
+// in its order, whatever else the folder holds: read from the folder, or
+// taken from the marking that read it just before.
+TEST(ChangeCollection, TheListIsWhatASearchWalkFinds) {
+  for (bool marked : {false, true}) {
+    StepTestPc pc;
+    makeMixedFolder(pc);
+    const std::string expected = walkLines("C:\\WATCH");
+    ASSERT_EQ(expected, "CHANGED.TXT\r\nMixed.Case\r\nRO.TXT\r\nTOZ\r\nz.txt\r\n");
+    StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+    if (marked) {
+      markDirectories();
+      ASSERT_NE(unchangedMarkedListing(0), nullptr);
+    }
+    runPhase(false);
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), expected) << marked;
+  }
+}
+
+// The marking's names serve the list only while the folder's entries are the
+// ones it read: an entry made, removed or renamed since sends the listing to
+// the folder again. The savings directory is read again whatever happens: the
+// lists written before its own are in its list.
+TEST(ChangeCollection, TheMarkingsNamesServeOnlyAnUnchangedFolder) {
+  const std::function<void(StepTestPc&)> changes[] = {
+      [](StepTestPc&) {},
+      [](StepTestPc& pc) { pc.pc.write("C:\\WATCH\\NEW.TXT", "new"); },
+      [](StepTestPc& pc) { std::filesystem::remove(pc.pc.hostPath("C:\\WATCH\\z.txt")); },
+      [](StepTestPc& pc) {
+        std::filesystem::rename(pc.pc.hostPath("C:\\WATCH\\RO.TXT"), pc.pc.hostPath("C:\\WATCH\\RW.TXT"));
+      },
+  };
+  bool unchanged = true;
+  for (const auto& change : changes) {
+    StepTestPc pc;
+    makeMixedFolder(pc);
+    StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+    StepTestPc::watch(1, "C:\\SAVE\\", "STORE");
+    markDirectories();
+    EXPECT_EQ(unchangedMarkedListing(1), nullptr) << "the savings directory";
+    // A coarse folder clock moves on before the change, as it would between a
+    // marking and a listing of a real folder.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    change(pc);
+    EXPECT_EQ(unchangedMarkedListing(0) != nullptr, unchanged);
+    unchanged = false;
+    const std::string expected = walkLines("C:\\WATCH");
+    runPhase(false);
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), expected);
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\STORE.001"), "STORE.001\r\nWATCH.001\r\n");
+    config.nameAsked = true;
+    EXPECT_EQ(unchangedMarkedListing(0), nullptr) << "a second run reads its folders";
+  }
 }
 
 TEST(ChangeCollection, AMissingFolderIsListedEmpty) {

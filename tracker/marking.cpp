@@ -3,6 +3,7 @@
 // writes or changes afterwards carries it again. Also the activity indicator.
 #include "tracker/marking.h"
 
+#include <algorithm>
 #include <source_location>
 
 #include "common/colours.h"
@@ -10,6 +11,7 @@
 #include "common/program_state.h"
 #include "platform/attribute_writes.h"
 #include "platform/console.h"
+#include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "tracker/messages.h"
@@ -26,17 +28,24 @@ void markDirectories() {
   spinnerIndex = 1;
   if (secondRun()) return;
 
+  markedListings.assign(static_cast<std::size_t>(std::max(common::config.dirCount, 0)), MarkedListing());
   for (int k = 0; k < common::config.dirCount; ++k) {
     const Text255& directory = common::config.dirLists[k].directory;
     platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
 
     // The platform reads the whole folder once at the first search, and clears
     // the archive bits as it reads them, on several threads for a large folder.
+    // The names the list wants are kept on the way, with the folder's state
+    // from before the reading.
+    MarkedListing& listing = markedListings[static_cast<std::size_t>(k)];
+    const platform::FolderState folder = platform::folderStateOf(entryPath(directory, ""));
     platform::SearchRecord entry;
     uint16_t result =
         platform::findFirstFileClearingArchive(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
+    if (result == 0 || result == platform::errNoMoreFiles) listing.folder = folder;
     clearArchiveBit(directory, result, entry);
     do {
+      keepListedName(listing, result, entry);
       result = platform::findNextFile(entry);
       clearArchiveBit(directory, result, entry);
       advanceSpinner();
@@ -66,6 +75,15 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   if (!(entry.attribute & platform::attrArchive)) return;
   platform::queueFileAttributes(entryPath(directory, entry.name),
                                 static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
+}
+
+void keepListedName(MarkedListing& listing, uint16_t searchResult, const platform::SearchRecord& entry) {
+  // As a search with the archive mask keeps them: hidden, system and
+  // directory entries ("." and ".." among them) stay out.
+  constexpr uint8_t leftOut = platform::attrHidden | platform::attrSystem | platform::attrDirectory;
+  if (searchResult != 0 || (entry.attribute & leftOut)) return;
+  listing.names += entry.name;
+  listing.names += '\0';
 }
 
 void advanceSpinner() {

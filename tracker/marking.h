@@ -6,6 +6,7 @@
 
 #include "conkit/text255.h"
 #include "platform/dir_search.h"
+#include "tracker/state.h"
 
 namespace tracker {
 
@@ -15,7 +16,9 @@ conkit::Text255 entryPath(const conkit::Text255& directory, std::string_view nam
 
 /// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run):
 /// the search of each directory clears them as it reads the entries, and
-/// clearArchiveBit takes what is left.
+/// clearArchiveBit takes what is left. Fills markedListings, one for each
+/// watched directory: its folder state is known when the search could read
+/// the folder.
 void markDirectories();
 
 /// Clears the archive bit of the entry just found in `directory` (joined with a
@@ -25,6 +28,11 @@ void markDirectories();
 /// which markDirectories calls at the end of each directory.
 void clearArchiveBit(const conkit::Text255& directory, uint16_t searchResult,
                      const platform::SearchRecord& entry);
+
+/// Adds the entry just found to the names of the marking's listing when a
+/// list keeps it (a plain file, read-only and archive ones included), unless
+/// the search failed.
+void keepListedName(MarkedListing& listing, uint16_t searchResult, const platform::SearchRecord& entry);
 
 /// Draws the next indicator character at the cursor, leaving the cursor there.
 void advanceSpinner();

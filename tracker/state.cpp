@@ -14,6 +14,7 @@ bool offerNoRegisterDialogue = false;
 bool saveDirChanged = false;
 char spinnerChars[12] = {};
 uint16_t spinnerIndex = 1;
+std::vector<MarkedListing> markedListings;
 
 void fillSpinnerChars() {
   static constexpr char shapes[] = {'|', '/', '-', '\\'};
@@ -29,6 +30,7 @@ void resetTrackerState() {
   changesFound = false;
   offerNoRegisterDialogue = false;
   saveDirChanged = false;
+  markedListings.clear();
   // The indicator is a constant of the program in all but name: the steps
   // under test draw it without running the start-up that fills it.
   fillSpinnerChars();

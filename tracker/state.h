@@ -2,9 +2,12 @@
 // stopRequested and savingsClash are the shared ones (common/program_state.h).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/program_state.h"
 #include "conkit/text255.h"
+#include "platform/dir_search.h"
 
 namespace tracker {
 
@@ -28,6 +31,18 @@ extern bool saveDirChanged;
 /// The activity indicator: each of | / - \ three times; index 1..12.
 extern char spinnerChars[12];
 extern uint16_t spinnerIndex;
+
+/// A watched directory's plain files as the first run's marking found them,
+/// in the order of a listing, and the state of its folder from just before
+/// the marking read it.
+struct MarkedListing {
+  platform::FolderState folder;
+  std::string names;  ///< each name followed by a NUL
+};
+/// The marking's listing of each watched directory, by its place in the
+/// configuration (first run only): the list is written from it while the
+/// folder stays as it was.
+extern std::vector<MarkedListing> markedListings;
 
 /// Fills spinnerChars: | / - \ (backslash), each three times (start-up).
 void fillSpinnerChars();
