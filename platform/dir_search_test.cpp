@@ -330,6 +330,12 @@ TEST(DirSearch, LargeFolderListsAsEachEntryAlone) {
   }
   pc.write("C:\\W\\abc", "");
   pc.write("C:\\W\\ABC", "12");  // the same name in upper case: the upper-case byte first
+  // Names alike in their first eight bytes or more, one the start of another,
+  // differing in case only past the eighth, or with bytes above 127.
+  const char* alike[] = {"LONGNAMEPREFIX", "LONGNAMEPREFIXA", "LONGNAME", "LONGNAM", "longnamex.1",
+                         "LONGNAMEX.1", "LONGNAME\xC3\xA9", "\xC3\xA9T\xC3\xA9.TXT", "LONGNAMEZ"};
+  for (const char* name : alike) pc.write(std::string("C:\\W\\") + name, "");
+  const std::size_t extra = 2 + std::size(alike);
   pc.makeFolder("C:\\W\\SUB");
   fs::create_symlink(pc.hostPath("C:\\W\\GONE"), pc.hostPath("C:\\W\\LINK"));  // never listed
   for (int i = 0; i < 600; i += 4) ASSERT_EQ(setFileAttributes("C:\\W\\" + expected[i], 0), 0);
@@ -347,7 +353,10 @@ TEST(DirSearch, LargeFolderListsAsEachEntryAlone) {
       if (record.name == "." || record.name == "..") continue;
       SearchRecord alone;
       ASSERT_EQ(findFirstFile("C:\\W\\" + record.name, attrAnyEntry, alone), 0) << record.name;
-      if (record.name == "abc" || record.name == "ABC") continue;  // a search alone finds the first
+      // A search alone finds the first of names alike but for their case.
+      if (record.name == "abc" || record.name == "ABC" || record.name == "longnamex.1" ||
+          record.name == "LONGNAMEX.1")
+        continue;
       EXPECT_EQ(record.attribute, alone.attribute) << record.name;
       EXPECT_EQ(record.size, alone.size) << record.name;
       EXPECT_EQ(record.attribute & (attrHidden | attrSystem | attrDirectory) & ~mask, 0) << record.name;
@@ -360,8 +369,8 @@ TEST(DirSearch, LargeFolderListsAsEachEntryAlone) {
       return upperA != upperB ? upperA < upperB : a < b;
     });
     EXPECT_EQ(names, sorted) << int(mask);
-    std::size_t plain = 600 - 24 - 24 + 2;  // less the hidden and the system files
-    EXPECT_EQ(names.size(), mask == attrArchive ? plain : 600 + 2 + 1 + 2) << int(mask);
+    std::size_t plain = 600 - 24 - 24 + extra;  // less the hidden and the system files
+    EXPECT_EQ(names.size(), mask == attrArchive ? plain : 600 + extra + 1 + 2) << int(mask);
   }
   uint8_t attribute = 0;
   ASSERT_EQ(getFileAttributes("C:\\W\\" + expected[4], attribute), 0);

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -96,13 +97,15 @@ bool readFilterBits(const FolderReading& reading, const std::string& hostName, c
 }
 
 // Reads what the listing needs of every entry of the batch: the stat and the
-// attribute byte with details, the filter's bits without.
-void readEntries(const FolderReading& reading, Batch& batch) {
+// attribute byte with details, the filter's bits without. `inFolder`: the
+// calling thread's current directory is the folder, and the entries are
+// named by their names alone.
+void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
   std::size_t count = batch.hostNames.size();
   batch.attributes.assign(count, 0);
   batch.sizes.assign(count, 0);
   batch.found.assign(count, 0);
-  std::string host = reading.prefix + "/";
+  std::string host = inFolder ? std::string() : reading.prefix + "/";
   std::size_t stem = host.size();
   for (std::size_t i = 0; i < count; ++i) {
     host.resize(stem);
@@ -127,8 +130,14 @@ void readEntries(const FolderReading& reading, Batch& batch) {
 }
 
 // Reads the entries of batch after batch until the folder is read to its end
-// and no batch is left.
-void readQueuedEntries(const FolderReading& reading, BatchQueue& queue) {
+// and no batch is left. `ownThread`: a thread started for the reading, which
+// ends with it.
+void readQueuedEntries(const FolderReading& reading, BatchQueue& queue, bool ownThread) {
+  // The reads and writes of extended attributes take paths, and the kernel
+  // walks every component of each. A thread of its own may have a current
+  // directory of its own: in the folder, each walk is one name long. Where
+  // the host refuses, whole paths do the same.
+  const bool inFolder = ownThread && unshare(CLONE_FS) == 0 && fchdir(reading.folderFd) == 0;
   for (;;) {
     Batch* batch = nullptr;
     {
@@ -137,7 +146,7 @@ void readQueuedEntries(const FolderReading& reading, BatchQueue& queue) {
       if (queue.taken == queue.batches.size()) return;
       batch = &queue.batches[queue.taken++];
     }
-    readEntries(reading, *batch);
+    readEntries(reading, *batch, inFolder);
   }
 }
 
@@ -167,23 +176,33 @@ using SetAside = std::function<void(const std::vector<ListedEntry>& window, std:
                                     std::vector<uint8_t>& aside)>;
 
 // The order of a listing's entries: by upper-case name byte by byte, then by
-// name, then as the folder gave them; the upper-case keys are made once.
+// name, then as the folder gave them. Each name's first eight bytes in upper
+// case make one number beside its place, so that most comparisons of a large
+// folder's sort are of two numbers side by side instead of two names far
+// apart in memory.
 std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   std::vector<const std::string*> names;
   for (const Batch& batch : batches)
     for (const std::string& name : batch.dosNames) names.push_back(&name);
-  std::vector<std::string> upper(names.size());
+  struct Key {
+    uint64_t head;  ///< the first eight upper-case bytes, the first highest; 0 past the end
+    uint32_t index;
+  };
+  std::vector<Key> keys(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    upper[i] = *names[i];
-    for (char& c : upper[i]) c = upperAscii(c);
+    const std::string& name = *names[i];
+    uint64_t head = 0;
+    for (std::size_t at = 0; at < 8; ++at)
+      head = head << 8 | (at < name.size() ? static_cast<unsigned char>(upperAscii(name[at])) : 0u);
+    keys[i] = {head, static_cast<uint32_t>(i)};
   }
-  std::vector<uint32_t> order(names.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    if (int byUpper = upper[a].compare(upper[b])) return byUpper < 0;
-    if (int byName = names[a]->compare(*names[b])) return byName < 0;
-    return a < b;
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (int byName = compareInSearchOrder(*names[a.index], *names[b.index])) return byName < 0;
+    return a.index < b.index;
   });
+  std::vector<uint32_t> order(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   return order;
 }
 
@@ -214,7 +233,7 @@ bool readBatches(const std::string& host, std::string_view namePattern, uint8_t 
     for (unsigned k = 0; k < count; ++k) {
       // Without another thread the rest is read on this one: slower, the same result.
       try {
-        workers.emplace_back(readQueuedEntries, std::cref(reading), std::ref(queue));
+        workers.emplace_back(readQueuedEntries, std::cref(reading), std::ref(queue), true);
       } catch (const std::system_error&) {
         break;
       }
@@ -273,7 +292,7 @@ bool readBatches(const std::string& host, std::string_view namePattern, uint8_t 
   queue.added.notify_all();
   // Only the names are read here, the details are still being written.
   order = nameOrder(queue.batches);
-  readQueuedEntries(reading, queue);
+  readQueuedEntries(reading, queue, false);
   for (std::thread& worker : workers) worker.join();
   closedir(dir);
   // The host names served the reads only; a folder of a million entries
