@@ -119,6 +119,10 @@ void collectChanges() {
       writeMarkedList(*marked, listPath);
     else
       writeDirectoryList(directory, listPath, known ? &before : nullptr);
+    // The marking's names have served (a folder of a million files gives
+    // megabytes of them, and the first run waits for the installation next).
+    if (static_cast<std::size_t>(k) < markedListings.size())
+      markedListings[static_cast<std::size_t>(k)] = MarkedListing();
 
     platform::setForeground(common::colourBlack);
     platform::writeLine(common::catalogueText(msgListingEnd));
