@@ -134,6 +134,13 @@ std::string lastComponent(const std::string& host) {
   return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
+// A name beginning with a dot reads hidden, whatever is stored ("." and ".."
+// aside).
+bool hiddenByName(const std::string& host) {
+  std::string name = lastComponent(host);
+  return name.size() > 1 && name[0] == '.' && name != "..";
+}
+
 }  // namespace
 
 bool readOnlyOnHost(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
@@ -143,8 +150,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
   uint8_t attribute = 0;
   if (directory) attribute |= attrDirectory;
   if (readOnlyOnHost(st)) attribute |= attrReadOnly;
-  std::string name = lastComponent(host);
-  if (name.size() > 1 && name[0] == '.' && name != "..") attribute |= attrHidden;
+  if (hiddenByName(host)) attribute |= attrHidden;
 
   std::string text;
   uint8_t stored = 0;
@@ -195,6 +201,14 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struc
   if (!(attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
   uint8_t whole = (attribute & (attrReadOnly | storedBits)) | (S_ISDIR(st.st_mode) ? attrDirectory : 0);
+  // The hidden bit of a dot name is the name's: stored, it would hide the
+  // file under every other name too, such as the one a dot-named link points
+  // to. It stays stored only where it was.
+  if ((whole & attrHidden) && hiddenByName(host)) {
+    std::string text;
+    uint8_t stored = 0;
+    if (!readStored(host, text, stored) || !(stored & attrHidden)) whole &= ~attrHidden;
+  }
   // Changing the mode leaves size, time and inode as they are.
   int failure = writeStored(host, whole, (attribute & attrReadOnly) ? mode : wanted, writesKeepFile ? &st : nullptr);
   if (failure != 0 && failure != ENOTSUP) return dosErrorFromErrno(failure);

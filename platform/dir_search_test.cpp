@@ -666,5 +666,36 @@ TEST(DirSearch, FolderStateMovesWithTheEntriesOnly) {
   }
 }
 
+// A dot name reads hidden by itself; writing an entry's bits keeps that
+// hidden bit out of what is stored unless it was stored already, so a
+// dot-named link does not hide the file it points to.
+TEST(DirSearch, ADotNameHidesItsOwnEntryOnly) {
+  TestPc pc;
+  pc.write("C:\\W\\PLAIN.TXT", "plain");
+  pc.write("C:\\W\\.dotfile", "");
+  pc.write("C:\\W\\.stored", "");
+  fs::create_symlink(pc.hostPath("C:\\W\\PLAIN.TXT"), pc.hostPath("C:\\W\\.toplain"));
+  setStoredAttributes(pc.hostPath("C:\\W\\.stored"), "0x26");  // hidden and system stored
+  SearchRecord record;
+  for (uint16_t code = findFirstFileClearingArchive("C:\\W\\*.*", attrAnyEntry, record); code == 0;
+       code = findNextFile(record)) {
+  }
+  auto attributes = [](const char* path) {
+    uint8_t attribute = 0xFF;
+    EXPECT_EQ(getFileAttributes(path, attribute), 0) << path;
+    return attribute;
+  };
+  EXPECT_EQ(attributes("C:\\W\\PLAIN.TXT"), 0);
+  EXPECT_EQ(attributes("C:\\W\\.toplain"), attrHidden);
+  EXPECT_EQ(attributes("C:\\W\\.dotfile"), attrHidden);
+  EXPECT_EQ(attributes("C:\\W\\.stored"), attrHidden | attrSystem);
+  ASSERT_EQ(setFileAttributes("C:\\W\\.toplain", attrHidden | attrReadOnly), 0);
+  EXPECT_EQ(attributes("C:\\W\\PLAIN.TXT"), attrReadOnly);
+  EXPECT_EQ(walk("C:\\W\\*.*", attrArchive).names, std::vector<std::string>{"PLAIN.TXT"});
+  ASSERT_EQ(setFileAttributes("C:\\W\\.stored", attrSystem), 0);
+  ASSERT_EQ(setFileAttributes("C:\\W\\.stored", attrHidden | attrSystem), 0);
+  EXPECT_EQ(attributes("C:\\W\\.stored"), attrHidden | attrSystem) << "still hidden by its name";
+}
+
 }  // namespace
 }  // namespace platform
