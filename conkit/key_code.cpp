@@ -14,18 +14,16 @@ namespace {
 /// their own are keyOther.
 uint8_t extendedKeyCode(uint8_t scanCode) {
   switch (scanCode) {
-    case 72: return keyUp;
-    case 80: return keyDown;
-    case 77: return keyRight;
-    case 75: return keyLeft;
-    case 73: return keyPageUp;
-    case 81: return keyPageDown;
-    case 59: return keyF1;
+    case scanUp: return keyUp;
+    case scanDown: return keyDown;
+    case scanRight: return keyRight;
+    case scanLeft: return keyLeft;
+    case scanPageUp: return keyPageUp;
+    case scanPageDown: return keyPageDown;
+    case scanF1: return keyF1;
     default: return keyOther;
   }
 }
-
-constexpr uint8_t escChar = 27;
 
 }  // namespace
 
@@ -34,7 +32,7 @@ void readKeyCode() {
   const uint8_t key = platform::readKeyByte();
   if (key != 0) {
     lastKeyChar = static_cast<char>(key);
-    if (key == escChar) lastKeyCode = keyEsc;
+    if (key == charEsc) lastKeyCode = keyEsc;
     return;
   }
   lastKeyCode = extendedKeyCode(platform::readKeyByte());

@@ -18,6 +18,18 @@ enum : uint8_t {
   keyF1 = 8,
 };
 
+/// The bytes platform::readKeyByte gives for the keys the programs test: the
+/// character of an ordinary key; for an extended key a 0, then its scan code.
+constexpr uint8_t charEnter = 13;
+constexpr uint8_t charEsc = 27;
+constexpr uint8_t scanF1 = 59;
+constexpr uint8_t scanUp = 72;
+constexpr uint8_t scanPageUp = 73;
+constexpr uint8_t scanLeft = 75;
+constexpr uint8_t scanRight = 77;
+constexpr uint8_t scanDown = 80;
+constexpr uint8_t scanPageDown = 81;
+
 /// The code of the last key read by readKeyCode.
 extern uint8_t lastKeyCode;
 /// The character of the last ordinary key (extended keys leave it alone).

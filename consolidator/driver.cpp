@@ -17,6 +17,7 @@
 #include "consolidator/state.h"
 #include "consolidator/store_paths.h"
 #include "conkit/framed_window.h"
+#include "conkit/key_code.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -25,7 +26,6 @@ namespace consolidator {
 namespace {
 
 constexpr int blink = 128;
-constexpr uint8_t keyEsc = 27;
 
 const Text255& catalogue(int line) { return common::catalogueText(line); }
 
@@ -112,7 +112,7 @@ void runConsolidator() {
 
   platform::writeLine(catalogue(msgStartPrompt));
   const uint8_t key = platform::readKeyByte();
-  if (key == keyEsc) endProgram();
+  if (key == conkit::charEsc) endProgram();
   // An extended key is taken whole: its second byte would otherwise end the
   // closing key wait before the user has read the outcome.
   if (key == 0) platform::readKeyByte();

@@ -56,7 +56,7 @@ void askForRemoval() {
   platform::setForeground(common::colourYellow);
   for (;;) {
     AnswerKey key = readAnswerKey();
-    if (key.extended && key.code == scanF1) {
+    if (key.extended && key.code == conkit::scanF1) {
       common::helpPopup("Cancellazione files");
       continue;
     }

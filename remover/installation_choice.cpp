@@ -122,8 +122,8 @@ void chooseInstallation() {
   for (;;) {
     drawChoiceScreen(shown);
     key = readAnswerKey();
-    if (!key.extended && key.code == keyEscape) break;
-    if (!key.extended && key.code == keyEnter) {
+    if (!key.extended && key.code == conkit::charEsc) break;
+    if (!key.extended && key.code == conkit::charEnter) {
       // The register may have become shorter since the last pass: no line is
       // highlighted then, and there is nothing to choose.
       if (selectedEntry < 1 || selectedEntry > registerCount - 1) continue;
@@ -133,18 +133,18 @@ void chooseInstallation() {
       continue;
     }
     if (!key.extended) continue;
-    if (key.code == scanUp) {
+    if (key.code == conkit::scanUp) {
       if (--selectedEntry < 1) selectedEntry = 1;
       if (selectedEntry < topLine + 1) --topLine;
-    } else if (key.code == scanDown) {
+    } else if (key.code == conkit::scanDown) {
       if (++selectedEntry > registerCount - 1) selectedEntry = static_cast<int16_t>(registerCount - 1);
       if (selectedEntry > topLine + shown) ++topLine;
-    } else if (key.code == scanF1) {
+    } else if (key.code == conkit::scanF1) {
       common::helpPopup("Scelta nome");
     }
     shown = 0;
   }
-  if (key.code == keyEscape && !key.extended) common::stopRequested = true;
+  if (key.code == conkit::charEsc && !key.extended) common::stopRequested = true;
 
   const bool onALine = selectedEntry >= 1 && selectedEntry <= registerCount;
   chosenLine = onALine ? registerLines[selectedEntry] : Text255();

@@ -4,13 +4,9 @@
 #pragma once
 #include <cstdint>
 
-namespace remover {
+#include "conkit/key_code.h"
 
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEscape = 27;
-constexpr uint8_t scanF1 = 59;
-constexpr uint8_t scanUp = 72;
-constexpr uint8_t scanDown = 80;
+namespace remover {
 
 /// One key as a question reads it.
 struct AnswerKey {
@@ -22,6 +18,6 @@ struct AnswerKey {
 AnswerKey readAnswerKey();
 
 /// True for a plain Esc.
-inline bool isEscape(const AnswerKey& key) { return !key.extended && key.code == keyEscape; }
+inline bool isEscape(const AnswerKey& key) { return !key.extended && key.code == conkit::charEsc; }
 
 }  // namespace remover

@@ -101,7 +101,7 @@ void browseLoop() {
     browseAddedFiles();
     if (userStopped) removeRequested = false;
     const char key = conkit::lastKeyChar;
-    if (sameLetter(key, noLetter) || sameLetter(key, yesLetter) || key == keyEscape) return;
+    if (sameLetter(key, noLetter) || sameLetter(key, yesLetter) || key == conkit::charEsc) return;
   }
 }
 
@@ -195,11 +195,11 @@ void askToStart() {
     // A short pause between the looks keeps the wait from taking a whole core.
     while (!platform::keyWaiting()) platform::pauseMs(20);
     const uint8_t key = platform::readKeyByte();
-    if (key == keyEscape) {
+    if (key == conkit::charEsc) {
       common::stopRequested = true;
       return;
     }
-    if (key == 0 && platform::readKeyByte() == scanF1) {
+    if (key == 0 && platform::readKeyByte() == conkit::scanF1) {
       common::helpPopup("Inizio di Ripulo");
       continue;
     }

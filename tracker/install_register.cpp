@@ -14,6 +14,7 @@
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "conkit/key_code.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -21,7 +22,6 @@
 #include "tracker/messages.h"
 #include "tracker/run_phases.h"
 #include "tracker/savings_store.h"
-#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -73,11 +73,11 @@ void noRegisterDialogue() {
       // The second byte of an extended key counts as the key itself: the
       // Delete key's 83 answers like an "S".
       byte = platform::readKeyByte();
-      if (byte == scanF1) {
+      if (byte == conkit::scanF1) {
         common::helpPopup("Nessun salvataggio precedente");
         continue;
       }
-    } else if (byte == keyEsc) {
+    } else if (byte == conkit::charEsc) {
       common::stopRequested = true;
       return;
     }

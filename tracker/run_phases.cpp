@@ -23,6 +23,7 @@
 #include "common/program_state.h"
 #include "common/startup_checks.h"
 #include "conkit/framed_window.h"
+#include "conkit/key_code.h"
 #include "conkit/text_format.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -37,7 +38,6 @@
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/savings_store.h"
-#include "tracker/screen_codes.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -90,11 +90,11 @@ uint8_t readPromptKey() {
 void waitAtPrompt(const char* helpTopic) {
   for (;;) {
     const uint8_t key = readPromptKey();
-    if (key == scanF1) {
+    if (key == conkit::scanF1) {
       common::helpPopup(helpTopic);
       continue;
     }
-    if (key == keyEsc) common::stopRequested = true;
+    if (key == conkit::charEsc) common::stopRequested = true;
     return;
   }
 }
@@ -102,7 +102,7 @@ void waitAtPrompt(const char* helpTopic) {
 /// The key wait at the end of a first run: F1 (and ";") are passed over and
 /// show no help.
 void waitAfterFirstRun() {
-  while (readPromptKey() == scanF1) {
+  while (readPromptKey() == conkit::scanF1) {
   }
 }
 
