@@ -95,9 +95,10 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::functio
 /// change times. Two states of a folder taken at two moments are equal when
 /// its entries have stayed as they were, and differ after such a change;
 /// only a change in the same tick of the host's clock as the first state may
-/// go unseen, on kernels that keep coarse folder times (newer ones give a
-/// folder that has been looked at a fresh time at its next change). Writes
-/// of its entries' attributes leave the state of a folder as it is.
+/// go unseen, on kernels that keep coarse folder times (newer ones, on the
+/// common local file systems, give the next change of a folder whose times
+/// have been looked at a time of its own). Writes of its entries' attributes
+/// leave it as it is wherever they leave the entries in place.
 struct FolderState {
   bool known = false;  ///< the folder could be looked at
   uint64_t device = 0;
