@@ -12,6 +12,7 @@
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "consolidator/messages.h"
 #include "consolidator/source_listing.h"
 #include "consolidator/state.h"
@@ -125,8 +126,8 @@ void reportTransferStopped(const char* italianReason, const char* englishReason,
 /// files does not: most installations keep no files of some suffix). Returns
 /// the group's status.
 uint16_t copySuffixGroup(const SourceListing& listing, int oldNumber, int newNumber) {
-  const Text255 oldSuffix = suffixText(oldNumber);
-  const Text255 newSuffix = suffixText(newNumber);
+  const Text255 oldSuffix = common::savingsSuffix(oldNumber);
+  const Text255 newSuffix = common::savingsSuffix(newNumber);
   platform::writeText(common::catalogueText(msgSuffixLabel));
   platform::writeText(" ");
   platform::writeText(oldSuffix);

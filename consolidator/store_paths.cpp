@@ -19,13 +19,6 @@ Text255 pathIn(const Text255& directory, std::string_view name) {
   return path;
 }
 
-Text255 suffixText(int number) {
-  Text255 digits = conkit::decimalText(number);
-  if (number >= 0 && number < 10) return "00" + digits;
-  if (number >= 0 && number < 100) return "0" + digits;
-  return digits;
-}
-
 bool directoryExists(const Text255& directory) {
   // The names alone answer it: a store of thousands of files is not read
   // entry by entry for its sizes and attributes.

@@ -15,10 +15,6 @@ using conkit::Text255;
 /// follows a backslash.
 Text255 pathIn(const Text255& directory, std::string_view name);
 
-/// The three-digit suffix of a savings number: 4 gives "004", 42 "042", 123
-/// "123"; a number of four digits or more comes out whole.
-Text255 suffixText(int number);
-
 /// True when the directory exists: a search of everything in it finds an entry,
 /// or finds it empty (an empty root has no entry at all, not even a label).
 bool directoryExists(const Text255& directory);

@@ -23,15 +23,6 @@ TEST(StorePaths, NamesFollowOneBackslash) {
   for (const Case& c : cases) EXPECT_EQ(pathIn(c.directory, "NOMEINST.DAT"), c.path) << c.directory;
 }
 
-TEST(StorePaths, SuffixesHaveThreeDigits) {
-  struct Case {
-    int number;
-    const char* suffix;
-  } cases[] = {{0, "000"}, {1, "001"}, {4, "004"}, {9, "009"}, {10, "010"}, {42, "042"},
-               {99, "099"}, {100, "100"}, {123, "123"}, {999, "999"}, {1000, "1000"}};
-  for (const Case& c : cases) EXPECT_EQ(suffixText(c.number), c.suffix) << c.number;
-}
-
 TEST(StorePaths, AnEmptyFolderAndAnEmptyRootExist) {
   platform::TestPc pc;
   platform::resetIoStatus();

@@ -12,6 +12,7 @@
 #include "common/exit_report.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
@@ -114,7 +115,7 @@ void collectChanges() {
     // attributes are now: the second run's listing reads the stored bits of
     // the other names only, and the comparison takes the same lines.
     BeforeLines before;
-    const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, suffixOf(currentNumber - 1)), before);
+    const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, common::savingsSuffix(currentNumber - 1)), before);
     if (const MarkedListing* marked = unchangedMarkedListing(k))
       writeMarkedList(*marked, listPath);
     else
@@ -170,9 +171,9 @@ bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines
   platform::writeLine();
 
   int n = currentNumber;
-  Text255 beforeSuffix = suffixOf(n - 1);
-  Text255 afterSuffix = suffixOf(n);
-  Text255 resultSuffix = suffixOf(n + 1);
+  Text255 beforeSuffix = common::savingsSuffix(n - 1);
+  Text255 afterSuffix = common::savingsSuffix(n);
+  Text255 resultSuffix = common::savingsSuffix(n + 1);
   Text255 beforePath = savingsPath(baseName, beforeSuffix);
   Text255 afterPath = savingsPath(baseName, afterSuffix);
   Text255 resultPath = savingsPath(baseName, resultSuffix);

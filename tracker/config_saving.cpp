@@ -5,6 +5,7 @@
 
 #include "common/file_copy.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
 #include "platform/io_status.h"
@@ -55,7 +56,7 @@ void saveConfigFiles() {
 
     if (secondRun() && found && attribute == untouched) {
       platform::QuietIo quiet;
-      platform::deleteFile(savingsPath(name, suffixOf(currentNumber - 1)));
+      platform::deleteFile(savingsPath(name, common::savingsSuffix(currentNumber - 1)));
       platform::ioStatus();  // an unchanged file may have no first-run copy
     }
   }

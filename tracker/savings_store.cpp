@@ -11,6 +11,7 @@
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/io_status.h"
@@ -20,17 +21,9 @@
 
 namespace tracker {
 
-Text255 suffixOf(int number) {
-  Text255 digits = conkit::decimalText(number);
-  // Numbers above 999 never reach here: the register refuses them first.
-  if (number >= 0 && number < 10) return "00" + digits;
-  if (number >= 0 && number < 100) return "0" + digits;
-  return digits;
-}
-
 void formatSuffix() {
   numberText = conkit::decimalText(currentNumber);
-  numberSuffix = suffixOf(currentNumber);
+  numberSuffix = common::savingsSuffix(currentNumber);
 }
 
 Text255 savingsPath(const Text255& base, const Text255& suffix) {
@@ -100,7 +93,7 @@ void showSavingsInTheWay(int first) {
   std::vector<Text255> inTheWay;
   auto look = [&](const Text255& base) {
     for (int number = first; number <= first + 2 && number <= maxSavingsNumber; ++number) {
-      const Text255 path = savingsPath(base, suffixOf(number));
+      const Text255 path = savingsPath(base, common::savingsSuffix(number));
       if (common::entryExists(path)) inTheWay.push_back(path);
     }
   };

@@ -13,9 +13,6 @@ using conkit::Text255;
 /// The highest savings number a three-digit suffix holds.
 constexpr int maxSavingsNumber = 999;
 
-/// The three-digit suffix of a savings number 1..999 ("007").
-Text255 suffixOf(int number);
-
 /// Sets numberText and numberSuffix from currentNumber.
 void formatSuffix();
 

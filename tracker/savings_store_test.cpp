@@ -7,15 +7,6 @@
 namespace tracker {
 namespace {
 
-TEST(SavingsStore, SuffixesHaveThreeDigits) {
-  struct Case {
-    int number;
-    const char* suffix;
-  } cases[] = {{1, "001"}, {9, "009"}, {10, "010"}, {34, "034"},
-               {99, "099"}, {100, "100"}, {102, "102"}, {999, "999"}};
-  for (const Case& c : cases) EXPECT_EQ(suffixOf(c.number), c.suffix) << c.number;
-}
-
 TEST(SavingsStore, FormatSuffixSetsBothTexts) {
   StepTestPc pc;
   currentNumber = 11;
