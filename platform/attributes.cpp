@@ -117,10 +117,15 @@ int withOwnerWrite(const std::string& host, mode_t mode, Write write) {
 // after the first write, which on some file systems moves it to another inode
 // (an overlay copies the file up); `before`, when given, is the file's stat
 // from before the writes on a file system where they leave it as it is.
-int writeStored(const std::string& host, uint8_t attribute, mode_t mode, const struct stat* before = nullptr) {
+// `textFlags` go with the write of the text (XATTR_CREATE: only where no
+// text is stored yet); `textWritten`, when given, tells whether that write
+// was done, whatever came after it.
+int writeStored(const std::string& host, uint8_t attribute, mode_t mode, const struct stat* before = nullptr,
+                int textFlags = 0, bool* textWritten = nullptr) {
   std::string text = attributeText(attribute);
   return withOwnerWrite(host, mode, [&] {
-    if (setxattr(host.c_str(), attributeKey, text.data(), text.size(), 0) != 0) return errno;
+    if (setxattr(host.c_str(), attributeKey, text.data(), text.size(), textFlags) != 0) return errno;
+    if (textWritten) *textWritten = true;
     struct stat after;
     if (!before && stat(host.c_str(), &after) != 0) return errno;
     Stamp stamp = stampOf(before ? *before : after, attribute);
@@ -146,6 +151,11 @@ bool hiddenByName(const std::string& host) {
 bool readOnlyOnHost(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
 uint8_t attributesOf(const std::string& host, const struct stat& st) {
+  bool nothingStored;
+  return attributesOf(host, st, nothingStored);
+}
+
+uint8_t attributesOf(const std::string& host, const struct stat& st, bool& nothingStored) {
   bool directory = S_ISDIR(st.st_mode);
   uint8_t attribute = 0;
   if (directory) attribute |= attrDirectory;
@@ -154,7 +164,8 @@ uint8_t attributesOf(const std::string& host, const struct stat& st) {
 
   std::string text;
   uint8_t stored = 0;
-  if (!readStored(host, text, stored)) {
+  nothingStored = !readStored(host, text, stored);
+  if (nothingStored) {
     if (!directory) attribute |= attrArchive;
     return attribute;
   }
@@ -215,6 +226,19 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struc
   if ((attribute & attrReadOnly) && wanted != mode && chmod(host.c_str(), wanted) != 0)
     return dosErrorFromErrno(errno);
   return 0;
+}
+
+bool clearArchiveOfUnstored(const std::string& host, const struct stat& st, bool writesKeepFile, uint8_t& attribute) {
+  if (S_ISDIR(st.st_mode)) return false;
+  // What storeAttributes stores for such a file once its archive bit is
+  // cleared: read-only as the mode says, and no hidden bit for a dot name.
+  const uint8_t whole = readOnlyOnHost(st) ? attrReadOnly : 0;
+  bool written = false;
+  int failure = writeStored(host, whole, st.st_mode & 07777, writesKeepFile ? &st : nullptr, XATTR_CREATE, &written);
+  if (!written) return false;
+  // Without its stamp the text reads archive set, as after any failed write.
+  attribute = whole | (hiddenByName(host) ? attrHidden : 0) | (failure != 0 ? attrArchive : 0);
+  return true;
 }
 
 void markArchive(const std::string& host, int fd) {

@@ -21,6 +21,22 @@ constexpr std::size_t archiveStampSize = 24;
 /// is `st`. A name beginning with a dot reads hidden ("." and ".." do not).
 uint8_t attributesOf(const std::string& host, const struct stat& st);
 
+/// As attributesOf; `nothingStored` tells whether no attribute text was
+/// stored for the entry (a file then reads archive set).
+uint8_t attributesOf(const std::string& host, const struct stat& st, bool& nothingStored);
+
+/// For a file (links followed) with the stat `st` that may have no
+/// attributes stored yet, as every file of a folder never marked: stores the
+/// attributes storeAttributes would store once its archive bit is cleared,
+/// in a write that does nothing where attributes are stored already, so that
+/// no read is needed first. True when that write was done, with `attribute`
+/// the byte as it reads then (archive set only when the stamp could not be
+/// written); false when nothing was written (attributes stored, no extended
+/// attributes on the file system, a directory, or the write failed): the
+/// caller reads and stores them as usual. `writesKeepFile` as for
+/// storeAttributes.
+bool clearArchiveOfUnstored(const std::string& host, const struct stat& st, bool writesKeepFile, uint8_t& attribute);
+
 /// The hidden and system bits stored for the host entry `host` (links
 /// followed), as attributesOf reads them; 0 when nothing is stored. Neither
 /// the dot-name rule nor a stat: for listings that need only to know which

@@ -146,5 +146,54 @@ TEST(Attributes, StoredArchiveReadsSetWhateverTheStamp) {
   EXPECT_EQ(attributesOf(file.path, st), attrArchive | attrSystem);
 }
 
+// A file with nothing stored gets what storeAttributes stores once its
+// archive bit is cleared, without a read first; a file with attributes
+// stored, or a directory, is left to the caller as it is.
+TEST(Attributes, AFileWithNothingStoredIsMarkedInOneWrite) {
+  const std::filesystem::path folder = std::filesystem::path(TempFile().path + ".d");
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* storedBefore;  ///< nullptr: nothing
+    bool written;
+    uint8_t reads;  ///< the byte as it reads afterwards
+    const char* storedAfter;
+  } cases[] = {
+      {"PLAIN.TXT", 0644, nullptr, true, 0, "0x0"},
+      {"RO.TXT", 0444, nullptr, true, attrReadOnly, "0x1"},
+      {".dot", 0644, nullptr, true, attrHidden, "0x0"},
+      {"MARKED.TXT", 0644, "0x22", false, attrHidden | attrArchive, "0x22"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string host = (folder / c.name).string();
+    std::ofstream(host) << "x";
+    if (c.storedBefore) {
+      ASSERT_EQ(setxattr(host.c_str(), "user.DOSATTRIB", c.storedBefore, 4, 0), 0);
+    }
+    ASSERT_EQ(chmod(host.c_str(), c.mode), 0);
+    struct stat st;
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    uint8_t attribute = 0xFF;
+    EXPECT_EQ(clearArchiveOfUnstored(host, st, false, attribute), c.written);
+    if (c.written) {
+      EXPECT_EQ(attribute, c.reads);
+    }
+    EXPECT_EQ(attributesOf(host, st), c.reads);
+    EXPECT_EQ(storedValue(host, "user.DOSATTRIB"), c.storedAfter);
+    EXPECT_FALSE(clearArchiveOfUnstored(host, st, false, attribute)) << "stored by now";
+    struct stat after;
+    ASSERT_EQ(stat(host.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+  }
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  uint8_t attribute = 0;
+  EXPECT_FALSE(clearArchiveOfUnstored(folder.string(), st, false, attribute));
+  EXPECT_EQ(storedValue(folder.string(), "user.DOSATTRIB"), "");
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/dir_search.h"
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <gtest/gtest.h>
@@ -488,45 +489,53 @@ TEST(DirSearch, AllNamesOfALargeFolder) {
 // record shows the entries as they are afterwards; entries the mask leaves
 // out are not written. A folder large enough for several threads, without
 // links (through a link the write lands on its target, another entry).
+// Whichever way the entries are written (after a read, or, in a folder
+// whose files mostly have nothing stored, by a write that only creates),
+// the result is the same: a folder of files mostly marked before, and one of
+// files mostly never marked with a few stored attributes among them.
 TEST(DirSearch, ASearchClearingTheArchiveBitsAsSetFileAttributesDoes) {
-  for (uint8_t mask : {attrAnyEntry, attrArchive}) {
-    TestPc pc;
-    pc.write("C:\\W\\.dotfile", "");
-    pc.write("C:\\W\\WINE.INI", "w");
-    setStoredAttributes(pc.hostPath("C:\\W\\WINE.INI"), "0x2");  // hidden, no stamp
-    pc.makeFolder("C:\\W\\SUB");
-    pc.makeFolder("C:\\W\\HIDSUB");
-    ASSERT_EQ(setFileAttributes("C:\\W\\HIDSUB", attrHidden | attrArchive), 0);
-    for (int i = 0; i < 700; ++i) {
-      std::string name = "F" + std::to_string(i) + ".TXT";
-      pc.write("C:\\W\\" + name, std::string(static_cast<std::size_t>(i % 4), 'x'));
-      const uint8_t bytes[] = {attrArchive, 0, attrHidden | attrArchive, attrSystem, attrReadOnly | attrArchive};
-      if (i % 7 < 5) {
-        ASSERT_EQ(setFileAttributes("C:\\W\\" + name, bytes[i % 7]), 0);
+  for (int storedEvery : {1, 40}) {
+    for (uint8_t mask : {attrAnyEntry, attrArchive}) {
+      SCOPED_TRACE("stored every " + std::to_string(storedEvery));
+      TestPc pc;
+      pc.write("C:\\W\\.dotfile", "");
+      pc.write("C:\\W\\WINE.INI", "w");
+      setStoredAttributes(pc.hostPath("C:\\W\\WINE.INI"), "0x2");  // hidden, no stamp
+      pc.makeFolder("C:\\W\\SUB");
+      pc.makeFolder("C:\\W\\HIDSUB");
+      ASSERT_EQ(setFileAttributes("C:\\W\\HIDSUB", attrHidden | attrArchive), 0);
+      for (int i = 0; i < (storedEvery == 1 ? 700 : 4000); ++i) {
+        std::string name = (i % 100 == 7 ? ".F" : "F") + std::to_string(i) + ".TXT";
+        pc.write("C:\\W\\" + name, std::string(static_cast<std::size_t>(i % 4), 'x'));
+        if (i % 50 == 9) chmod(pc.hostPath("C:\\W\\" + name).c_str(), 0444);  // read-only, nothing stored
+        const uint8_t bytes[] = {attrArchive, 0, attrHidden | attrArchive, attrSystem, attrReadOnly | attrArchive};
+        if (i % 7 < 5 && (i / 7) % storedEvery == 0) {
+          ASSERT_EQ(setFileAttributes("C:\\W\\" + name, bytes[i % 7]), 0);
+        }
       }
-    }
-    std::map<std::string, uint8_t> before;
-    SearchRecord record;
-    for (uint16_t code = findFirstFile("C:\\W\\*.*", attrAnyEntry, record); code == 0; code = findNextFile(record))
-      before[record.name] = record.attribute;
+      std::map<std::string, uint8_t> before;
+      SearchRecord record;
+      for (uint16_t code = findFirstFile("C:\\W\\*.*", attrAnyEntry, record); code == 0; code = findNextFile(record))
+        before[record.name] = record.attribute;
 
-    std::map<std::string, uint8_t> shown;
-    for (uint16_t code = findFirstFileClearingArchive("C:\\W\\*.*", mask, record); code == 0;
-         code = findNextFile(record))
-      shown[record.name] = record.attribute;
-    Walk expected = walk("C:\\W\\*.*", mask);
-    ASSERT_EQ(shown.size(), expected.names.size()) << int(mask);
+      std::map<std::string, uint8_t> shown;
+      for (uint16_t code = findFirstFileClearingArchive("C:\\W\\*.*", mask, record); code == 0;
+           code = findNextFile(record))
+        shown[record.name] = record.attribute;
+      Walk expected = walk("C:\\W\\*.*", mask);
+      ASSERT_EQ(shown.size(), expected.names.size()) << int(mask);
 
-    for (const auto& [name, old] : before) {
-      if (name == "." || name == "..") continue;
-      SCOPED_TRACE(name + " mask " + std::to_string(mask));
-      uint8_t now = 0xFF;
-      ASSERT_EQ(getFileAttributes("C:\\W\\" + name, now), 0);
-      bool kept = shown.count(name) > 0;
-      uint8_t wanted = kept ? static_cast<uint8_t>(old & ~attrArchive) : old;
-      EXPECT_EQ(now, wanted);
-      if (kept) {
-        EXPECT_EQ(shown[name], now) << "the record shows the entry as it is now";
+      for (const auto& [name, old] : before) {
+        if (name == "." || name == "..") continue;
+        SCOPED_TRACE(name + " mask " + std::to_string(mask));
+        uint8_t now = 0xFF;
+        ASSERT_EQ(getFileAttributes("C:\\W\\" + name, now), 0);
+        bool kept = shown.count(name) > 0;
+        uint8_t wanted = kept ? static_cast<uint8_t>(old & ~attrArchive) : old;
+        EXPECT_EQ(now, wanted);
+        if (kept) {
+          EXPECT_EQ(shown[name], now) << "the record shows the entry as it is now";
+        }
       }
     }
   }

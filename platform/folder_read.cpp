@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -45,6 +46,10 @@ struct FolderReading {
   bool clearArchive;     ///< clear the archive bits of the entries found
   bool writesKeepFiles;  ///< as attributeWritesKeepFiles says it for the folder
   const NameSet* known;  ///< names whose stored bits are not read
+  /// Clearing: the last batch read held mostly files with no attributes
+  /// stored, so the next ones are written without a read first (see
+  /// readEntries); any thread sets it after each batch.
+  mutable std::atomic<bool> mostlyUnstored{false};
 };
 
 // A run of consecutive entries of a listing, in the host's order. The names
@@ -96,6 +101,30 @@ bool readFilterBits(const FolderReading& reading, const std::string& hostName, c
   return true;
 }
 
+// Clears the archive bit of an entry the mask keeps, reading it first unless
+// the guess says it has nothing stored; `attribute` is the byte as it reads
+// afterwards. Returns whether the entry bears the guess out: a file that had
+// nothing stored, found so by the write or by the read alone.
+bool clearArchiveOf(const FolderReading& reading, const std::string& host, const struct stat& st, bool guessUnstored,
+                    uint8_t& attribute) {
+  // A dot name is hidden by itself: where the mask leaves hidden entries out,
+  // such a file is neither written nor kept, whatever is stored.
+  const std::size_t nameStart = host.find_last_of('/') + 1;  // 0 for a name alone
+  const bool outByName = !(reading.mask & attrHidden) && host[nameStart] == '.';
+  const bool tried = guessUnstored && !outByName && !S_ISDIR(st.st_mode);
+  if (tried && clearArchiveOfUnstored(host, st, reading.writesKeepFiles, attribute)) return true;
+  bool nothingStored = false;
+  attribute = attributesOf(host, st, nothingStored);
+  // Written here, by the thread that has just read the entry, with the stat
+  // it has just taken; an entry the mask leaves out is not written.
+  if ((attribute & attrArchive) && (attribute & maskedBits & ~reading.mask) == 0 &&
+      storeAttributes(host, static_cast<uint8_t>(attribute & ~attrArchive), st, reading.writesKeepFiles) == 0)
+    attribute = static_cast<uint8_t>(attribute & ~attrArchive);
+  // A write that found nothing to create where nothing is stored (a file
+  // system without extended attributes) speaks against the guess as well.
+  return nothingStored && !tried && !S_ISDIR(st.st_mode);
+}
+
 // Reads what the listing needs of every entry of the batch: the stat and the
 // attribute byte with details, the filter's bits without. `inFolder`: the
 // calling thread's current directory is the folder, and the entries are
@@ -107,6 +136,9 @@ void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
   batch.found.assign(count, 0);
   std::string host = inFolder ? std::string() : reading.prefix + "/";
   std::size_t stem = host.size();
+  std::size_t files = 0;
+  std::size_t unstored = 0;
+  const bool guessUnstored = reading.mostlyUnstored.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < count; ++i) {
     host.resize(stem);
     if (!reading.details) {
@@ -117,16 +149,22 @@ void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
     struct stat st;
     if (fstatat(reading.folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
     host += batch.hostNames[i];
-    uint8_t attribute = attributesOf(host, st);
-    // Written here, by the thread that has just read the entry, with the stat
-    // it has just taken; an entry the mask leaves out is not written.
-    if (reading.clearArchive && (attribute & attrArchive) && (attribute & maskedBits & ~reading.mask) == 0 &&
-        storeAttributes(host, static_cast<uint8_t>(attribute & ~attrArchive), st, reading.writesKeepFiles) == 0)
-      attribute = static_cast<uint8_t>(attribute & ~attrArchive);
+    uint8_t attribute;
+    if (reading.clearArchive) {
+      files += !S_ISDIR(st.st_mode);
+      unstored += clearArchiveOf(reading, host, st, guessUnstored, attribute);
+    } else {
+      attribute = attributesOf(host, st);
+    }
     batch.attributes[i] = attribute;
     batch.sizes[i] = dosSize(st);
     batch.found[i] = 1;
   }
+  // The files of a folder never marked have no attributes stored: their
+  // write then needs no read first, and a read would cost each file one more
+  // call. Where most files were marked before, the read comes first, as a
+  // write that finds attributes stored would be a call in vain.
+  if (files > 0) reading.mostlyUnstored.store(unstored * 2 > files, std::memory_order_relaxed);
 }
 
 // Reads the entries of batch after batch until the folder is read to its end
