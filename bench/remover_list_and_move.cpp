@@ -21,7 +21,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,77 +65,10 @@ struct RemoverPc {
   fs::path list() const { return drive() / "SAVE" / "WATCH.003"; }
 };
 
-/// Ripulo18 running headless on the PC, its screens read as they come.
-struct Remover {
-  pid_t pid = -1;
-  int keys = -1;
-  FILE* screens = nullptr;
-  Clock::time_point started;
-
-  explicit Remover(const RemoverPc& pc) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) fail("pipe");
-    started = Clock::now();
-    pid = fork();
-    if (pid < 0) fail("fork");
-    if (pid == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-      if (chdir(pc.program().c_str()) != 0) _exit(127);
-      setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
-      unsetenv("LINES");
-      execl((pc.program() / "Ripulo18").c_str(), "Ripulo18", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    keys = toChild[1];
-    screens = fdopen(fromChild[0], "r");
-  }
-
-  void send(const std::string& notation) const {
-    if (write(keys, notation.data(), notation.size()) != static_cast<ssize_t>(notation.size()))
-      fail("cannot feed the remover");
-  }
-
-  /// Reads until the next screen that waits for a key has been written whole
-  /// (its header and 25 rows); false at the end of the output.
-  bool nextKeyScreen(std::string* text = nullptr) const {
-    char* line = nullptr;
-    size_t capacity = 0;
-    int rows = -1;
-    bool found = false;
-    while (getline(&line, &capacity, screens) > 0) {
-      if (rows < 0) {
-        if (std::strncmp(line, "=== Ripulo18 key ===", 20) == 0) rows = 0;
-        continue;
-      }
-      if (text) *text += line;
-      if (++rows == 25) {
-        found = true;
-        break;
-      }
-    }
-    free(line);
-    return found;
-  }
-
-  /// Closes the input (the next key read ends the program) and waits; the
-  /// peak resident size in KiB.
-  long finish() {
-    if (keys >= 0) close(keys);
-    keys = -1;
-    char buffer[4096];
-    while (fread(buffer, 1, sizeof buffer, screens) > 0) {
-    }
-    fclose(screens);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
-    return usage.ru_maxrss;
-  }
-};
+/// Ripulo18 running headless on the PC, started in its program directory.
+HeadlessProgram startRemover(const RemoverPc& pc) {
+  return HeadlessProgram(pc.program(), "Ripulo18", pc.program(), pc.root / "prefix", false);
+}
 
 struct ListResult {
   double remover = 0;
@@ -162,13 +94,15 @@ ListResult listOnce(const fs::path& installed, long entries) {
   writeFile(pc.list(), list);
 
   ListResult result;
-  Remover remover(pc);
+  HeadlessProgram remover = startRemover(pc);
   remover.send("<Enter><Enter>");
-  std::string page;
-  if (!remover.nextKeyScreen() || !remover.nextKeyScreen() || !remover.nextKeyScreen(&page))
+  if (!remover.nextKeyScreen() || !remover.nextKeyScreen() || !remover.nextKeyScreen())
     fail("the remover ended before its list");
   result.remover = secondsSince(remover.started);
-  result.peakKiB = remover.finish();
+  const std::string page = remover.screen;
+  remover.closeKeys();
+  double whole = 0;
+  remover.finish(whole, result.peakKiB);
   if (page.find("F0000000.DLL") == std::string::npos) fail("the first page does not show the list:\n" + page);
 
   result.find = timeShell("find " + quoted(pc.watched()) + " -maxdepth 1 -type f -printf '%s %f\\n' > " +
@@ -269,7 +203,7 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
   writeFile(pc.list(), "BIG.DAT\r\n");
 
   MoveResult result;
-  Remover remover(pc);
+  HeadlessProgram remover = startRemover(pc);
   // Start, choose, the delete letter, yes at the question; the key that goes
   // on starts the removal.
   remover.send("<Enter><Enter>YY");
@@ -277,10 +211,12 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
     if (!remover.nextKeyScreen()) fail("the remover ended before its removal");
   Clock::time_point start = Clock::now();
   remover.send("<Enter>");
-  std::string prompt;
-  if (!remover.nextKeyScreen(&prompt)) fail("the remover ended during its removal");
+  if (!remover.nextKeyScreen()) fail("the remover ended during its removal");
   result.remover = secondsSince(start);
-  result.peakKiB = remover.finish();
+  const std::string prompt = remover.screen;
+  remover.closeKeys();
+  double whole = 0;
+  remover.finish(whole, result.peakKiB);
   const fs::path moved = pc.diskette() / "BIG.DAT";
   if (fs::exists(source) || !fs::exists(moved) ||
       fs::file_size(moved) != static_cast<std::uintmax_t>(mib) << 20)

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,18 +260,21 @@ inline long countLines(const fs::path& path) {
   return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
 
-/// VELTRANE running headless on a BenchPc: keys go to its standard input, its
-/// screens come from its standard output.
-struct Tracker {
+/// A program of the suite running headless on a PC: keys go to its standard
+/// input, its screens come from its standard output.
+struct HeadlessProgram {
+  std::string name;  ///< as its screens' headers give it
   pid_t pid = -1;
   FILE* screens = nullptr;
   int keys = -1;
   Clock::time_point started;
   std::string screen;  ///< the rows of the last key screen
-  Clock::time_point removerSeen{};  ///< when the remover's first screen began
 
-  /// Starts VELTRANE on the PC, on one core when `oneCore` is set.
-  explicit Tracker(const BenchPc& pc, bool oneCore = false) {
+  /// Starts programDir/name in `folder` on the PC whose Wine prefix is
+  /// `prefix`, on one core when `oneCore` is set.
+  HeadlessProgram(const fs::path& programDir, const std::string& programName, const fs::path& folder,
+                  const fs::path& prefix, bool oneCore)
+      : name(programName) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) fail("pipe");
     started = Clock::now();
@@ -280,10 +284,10 @@ struct Tracker {
       // dup2 clears close-on-exec on the copies; the pipes' own ends close at exec.
       if (dup2(toChild[0], 0) < 0 || dup2(fromChild[1], 1) < 0) _exit(127);
       if (oneCore) keepToOneCore();
-      if (chdir(pc.drive().c_str()) != 0) _exit(127);
-      setenv("WINEPREFIX", (pc.root / "prefix").c_str(), 1);
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      setenv("WINEPREFIX", prefix.c_str(), 1);
       unsetenv("LINES");
-      execl((pc.program() / "VELTRANE").c_str(), "VELTRANE", static_cast<char*>(nullptr));
+      execl((programDir / name).c_str(), name.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(toChild[0]);
@@ -292,10 +296,10 @@ struct Tracker {
     keys = toChild[1];
   }
 
-  Tracker(const Tracker&) = delete;
-  Tracker& operator=(const Tracker&) = delete;
+  HeadlessProgram(const HeadlessProgram&) = delete;
+  HeadlessProgram& operator=(const HeadlessProgram&) = delete;
 
-  ~Tracker() {
+  ~HeadlessProgram() {
     closeKeys();
     if (screens) fclose(screens);
     if (pid > 0) {
@@ -304,16 +308,19 @@ struct Tracker {
     }
   }
 
-  /// Reads the output up to the tracker's next key wait and keeps that screen;
-  /// false when the output ends first.
-  bool nextKeyScreen() {
+  /// Reads the output up to the program's next key wait and keeps that
+  /// screen; every line before it goes to `seen` when given. False when the
+  /// output ends first.
+  bool nextKeyScreen(const std::function<void(const char*)>& seen = {}) {
+    const std::string header = "=== " + name + " key ===";
     char* line = nullptr;
     size_t capacity = 0;
     bool found = false;
     while (!found && getline(&line, &capacity, screens) > 0) {
-      if (std::strncmp(line, "=== Ripulo18", 12) == 0 && removerSeen == Clock::time_point{})
-        removerSeen = Clock::now();
-      if (std::strncmp(line, "=== VELTRANE key ===", 20) != 0) continue;
+      if (std::strncmp(line, header.c_str(), header.size()) != 0) {
+        if (seen) seen(line);
+        continue;
+      }
       screen.clear();
       for (int row = 0; row < 25 && getline(&line, &capacity, screens) > 0; ++row) screen += line;
       found = true;
@@ -322,39 +329,23 @@ struct Tracker {
     return found;
   }
 
-  /// Reads up to the next key screen, which must show `text`; fails with the
-  /// screen that came instead, or with the end of the output.
-  void expectScreen(const std::string& text, const std::string& what) {
-    if (!nextKeyScreen()) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      pid = -1;
-      std::string end = !WIFEXITED(status)              ? "signal " + std::to_string(WTERMSIG(status))
-                        : WEXITSTATUS(status) == 127 ? "it could not start"
-                                                     : "exit code " + std::to_string(WEXITSTATUS(status));
-      fail("the tracker ended before " + what + " (" + end + "); its last screen:\n" + screen);
-    }
-    if (screen.find(text) == std::string::npos)
-      fail("the tracker did not show " + what + " (\"" + text + "\") but:\n" + screen);
-  }
-
   void send(const std::string& notation) {
     if (write(keys, notation.data(), notation.size()) != static_cast<ssize_t>(notation.size()))
-      fail("cannot feed the tracker");
+      fail("cannot feed " + name);
   }
 
-  /// Ends the input: the tracker's next key read is a Ctrl-Break, and every
+  /// Ends the input: the program's next key read is a Ctrl-Break, and every
   /// one after it an Enter.
   void closeKeys() {
     if (keys >= 0) close(keys);
     keys = -1;
   }
 
-  /// Waits for the end of the process, reading the rest of its output; the
-  /// wall time since the start and the largest resident size (the children's
-  /// included) in KiB.
-  void finish(double& seconds, long& peakKiB) {
-    while (nextKeyScreen()) {
+  /// Waits for the end of the process, reading the rest of its output (each
+  /// line to `seen` when given); its wait status, the wall time since the
+  /// start and the largest resident size (the children's included) in KiB.
+  int finish(double& seconds, long& peakKiB, const std::function<void(const char*)>& seen = {}) {
+    while (nextKeyScreen(seen)) {
     }
     int status = 0;
     rusage usage{};
@@ -362,7 +353,56 @@ struct Tracker {
     seconds = secondsSince(started);
     pid = -1;
     peakKiB = usage.ru_maxrss;
+    return status;
+  }
+};
+
+/// VELTRANE running headless on a BenchPc.
+struct Tracker {
+  HeadlessProgram program;
+  Clock::time_point removerSeen{};  ///< when the remover's first screen began
+
+  /// Starts VELTRANE on the PC, on one core when `oneCore` is set.
+  explicit Tracker(const BenchPc& pc, bool oneCore = false)
+      : program(pc.program(), "VELTRANE", pc.drive(), pc.root / "prefix", oneCore) {}
+
+  /// Reads the output up to the tracker's next key wait and keeps that screen;
+  /// false when the output ends first.
+  bool nextKeyScreen() { return program.nextKeyScreen(noteRemover()); }
+
+  /// Reads up to the next key screen, which must show `text`; fails with the
+  /// screen that came instead, or with the end of the output.
+  void expectScreen(const std::string& text, const std::string& what) {
+    if (!nextKeyScreen()) {
+      int status = 0;
+      waitpid(program.pid, &status, 0);
+      program.pid = -1;
+      std::string end = !WIFEXITED(status)              ? "signal " + std::to_string(WTERMSIG(status))
+                        : WEXITSTATUS(status) == 127 ? "it could not start"
+                                                     : "exit code " + std::to_string(WEXITSTATUS(status));
+      fail("the tracker ended before " + what + " (" + end + "); its last screen:\n" + program.screen);
+    }
+    if (program.screen.find(text) == std::string::npos)
+      fail("the tracker did not show " + what + " (\"" + text + "\") but:\n" + program.screen);
+  }
+
+  void send(const std::string& notation) { program.send(notation); }
+
+  void closeKeys() { program.closeKeys(); }
+
+  /// Waits for the end of the process, as HeadlessProgram::finish; fails
+  /// unless it ends with exit code 0.
+  void finish(double& seconds, long& peakKiB) {
+    int status = program.finish(seconds, peakKiB, noteRemover());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the tracker did not end with exit code 0");
+  }
+
+  /// Notes when the first line of the remover's screens comes.
+  std::function<void(const char*)> noteRemover() {
+    return [this](const char* line) {
+      if (std::strncmp(line, "=== Ripulo18", 12) == 0 && removerSeen == Clock::time_point{})
+        removerSeen = Clock::now();
+    };
   }
 
   /// The first run up to the wait for the installation: a new register, the

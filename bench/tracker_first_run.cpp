@@ -37,7 +37,7 @@ Run runTracker(const fs::path& installed, int files) {
   {
     Tracker tracker(pc);
     tracker.runFirstRun(pc);
-    run.seconds = secondsSince(tracker.started);
+    run.seconds = secondsSince(tracker.program.started);
     tracker.closeKeys();
     double whole = 0;
     long peak = 0;
