@@ -333,14 +333,6 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   return result;
 }
 
-ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name) {
-  ResolvedPath result = folder;
-  result.isRoot = false;
-  result.entryKnown = false;
-  resolveLast(result, folder.host, nullptr, std::string(name));
-  return result;
-}
-
 std::string dosPathOf(const std::string& hostPath) {
   std::string real = realPathOf(hostPath);
   if (real.empty()) real = hostPath;

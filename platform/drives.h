@@ -42,12 +42,6 @@ struct ResolvedPath {
 /// first; "." and ".." work as in DOS and never leave the drive's root.
 ResolvedPath resolvePath(std::string_view dosPath);
 
-/// What resolvePath gives for `name` (one component, neither "." nor "..")
-/// inside `folder`, a path resolved before to an existing folder: one look
-/// into the folder instead of the whole way from the drive's root, for the
-/// many entries of one folder. The folder must not have moved since.
-ResolvedPath resolveEntry(const ResolvedPath& folder, std::string_view name);
-
 /// The DOS path of a host path: the drive whose root is the longest prefix of
 /// its real path, Z: as the fallback ("C:\VELTRANE\VELTRANE").
 std::string dosPathOf(const std::string& hostPath);

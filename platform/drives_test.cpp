@@ -62,37 +62,6 @@ TEST(Drives, ResolvesDosPaths) {
   EXPECT_EQ(resolvePath("a:\\x").drive, 'A');
 }
 
-// An entry of a folder resolved before comes out as the whole path would.
-TEST(Drives, AnEntryOfAResolvedFolderAsTheWholePath) {
-  TestPc pc;
-  pc.write("C:\\Windows\\System.ini", "x");
-  pc.write("C:\\Windows\\system.INI", "y");
-  pc.write("C:\\Windows\\Win.ini", "z");
-  pc.write("C:\\ROOT.TXT", "r");
-  struct Case {
-    const char* folder;
-    const char* name;
-  } cases[] = {
-      {"C:\\WINDOWS", "WIN.INI"},     {"C:\\WINDOWS", "System.ini"}, {"C:\\WINDOWS", "system.INI"},
-      {"C:\\WINDOWS", "SYSTEM.INI"},  {"C:\\WINDOWS", "NEW.DAT"},    {"C:\\", "ROOT.TXT"},
-      {"C:\\", "root.txt"},
-  };
-  for (const Case& c : cases) {
-    ResolvedPath folder = resolvePath(c.folder);
-    ASSERT_EQ(folder.error, 0) << c.folder;
-    std::string whole = std::string(c.folder) + (std::string(c.folder).back() == '\\' ? "" : "\\") + c.name;
-    ResolvedPath expected = resolvePath(whole);
-    ResolvedPath entry = resolveEntry(folder, c.name);
-    EXPECT_EQ(entry.error, expected.error) << whole;
-    EXPECT_EQ(entry.host, expected.host) << whole;
-    EXPECT_EQ(entry.exists, expected.exists) << whole;
-    EXPECT_EQ(entry.isRoot, expected.isRoot) << whole;
-    EXPECT_EQ(entry.drive, expected.drive) << whole;
-    EXPECT_EQ(entry.writeProtected, expected.writeProtected) << whole;
-    EXPECT_EQ(entry.entryKnown, expected.entryKnown) << whole;
-  }
-}
-
 // What a resolution saw of the entry stands for a stat only where it is one.
 TEST(Drives, TheEntryAsTheResolutionSawIt) {
   TestPc pc;

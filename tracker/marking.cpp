@@ -9,7 +9,6 @@
 #include "common/colours.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
-#include "platform/attribute_writes.h"
 #include "platform/console.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
@@ -50,8 +49,6 @@ void markDirectories() {
       clearArchiveBit(directory, result, entry);
       advanceSpinner();
     } while (result == 0);
-    // The writes left to the walk go on behind it; the line ends when they are done.
-    platform::finishFileAttributes();
 
     platform::writeLine();
     if (uint16_t pending = platform::ioStatus(); pending != 0)
@@ -70,11 +67,11 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   // file whose archive bit is clear already would only get its own bits back.
   // The search has cleared the bit wherever it could; what still shows it
   // (a write that failed, a drive that takes no writes) is tried once more
-  // here, behind the walk. A failure of a single entry is passed over: the
-  // walk goes on.
+  // here, with the questions a drive not ready or write-protected puts to the
+  // user. A failure of a single entry is passed over: the walk goes on.
   if (!(entry.attribute & platform::attrArchive)) return;
-  platform::queueFileAttributes(entryPath(directory, entry.name),
-                                static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
+  platform::setFileAttributes(entryPath(directory, entry.name),
+                              static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
 }
 
 void keepListedName(MarkedListing& listing, uint16_t searchResult, const platform::SearchRecord& entry) {

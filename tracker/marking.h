@@ -23,9 +23,8 @@ void markDirectories();
 
 /// Clears the archive bit of the entry just found in `directory` (joined with a
 /// backslash unless it ends with one), unless the search failed, the entry is
-/// "." or "..", or its attribute byte is exactly a plain directory. The write
-/// is queued: it is done by platform::finishFileAttributes at the latest,
-/// which markDirectories calls at the end of each directory.
+/// "." or "..", its attribute byte is exactly a plain directory, or the
+/// search shows the bit clear already.
 void clearArchiveBit(const conkit::Text255& directory, uint16_t searchResult,
                      const platform::SearchRecord& entry);
 
