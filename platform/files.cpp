@@ -160,6 +160,21 @@ uint16_t replaceAcrossFileSystems(const std::string& source, const std::string& 
   return 0;
 }
 
+// Puts the folder of the host entry on the disk, so that an entry made or
+// renamed in it stays after a crash; true unless the flush failed (a file
+// system that cannot flush a folder counts as done).
+bool syncFolderOf(const std::string& host) {
+  std::size_t slash = host.find_last_of('/');
+  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return true;
+  bool flushed = fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
+  int saved = errno;
+  close(folderFd);
+  errno = saved;
+  return flushed;
+}
+
 uint16_t replaceOnce(std::string_view from, std::string_view to, char& drive) {
   ResolvedPath source = resolvePath(from);
   drive = source.drive;
@@ -192,13 +207,7 @@ uint16_t replaceOnce(std::string_view from, std::string_view to, char& drive) {
     if (code) return code;
   }
   markArchive(host);
-  std::size_t slash = host.find_last_of('/');
-  std::string folderPath = slash == 0 ? "/" : host.substr(0, slash);
-  int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
+  syncFolderOf(host);
   return 0;
 }
 
@@ -243,15 +252,7 @@ uint16_t createFile(std::string_view path, OpenPurpose purpose, uint8_t attribut
 bool flushToDisk(int fd, const std::string& host) {
   if (fsync(fd) != 0) return false;
   // A new file is only safe once its folder is on the disk too.
-  std::size_t slash = host.find_last_of('/');
-  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return true;
-  bool flushed = fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
-  int saved = errno;
-  close(folderFd);
-  errno = saved;
-  return flushed;
+  return syncFolderOf(host);
 }
 
 void ignoreFileSizeSignal() {
