@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "conkit/text_format.h"
-#include "platform/console.h"
-#include "platform/dir_search.h"
-#include "platform/files.h"
+#include "platform/console/console.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/files.h"
 #include "platform/program.h"
 
 namespace common {

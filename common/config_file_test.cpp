@@ -13,7 +13,7 @@
 
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "platform/test_pc.h"

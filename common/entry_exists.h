@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "conkit/text255.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace common {
 

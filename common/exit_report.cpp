@@ -15,11 +15,11 @@
 #include "common/program_state.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/console/console.h"
+#include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 
 namespace common {
 

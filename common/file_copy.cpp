@@ -9,10 +9,10 @@
 #include "common/message_catalogue.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
-#include "platform/console.h"
-#include "platform/dir_search.h"
+#include "platform/console/console.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 
 namespace common {
 

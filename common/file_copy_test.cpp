@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/program_state.h"
-#include "platform/console.h"
-#include "platform/dir_search.h"
+#include "platform/console/console.h"
+#include "platform/dos/dir_search.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 

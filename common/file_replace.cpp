@@ -5,7 +5,7 @@
 #include <source_location>
 
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 

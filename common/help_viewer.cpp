@@ -18,9 +18,9 @@
 #include "common/program_state.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/screen_memory.h"
+#include "platform/console/console.h"
+#include "platform/dos/files.h"
+#include "platform/console/screen_memory.h"
 
 namespace common {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 #include "platform/test_child.h"
 #include "platform/test_pc.h"
 

@@ -9,8 +9,8 @@
 #include "common/config_file.h"
 #include "common/program_state.h"
 #include "conkit/text_format.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/console/console.h"
+#include "platform/dos/files.h"
 
 namespace common {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 

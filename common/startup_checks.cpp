@@ -10,7 +10,7 @@
 #include "common/entry_exists.h"
 #include "common/help_viewer.h"
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/program.h"
 
 namespace common {

@@ -11,7 +11,7 @@
 
 #include "common/config_file.h"
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "platform/test_pc.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/screen_memory.h"
+#include "platform/console/console.h"
+#include "platform/console/screen_memory.h"
 
 namespace conkit {
 

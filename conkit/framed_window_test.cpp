@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/screen_memory.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen_memory.h"
 
 namespace conkit {
 namespace {

@@ -1,7 +1,7 @@
 // Key decoding for the list browser and its page counters.
 #include "conkit/key_code.h"
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace conkit {
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/program.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/screen_memory.h"
+#include "platform/console/console.h"
+#include "platform/console/screen_memory.h"
 
 namespace conkit {
 namespace {

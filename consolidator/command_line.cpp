@@ -6,7 +6,7 @@
 #include <string>
 
 #include "consolidator/state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/program.h"
 
 namespace consolidator {

@@ -18,7 +18,7 @@
 #include "consolidator/store_paths.h"
 #include "conkit/framed_window.h"
 #include "conkit/key_code.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/program.h"
 
 namespace consolidator {

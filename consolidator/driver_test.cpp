@@ -6,7 +6,7 @@
 
 #include "consolidator/state.h"
 #include "consolidator/step_test_pc.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace consolidator {
 namespace {

@@ -17,10 +17,10 @@
 #include "consolidator/source_listing.h"
 #include "consolidator/state.h"
 #include "consolidator/store_paths.h"
-#include "platform/console.h"
-#include "platform/dir_search.h"
+#include "platform/console/console.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/program.h"
 
 namespace consolidator {

@@ -2,7 +2,7 @@
 #include "consolidator/source_listing.h"
 
 #include "consolidator/store_paths.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace consolidator {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "consolidator/step_test_pc.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace consolidator {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
 #include "consolidator/state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/same_entry.h"
+#include "platform/dos/same_entry.h"
 
 namespace consolidator {
 

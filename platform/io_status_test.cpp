@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 #include "platform/test_pc.h"
 
 namespace platform {

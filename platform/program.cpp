@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
+#include "platform/dos/drives.h"
+#include "platform/console/keyboard.h"
 #include "platform/length_stamp.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/length_stamp.h"
 #include "platform/test_child.h"

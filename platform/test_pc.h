@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "conkit/line_list.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/state.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conkit/line_list.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "remover/step_test_pc.h"
 
 namespace remover {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace remover {
 

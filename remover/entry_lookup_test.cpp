@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "remover/step_test_pc.h"
 
 namespace remover {

@@ -1,7 +1,7 @@
 // The remover's plain key reads.
 #include "remover/key_answers.h"
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace remover {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/program_state.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "remover/installation_choice.h"
 #include "remover/state.h"

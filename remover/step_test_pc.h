@@ -8,7 +8,7 @@
 
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 #include "remover/state.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dir_search.h"
-#include "platform/drives.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/drives.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // keeping, per directory, the list of the files the installation added.
 #pragma once
 #include "conkit/text255.h"
-#include "platform/name_set.h"
+#include "platform/dos/name_set.h"
 #include "tracker/state.h"
 
 namespace tracker {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/program.h"
 #include "tracker/marking.h"
 #include "tracker/savings_store.h"

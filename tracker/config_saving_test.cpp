@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/program.h"
 #include "tracker/savings_store.h"
 #include "tracker/step_test_pc.h"

@@ -9,7 +9,7 @@
 #include "common/colours.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/program.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "conkit/text255.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "tracker/state.h"
 
 namespace tracker {

@@ -7,7 +7,7 @@
 
 #include "common/program_state.h"
 #include "conkit/text255.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace tracker {
 

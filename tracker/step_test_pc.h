@@ -8,8 +8,8 @@
 
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
-#include "platform/console.h"
-#include "platform/dir_search.h"
+#include "platform/console/console.h"
+#include "platform/dos/dir_search.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 #include "tracker/state.h"

@@ -1,6 +1,6 @@
 // DOS file handles, and delete, rename and make directory under the I/O
 // status rules.
-#include "platform/files.h"
+#include "platform/dos/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <csignal>
 #include <vector>
 
-#include "platform/attributes.h"
-#include "platform/dir_search.h"
+#include "platform/dos/attributes.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/drives.h"
-#include "platform/file_open.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/file_open.h"
 #include "platform/io_status.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // Reading one host folder for a directory search, on several threads when it
 // is large.
-#include "platform/folder_read.h"
+#include "platform/dos/folder_read.h"
 
 #include <dirent.h>
 #include <sched.h>
@@ -16,9 +16,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 #include "platform/cp437.h"
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 namespace platform {
 

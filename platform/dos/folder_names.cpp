@@ -25,7 +25,7 @@
 //   notices from the parent: the child forgets everything and starts its own.
 // Without inotify (or /proc, through which the open folder is watched) every
 // lookup reads the folder.
-#include "platform/folder_names.h"
+#include "platform/dos/folder_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 namespace platform {
 

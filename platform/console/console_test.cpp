@@ -1,9 +1,9 @@
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/io_status.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 
 namespace platform {
 namespace {

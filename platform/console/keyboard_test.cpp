@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 #include "platform/test_child.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // Names in one block of text, found through an open-addressed table.
-#include "platform/name_set.h"
+#include "platform/dos/name_set.h"
 
 #include <algorithm>
 #include <functional>

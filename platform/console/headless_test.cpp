@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "platform/test_child.h"

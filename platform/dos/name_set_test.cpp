@@ -1,4 +1,4 @@
-#include "platform/name_set.h"
+#include "platform/dos/name_set.h"
 
 #include <gtest/gtest.h>
 

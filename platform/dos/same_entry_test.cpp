@@ -1,4 +1,4 @@
-#include "platform/same_entry.h"
+#include "platform/dos/same_entry.h"
 
 #include <gtest/gtest.h>
 

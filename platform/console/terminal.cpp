@@ -26,12 +26,12 @@
 #include <curses.h>
 #endif
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 
 namespace platform {
 namespace {

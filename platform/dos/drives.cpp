@@ -1,5 +1,5 @@
 // Drive letters over host folders and DOS paths over host paths.
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
-#include "platform/folder_names.h"
+#include "platform/dos/folder_names.h"
 
 namespace platform {
 

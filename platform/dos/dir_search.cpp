@@ -1,14 +1,14 @@
 // Directory search with DOS wildcards and attribute masks, and the attribute
 // services over single paths.
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 #include <sys/stat.h>
 
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
-#include "platform/drives.h"
-#include "platform/folder_read.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/folder_read.h"
 
 namespace platform {
 

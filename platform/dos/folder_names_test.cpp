@@ -1,4 +1,4 @@
-#include "platform/folder_names.h"
+#include "platform/dos/folder_names.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 #include "platform/test_child.h"
 #include "platform/test_pc.h"
 

@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 #include <sys/mount.h>
 
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/test_pc.h"
 
 namespace platform {

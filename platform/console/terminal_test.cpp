@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 #include "platform/test_child.h"
 
 namespace platform {

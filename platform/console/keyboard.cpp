@@ -1,16 +1,16 @@
 // Key reading through the BIOS keyboard ring, the extended-key prefix, the
 // key-waiting test and Ctrl-Break.
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 
 namespace platform {
 namespace {

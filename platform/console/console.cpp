@@ -1,15 +1,15 @@
 // The text console: the current window on the screen, the text attribute, the
 // cursor (kept where the BIOS keeps it, 0040:0050), output through the window
 // as the PC console does it, typed lines and pauses.
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/console/backend.h"
 #include "platform/io_status.h"
-#include "platform/keyboard.h"
-#include "platform/screen_memory.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen_memory.h"
 
 namespace platform {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 

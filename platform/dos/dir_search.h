@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/name_set.h"
+#include "platform/dos/name_set.h"
 
 namespace platform {
 

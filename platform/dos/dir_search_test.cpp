@@ -1,4 +1,4 @@
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
-#include "platform/files.h"
+#include "platform/dos/files.h"
 #include "platform/test_pc.h"
 
 namespace platform {

@@ -1,13 +1,13 @@
 // The PC's colour text screen memory and BIOS data area, kept in this process.
 // Both start as a PC leaves them after booting into 80 x 25 colour text: a
 // blank screen in light grey on black and an empty keyboard buffer.
-#include "platform/screen_memory.h"
+#include "platform/console/screen_memory.h"
 
 #include <array>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace platform {
 namespace {

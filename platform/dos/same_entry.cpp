@@ -1,9 +1,9 @@
 // Entry identity by device and inode, after the DOS paths are resolved.
-#include "platform/same_entry.h"
+#include "platform/dos/same_entry.h"
 
 #include <sys/stat.h>
 
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // DOS attributes kept on host files.
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 
 #include <linux/magic.h>
 #include <sys/statfs.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
 
 namespace platform {

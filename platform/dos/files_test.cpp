@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/dos/files.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/attributes.h"
+#include "platform/dos/attributes.h"
 #include "platform/dos_errors.h"
-#include "platform/file_open.h"
-#include "platform/files.h"
+#include "platform/dos/file_open.h"
+#include "platform/dos/files.h"
 #include "platform/io_status.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
 
 namespace platform {
 
