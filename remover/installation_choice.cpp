@@ -46,8 +46,11 @@ Text255 refusalText(LineFault fault) {
   if (fault == LineFault::noNumber)
     return italian ? "Riga senza numero, spazio e nome d'installazione: non si pu\x95 scegliere."  // può
                    : "No installation number, blank and name on this line: it cannot be chosen.";
-  return italian ? "Numero oltre 997 (suffissi di quattro cifre): non si pu\x95 rimuovere."  // può
-                 : "Number above 997 (four-digit suffixes): this one cannot be removed.";
+  if (fault == LineFault::numberTooLarge)
+    return italian ? "Numero oltre 997 (suffissi di quattro cifre): non si pu\x95 rimuovere."  // può
+                   : "Number above 997 (four-digit suffixes): this one cannot be removed.";
+  return italian ? "VELTRANE non d\x85 questo numero (solo 1, 4, 7, ...): non si pu\x95 scegliere."  // dà, può
+                 : "VELTRANE never gives this number (only 1, 4, 7, ...): it cannot be chosen.";
 }
 
 void drawChoiceScreen(int16_t& shown) {
@@ -232,7 +235,8 @@ LineFault faultOf(const Text255& line) {
     if (c < '0' || c > '9') return LineFault::noNumber;
     if (value <= maxInstallNumber) value = value * 10 + (c - '0');
   }
-  return value > maxInstallNumber ? LineFault::numberTooLarge : LineFault::usable;
+  if (value > maxInstallNumber) return LineFault::numberTooLarge;
+  return value % 3 == 1 ? LineFault::usable : LineFault::numberNotGiven;
 }
 
 }  // namespace remover

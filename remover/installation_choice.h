@@ -26,15 +26,16 @@ void loadRegisterNames();
 /// The choice screen: Up and Down move the highlight (scrolling past a page),
 /// F1 shows help, Enter chooses, Esc leaves (stopRequested). Enter on no line
 /// (the register became shorter) is ignored; Enter on a line that is not a
-/// recorded installation (no number and blank, or a number above 997) says
-/// why on the screen and is ignored too. Sets chosenLine, chosenOccurrence
-/// and chosenName.
+/// recorded installation (no number and blank, a number above 997, or one the
+/// tracker never gives) says why on the screen and is ignored too. Sets
+/// chosenLine, chosenOccurrence and chosenName.
 void chooseInstallation();
 
 /// Finds the chosen line again in the register as it is now (the same line,
 /// counted among lines of the same text) and sets installNumber, numberText,
-/// suffixText (that of n + 2); then reads [NomiFile]. A line that is gone
-/// writes catalogue line 30 and sets stopRequested.
+/// suffixText (that of n + 2); then reads [NomiFile]. A line that is gone, or
+/// one that faultOf does not find usable, writes catalogue line 30 and sets
+/// stopRequested.
 void resolveInstallation();
 
 /// suffixText from numberText by the value of installNumber: two zeros in
@@ -55,8 +56,11 @@ Text255 firstWord(const Text255& line, std::size_t& position);
 /// The characters from position (1-based) to the end; empty beyond it.
 Text255 restFrom(const Text255& line, std::size_t position);
 
-/// Why a register line cannot be chosen, or usable.
-enum class LineFault { usable, noNumber, numberTooLarge };
+/// Why a register line cannot be chosen, or usable. The tracker gives every
+/// installation a first number 1, 4, 7, ... (3k + 1): any other number would
+/// name the savings of two installations at once (2 takes 002 to 004), so
+/// such a line (a hand edit) is refused as well.
+enum class LineFault { usable, noNumber, numberTooLarge, numberNotGiven };
 LineFault faultOf(const Text255& line);
 
 }  // namespace remover

@@ -69,6 +69,9 @@ TEST(InstallationChoice, LinesThatCanBeChosen) {
       {"99999999999 far", LineFault::numberTooLarge}, {"noblank", LineFault::noNumber},
       {"", LineFault::noNumber},                {" 4 lead", LineFault::noNumber},
       {"x7 name", LineFault::noNumber},         {"-3 minus", LineFault::noNumber},
+      {"0 X", LineFault::numberNotGiven},       {"2 Hand edited", LineFault::numberNotGiven},
+      {"3 three", LineFault::numberNotGiven},   {"996 near", LineFault::numberNotGiven},
+      {"0010 zeros", LineFault::usable},
   };
   for (const Case& c : cases) EXPECT_EQ(faultOf(c.line), c.fault) << c.line;
 }
@@ -92,6 +95,18 @@ TEST(InstallationChoice, APlainKeyRedrawsTheWholeList) {
   chooseFrom(pc, "1 A\r\n4 B\r\n7 C\r\n", "xyz<Esc>");
   EXPECT_TRUE(common::stopRequested);
   for (const char* name : {"1 A", "4 B", "7 C"}) EXPECT_EQ(StepTestPc::rowsShowing(name), 1) << name;
+}
+
+TEST(InstallationChoice, ANumberTheTrackerNeverGivesIsNotResolved) {
+  StepTestPc pc;
+  pc.pc.write("C:\\VELTRANE\\UNINSTAL.INI", "[NomiFile]\r\nIni files: 0\r\nWatched dirs:   0\r\n");
+  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 One\r\n2 Hand edited\r\n");
+  chosenLine = "2 Hand edited";
+  chosenOccurrence = 1;
+  resolveInstallation();
+  EXPECT_TRUE(common::stopRequested);
+  EXPECT_EQ(StepTestPc::rowsShowing("M30"), 1);
+  EXPECT_EQ(suffixText, "") << "no savings suffix to act on";
 }
 
 TEST(InstallationChoice, ALineGoneFromTheRegisterIsReported) {

@@ -121,6 +121,7 @@ TEST(RemoverChoice, LinesThatAreNoInstallationCannotBeChosen) {
       {"noblank", "No installation number, blank and name on this line: it cannot be chosen."},
       {"x7 name", "No installation number, blank and name on this line: it cannot be chosen."},
       {"998 Too far", "Number above 997 (four-digit suffixes): this one cannot be removed."},
+      {"2 Hand edited", "VELTRANE never gives this number (only 1, 4, 7, ...): it cannot be chosen."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -136,6 +137,33 @@ TEST(RemoverChoice, LinesThatAreNoInstallationCannotBeChosen) {
     ASSERT_GE(list, refused + 1);
     EXPECT_TRUE(result.screens[list].shows("Good"));
     EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), std::string(c.line) + "\r\n4 Good\r\n");
+  }
+}
+
+TEST(RemoverChoice, ANumberTheTrackerNeverGivesTouchesNoOtherInstallationsSavings) {
+  // 2 would take the suffixes 002 to 004, 0 the suffixes 000 to 002: both
+  // reach into installation 1's savings.
+  for (const char* handEdited : {"2 Hand edited", "0 X"}) {
+    SCOPED_TRACE(handEdited);
+    Pc pc;
+    record(pc, {1, "One", {"ONE.HLP"}, {"ONE.DLL"}, {"WIN.001", "WIN.003"}});
+    pc.write(saved("NOMEINST.DAT"), "1 One\r\n" + std::string(handEdited) + "\r\n");
+    const Lines store = pc.names(saveDir);
+    // Enter on the line, then the keys of a removal and of forgetting: none
+    // of them gets past the choice screen.
+    RunResult result =
+        pc.run("Ripulo18", chooseKeys(1) + removeKeys() + forget() + yes() + "<Enter><Esc>");
+
+    EXPECT_GE(result.screenShowing("VELTRANE never gives this number"), 0) << result.output;
+    EXPECT_FALSE(result.shows(line(listTitle))) << "the list is never reached";
+    EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 One\r\n" + std::string(handEdited) + "\r\n");
+    EXPECT_EQ(pc.names(saveDir), store);
+    EXPECT_EQ(pc.lines(saved("WINDIR.003")), Lines{"ONE.HLP"});
+    EXPECT_EQ(pc.lines(saved("SYSDIR.003")), Lines{"ONE.DLL"});
+    EXPECT_EQ(pc.read(saved("WIN.003")), "saved WIN.003");
+    EXPECT_TRUE(pc.names("A:\\").empty());
+    EXPECT_TRUE(pc.exists("C:\\WINDOWS\\ONE.HLP"));
+    EXPECT_TRUE(pc.exists("C:\\WINDOWS\\SYSTEM\\ONE.DLL"));
   }
 }
 
