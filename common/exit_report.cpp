@@ -1,7 +1,7 @@
 // Every end of a program passes through here: the closing notice after a
 // normal end, or the report of a run-time error with its text from the
 // language's error file (line n is the text of error n). Each form waits for a
-// key and ends the process with exit code 0.
+// key and ends the process with the program's end status (0 unless it set one).
 #include "common/exit_report.h"
 
 #include <cstdint>
@@ -62,8 +62,8 @@ void writeLocation() {
 }
 
 [[noreturn]] void endProcess() {
-  platform::setExitCode(0);
-  platform::haltProgram(0);
+  platform::setExitCode(endStatus);
+  platform::haltProgram(endStatus);
 }
 
 /// The remover's and the consolidator's handler; only the remover names the

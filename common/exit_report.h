@@ -1,6 +1,7 @@
 // The exit handler of each program: the closing text, or a report of the
 // run-time error with its text from programDir\<language>.err; then a key wait,
-// and the process ends with exit code 0.
+// and the process ends with the end status (common/program_state.h), 0
+// unless the program set another.
 #pragma once
 #include <cstdint>
 

@@ -12,6 +12,7 @@ Text255 programFileName;
 ConfigFile config;
 bool stopRequested = false;
 bool savingsClash = false;
+uint8_t endStatus = 0;
 
 void resetProgramState(Program program) {
   thisProgram = program;
@@ -20,6 +21,7 @@ void resetProgramState(Program program) {
   config = ConfigFile{};
   stopRequested = false;
   savingsClash = false;
+  endStatus = 0;
   saveDirGiven = false;
   clearCatalogue();
 }

@@ -48,6 +48,11 @@ extern bool stopRequested;
 /// its exit report closes with a different notice then.
 extern bool savingsClash;
 
+/// The process exit status of an orderly end (0 unless the program sets
+/// another): TIDY! ends with 1 when it was to copy a store and did not copy
+/// all of it, so that a script can tell.
+extern uint8_t endStatus;
+
 /// Back to the state at program start (tests).
 void resetProgramState(Program program);
 

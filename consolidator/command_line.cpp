@@ -56,6 +56,8 @@ void readCommandLine() {
   const std::string argument = count == 1 ? platform::commandArgument(1) : std::string();
   if (count != 1 || isHelpOption(argument)) {
     writeSyntaxText();
+    // The help asked for is the run's whole work; a missing argument is not.
+    if (count == 1) common::endStatus = 0;
     common::stopRequested = true;
     return;
   }

@@ -8,7 +8,7 @@ namespace consolidator {
 /// destination, whatever they begin with. No argument, more than two, or one of
 /// "/?", "/H", "/h" (letter case counts) writes the syntax text; one other
 /// argument that begins with "/" writes the two error lines. Both set
-/// stopRequested.
+/// stopRequested; a help option also sets the end status back to 0.
 void readCommandLine();
 
 /// The syntax text, in both languages whatever the language is.

@@ -13,12 +13,16 @@
 #include "common/startup_checks.h"
 #include "consolidator/command_line.h"
 #include "consolidator/messages.h"
+#include "consolidator/savings_listing.h"
 #include "consolidator/savings_transfer.h"
 #include "consolidator/state.h"
 #include "consolidator/store_paths.h"
+#include "consolidator/transfer_summary.h"
 #include "conkit/framed_window.h"
 #include "conkit/key_code.h"
 #include "platform/console/console.h"
+#include "platform/dos/files.h"
+#include "platform/io_status.h"
 #include "platform/program.h"
 
 namespace consolidator {
@@ -86,13 +90,67 @@ void checkDirectories() {
 
 void writeFinalMessage() {
   platform::setForeground(common::colourYellow + blink);
-  platform::writeLine(transferIncomplete ? Text255("Error.") : catalogue(msgTransferDone));
+  if (notCopied.empty())
+    platform::writeLine(catalogue(msgTransferDone));
+  else
+    platform::writeLine(common::isItalian(common::config.language) ? "Errore." : "Error.");
   platform::setForeground(common::colourLightGrey);
+}
+
+long registerLineCount(const Text255& path) {
+  if (!common::entryExists(path)) return -1;
+  platform::QuietIo quiet;
+  platform::TextFile file;
+  platform::openTextRead(file, path);
+  long lines = 0;
+  while (!platform::atEnd(file)) {
+    platform::readLine(file);
+    ++lines;
+  }
+  platform::closeText(file);
+  platform::ioStatus();
+  return lines;
+}
+
+void announceDestinationContents() {
+  const long lines = registerLineCount(pathIn(destDir, "NomeInst.dat"));
+  SavingsListing listing;
+  readSavingsListing(destDir, listing);
+  const std::size_t files = savingsFileCount(listing);
+  if (lines < 0 && files == 0) return;
+
+  const bool it = common::isItalian(common::config.language);
+  auto plural = [](long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  std::string holds = std::string(destDir.view()) + (it ? " contiene gi\x85 " : " already holds ");  // già
+  if (lines >= 0)
+    holds += (it ? "un registro (NOMEINST.DAT, " + plural(lines, "riga", "righe") + ")"
+                 : "a register (NOMEINST.DAT, " + plural(lines, "line", "lines") + ")");
+  if (lines >= 0 && files > 0) holds += it ? " e " : " and ";
+  if (files > 0)
+    holds += it ? plural(static_cast<long>(files), "file di salvataggio", "file di salvataggio")
+                : plural(static_cast<long>(files), "savings file", "savings files");
+  platform::setForeground(common::colourYellow);
+  platform::writeLine(holds + ".");
+  if (lines >= 0)
+    platform::writeLine(it ? "Il registro sar\x85 sostituito da quello delle installazioni copiate."  // sarà
+                           : "The register will be replaced by that of the installations copied.");
+  if (files > 0)
+    platform::writeLine(it ? "I file restano: nessuno viene sovrascritto, e un'installazione che vi trova un file"
+                           : "The files stay: none is overwritten, and an installation that meets a file of");
+  if (files > 0)
+    platform::writeLine(it ? "di contenuto diverso non viene copiata."
+                           : "other content there is not copied.");
+  platform::setForeground(common::colourLightGrey);
+  platform::writeLine();
 }
 
 void runConsolidator() {
   platform::clearWindow();
   common::installExitReport();
+  // Every end but a complete transfer or the help asked for (a missing
+  // directory, Esc at the prompt, Ctrl-Break, a fatal error) tells a script
+  // that the store was not copied.
+  common::endStatus = 1;
   common::findProgramDir();
 
   writeBanner();
@@ -110,6 +168,7 @@ void runConsolidator() {
   checkDirectories();
   endIfStopped();
 
+  announceDestinationContents();
   platform::writeLine(catalogue(msgStartPrompt));
   const uint8_t key = platform::readKeyByte();
   if (key == conkit::charEsc) endProgram();
@@ -119,7 +178,9 @@ void runConsolidator() {
 
   checkSourceRegister();
   transferSavings();
+  writeTransferSummary();
   writeFinalMessage();
+  if (notCopied.empty()) common::endStatus = 0;
   endProgram();
 }
 

@@ -2,8 +2,11 @@
 // command line, the directories, the key prompt, the register check, the
 // transfer and the final message.
 #pragma once
+#include "conkit/text255.h"
 
 namespace consolidator {
+
+using conkit::Text255;
 
 /// The whole program. Never returns: every end passes through the exit report.
 [[noreturn]] void runConsolidator();
@@ -13,8 +16,16 @@ namespace consolidator {
 /// however written. A failed check writes its message and sets stopRequested.
 void checkDirectories();
 
+/// Before the key prompt: says what destDir holds already (a register and how
+/// many lines, savings files and how many), what becomes of them, so that Esc
+/// can still stop. Nothing when it holds neither.
+void announceDestinationContents();
+
+/// The lines of a register, or -1 when there is none.
+long registerLineCount(const Text255& path);
+
 /// Writes the final message in blinking yellow: the catalogue's success line
-/// when the transfer copied everything, "Error." otherwise.
+/// when the transfer copied everything, "Error." ("Errore.") otherwise.
 void writeFinalMessage();
 
 }  // namespace consolidator

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "consolidator/state.h"
 #include "consolidator/step_test_pc.h"
@@ -38,6 +39,36 @@ TEST(ConsolidatorDriver, DirectoriesAreShownInLightRedAndChecked) {
     EXPECT_EQ(platform::cellAttribute(4, 2) & 0x0F, 12) << "the source";
     EXPECT_EQ(platform::cellAttribute(4, 4) & 0x0F, 12) << "the destination";
     EXPECT_EQ(platform::textAttribute() & 0x0F, 7);
+  }
+}
+
+TEST(ConsolidatorDriver, WhatTheDestinationHoldsAlreadyIsSaidBeforeThePrompt) {
+  struct Case {
+    const char* registerText;  ///< nullptr: no register
+    std::vector<const char*> files;
+    std::string shown;
+  } cases[] = {
+      {nullptr, {"README.TXT", "WIN.04"}, ""},
+      {"99 keep me\r\n4 Two\r\n", {},
+       "C:\\BACKUP already holds a register (NOMEINST.DAT, 2 lines).\n"
+       "The register will be replaced by that of the installations copied.\n"},
+      {nullptr, {"WIN.004"},
+       "C:\\BACKUP already holds 1 savings file.\n"
+       "The files stay: none is overwritten, and an installation that meets a file of\n"
+       "other content there is not copied.\n"},
+      {"", {"WIN.004", "SYSDIR.006", "WIN.1000"},
+       "C:\\BACKUP already holds a register (NOMEINST.DAT, 0 lines) and 2 savings files.\n"
+       "The register will be replaced by that of the installations copied.\n"
+       "The files stay: none is overwritten, and an installation that meets a file of\n"
+       "other content there is not copied.\n"},
+  };
+  for (const Case& c : cases) {
+    StepTestPc pc;
+    if (c.registerText) pc.pc.write("C:\\BACKUP\\nomeinst.dat", c.registerText);
+    for (const char* name : c.files) pc.pc.write(std::string("C:\\BACKUP\\") + name, "x");
+    pc.pc.makeFolder("C:\\BACKUP\\FOLDER.007");
+    announceDestinationContents();
+    EXPECT_EQ(StepTestPc::shown(), c.shown);
   }
 }
 

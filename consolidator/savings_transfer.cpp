@@ -1,27 +1,27 @@
 // The consolidator's real work: walking the source register, renumbering, and
-// copying each installation's suffix groups with copyFileGroup.
-//
-// The destination register is written through a DOS handle, one write per
-// line, rather than through a buffered text file: whatever cuts the transfer
-// short (a full disk, a kill) then finds on the disk exactly the lines of the
-// installations whose files were attempted.
+// copying each installation's suffix groups, file by file, into destDir.
 #include "consolidator/savings_transfer.h"
 
-#include <source_location>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "common/savings_names.h"
+#include "conkit/text_format.h"
+#include "consolidator/destination_register.h"
 #include "consolidator/messages.h"
-#include "consolidator/source_listing.h"
+#include "consolidator/savings_listing.h"
 #include "consolidator/state.h"
 #include "consolidator/store_paths.h"
+#include "consolidator/transfer_summary.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos_errors.h"
 #include "platform/dos/files.h"
-#include "platform/program.h"
+#include "platform/dos_errors.h"
+#include "platform/io_status.h"
 
 namespace consolidator {
 
@@ -33,56 +33,29 @@ constexpr std::size_t maxRegisterLine = 1024;
 
 bool italian() { return common::isItalian(common::config.language); }
 
-[[noreturn]] void fatalIoError(uint16_t code,
-                               std::source_location where = std::source_location::current()) {
-  platform::runError(code, platform::placeOf(where));
+/// The names in destDir, in upper case: what was there before the transfer
+/// and what it has copied since.
+using DestinationNames = std::unordered_set<std::string>;
+
+std::string upperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = conkit::upperAscii(c);
+  return upper;
 }
 
-/// The register being written in destDir and its length so far.
-struct DestinationRegister {
-  Text255 path;
-  uint16_t handle = 0;
-  uint32_t length = 0;
+void readDestinationNames(DestinationNames& names) {
+  std::vector<std::string> found;
+  platform::findAllNames(pathIn(destDir, "*.*"), platform::attrAnyEntry, found);
+  for (const std::string& name : found) names.insert(upperName(name));
+}
+
+/// One installation's copy: the destination files it made, and what stopped it.
+struct InstallationCopy {
+  std::vector<std::string> made;  ///< names in destDir that were not there before
+  uint16_t status = common::copyDone;
+  std::string failedFile;         ///< the source name whose copy failed
+  std::string failedDestination;  ///< and its destination name
 };
-
-void createRegister(DestinationRegister& target) {
-  if (uint16_t error = platform::dosCreate(target.path, platform::attrArchive, target.handle))
-    fatalIoError(error);
-}
-
-/// Cuts the register back to its complete lines after a short write: the file
-/// is read up to that length again, and a write of nothing ends it there.
-void cutBack(DestinationRegister& target) {
-  platform::dosClose(target.handle);
-  if (platform::dosOpen(target.path, platform::openForReadWrite, target.handle) != 0) return;
-  char buffer[4096];
-  uint32_t left = target.length;
-  while (left > 0) {
-    uint16_t done = 0;
-    const uint16_t ask = static_cast<uint16_t>(left < sizeof buffer ? left : sizeof buffer);
-    if (platform::dosRead(target.handle, buffer, ask, done) != 0 || done == 0) break;
-    left -= done;
-  }
-  uint16_t none = 0;
-  if (left == 0) platform::dosWrite(target.handle, buffer, 0, none);
-  platform::dosClose(target.handle);
-}
-
-void appendRegisterLine(DestinationRegister& target, int firstNumber, const std::string& rest) {
-  const std::string bytes = std::to_string(firstNumber) + " " + rest + "\r\n";
-  const uint16_t size = static_cast<uint16_t>(bytes.size());
-  uint16_t done = 0;
-  const uint16_t error = platform::dosWrite(target.handle, bytes.data(), size, done);
-  if (error != 0 || done != size) {
-    if (done > 0) cutBack(target);
-    fatalIoError(error != 0 ? error : platform::errDiskWrite);
-  }
-  target.length += size;
-}
-
-void closeRegister(DestinationRegister& target) {
-  if (uint16_t error = platform::dosClose(target.handle)) fatalIoError(error);
-}
 
 /// A register line skipped, with the reason, and the line itself.
 void reportSkipped(int lineNumber, const std::string& line, const char* italianReason,
@@ -99,47 +72,85 @@ void reportSkipped(int lineNumber, const std::string& line, const char* italianR
   platform::writeLine("\"" + line + "\"");
 }
 
-void reportUnrenumberable(int lineNumber, const std::string& line) {
-  reportSkipped(lineNumber, line, "non inizia con un numero (0-997) e uno spazio:",
-                "it does not start with a number (0-997) and a blank:");
+std::string registerLineLabel(int lineNumber) {
+  return (italian() ? "Riga " : "Register line ") + std::to_string(lineNumber) + (italian() ? " del registro" : "");
+}
+
+std::string linesFromLabel(int lineNumber) {
+  return (italian() ? "Righe del registro dalla " : "Register lines from ") + std::to_string(lineNumber) +
+         (italian() ? " in poi" : " on");
 }
 
 /// The end of a transfer that cannot go on: its reason (one line in each
 /// language), what stays, and from which register line on nothing was copied.
-void reportTransferStopped(const char* italianReason, const char* englishReason, int nextLine,
-                           bool moreLines) {
+void reportTransferStopped(const char* italianReason, const char* englishReason, int firstLineLeft) {
   const bool it = italian();
   platform::writeLine(it ? italianReason : englishReason);
   platform::writeText(it ? "Quanto copiato resta in " : "What was copied stays in ");
   platform::writeText(destDir);
-  if (!moreLines) {
-    platform::writeLine(".");
-    return;
-  }
   platform::writeText(it ? "; le righe del registro dalla " : "; register lines from ");
-  platform::writeNumber(nextLine);
+  platform::writeNumber(firstLineLeft);
   platform::writeLine(it ? " in poi non sono state copiate." : " on were not copied.");
 }
 
-/// The progress line of one suffix, then its group copy from the listing; a
-/// group that ends in a failure marks the transfer incomplete (one without
-/// files does not: most installations keep no files of some suffix). Returns
-/// the group's status.
-uint16_t copySuffixGroup(const SourceListing& listing, int oldNumber, int newNumber) {
-  const Text255 oldSuffix = common::savingsSuffix(oldNumber);
-  const Text255 newSuffix = common::savingsSuffix(newNumber);
+/// The progress line of one suffix.
+void writeSuffixLine(const Text255& oldSuffix, const Text255& newSuffix) {
   platform::writeText(common::catalogueText(msgSuffixLabel));
   platform::writeText(" ");
   platform::writeText(oldSuffix);
   platform::writeText(" ");
   platform::writeText(common::catalogueText(msgSuffixAsLabel));
   platform::writeLine(newSuffix);
+}
 
-  common::copyStatus = common::copyDone;
-  common::copyFileGroup(pathIn(sourceDir, "*." + oldSuffix), namesWithSuffix(listing, oldSuffix),
-                        pathIn(destDir, "*." + newSuffix), false, common::config.language, true);
-  if (common::copyStatus != common::copyDone) transferIncomplete = true;
-  return common::copyStatus;
+/// Copies the group of one old suffix under the new one, a file at a time so
+/// that the one that fails is known. False, with the failure in `copy`, at the
+/// first file that is not in destDir whole afterwards. A suffix without files
+/// is reported and is no failure: most installations keep none of some suffix.
+bool copySuffixGroup(const SavingsListing& listing, DestinationNames& present, int oldNumber, int newNumber,
+                     InstallationCopy& copy) {
+  const Text255 oldSuffix = common::savingsSuffix(oldNumber);
+  const Text255 newSuffix = common::savingsSuffix(newNumber);
+  writeSuffixLine(oldSuffix, newSuffix);
+  const Text255 sourcePattern = pathIn(sourceDir, "*." + oldSuffix);
+  const Text255 destPattern = pathIn(destDir, "*." + newSuffix);
+  const std::vector<std::string>& names = namesWithSuffix(listing, oldSuffix);
+  if (names.empty()) {
+    common::copyFileGroup(sourcePattern, names, destPattern, false, common::config.language, true);
+    return true;
+  }
+  for (const std::string& name : names) {
+    const std::string destination = name.substr(0, name.size() - 3) + std::string(newSuffix.view());
+    common::copyStatus = common::copyDone;
+    common::copyFileGroup(sourcePattern, {name}, destPattern, false, common::config.language, true);
+    if (common::copyStatus != common::copyDone) {
+      copy.status = common::copyStatus;
+      copy.failedFile = name;
+      copy.failedDestination = destination;
+      return false;
+    }
+    // A destination that was there already and counts as copied (the same
+    // content) is not this transfer's to take back.
+    if (present.insert(upperName(destination)).second) copy.made.push_back(destination);
+  }
+  return true;
+}
+
+/// Takes back the copies made for an installation that was not wholly copied.
+void removeCopies(const InstallationCopy& copy, DestinationNames& present) {
+  platform::QuietIo quiet;
+  for (const std::string& name : copy.made) {
+    platform::deleteFile(pathIn(destDir, name));
+    present.erase(upperName(name));
+  }
+  platform::ioStatus();
+}
+
+std::string reasonOf(const InstallationCopy& copy) {
+  if (copy.status == platform::errDiskWrite) return reasonFullDestination(copy.failedFile);
+  if (copy.status == common::copyDestinationExists)
+    return reasonOtherContent(std::string(pathIn(destDir, copy.failedDestination).view()));
+  return reasonCopyError(copy.status, copy.failedFile);
 }
 
 }  // namespace
@@ -162,12 +173,13 @@ void transferSavings() {
   platform::TextFile source;
   platform::openTextRead(source, pathIn(sourceDir, "nomeinst.dat"));
   DestinationRegister target;
-  // Created in the capitals the tracker gives it; an old one of any case is replaced.
-  target.path = pathIn(destDir, "NOMEINST.DAT");
-  createRegister(target);
-  // The source is only read, so one reading of it serves every group.
-  SourceListing listing;
-  readSourceListing(sourceDir, listing);
+  prepareRegister(target, destDir);
+  // The source is only read, so one reading of it serves every group; the
+  // destination's names tell a copy made now from a file that was there.
+  SavingsListing listing;
+  readSavingsListing(sourceDir, listing);
+  DestinationNames present;
+  readDestinationNames(present);
 
   int16_t nextNumber = 1;
   int lineNumber = 0;
@@ -178,34 +190,44 @@ void transferSavings() {
     if (line.size() > maxRegisterLine) {
       reportSkipped(lineNumber, line.substr(0, 60) + "...", "troppo lunga (oltre 1024 caratteri):",
                     "too long (over 1024 characters):");
-      transferIncomplete = true;
+      notCopied.push_back({registerLineLabel(lineNumber), reasonLineTooLong()});
       continue;
     }
     RegisterLine split;
     if (!splitRegisterLine(line, split)) {
-      reportUnrenumberable(lineNumber, line);
-      transferIncomplete = true;
+      reportSkipped(lineNumber, line, "non inizia con un numero (0-997) e uno spazio:",
+                    "it does not start with a number (0-997) and a blank:");
+      notCopied.push_back({registerLineLabel(lineNumber) + " \"" + line + "\"", reasonNoNumber()});
       continue;
     }
     if (nextNumber > lastFirstNumber) {
       reportTransferStopped("Pi\x97 di 333 installazioni: i numeri finiscono a 999.",  // Più
-                            "More than 333 installations: the numbers end at 999.", lineNumber, true);
-      transferIncomplete = true;
+                            "More than 333 installations: the numbers end at 999.", lineNumber);
+      notCopied.push_back({linesFromLabel(lineNumber),
+                           italian() ? "i numeri finiscono a 999" : "the numbers end at 999"});
       break;
     }
-    // A write that failed means a full destination: every further copy would
-    // fail too, and the register would list installations without their files.
-    bool destinationFull = false;
-    for (int k = 0; k < 3 && !destinationFull; ++k)
-      destinationFull = copySuffixGroup(listing, split.firstNumber + k, nextNumber + k) == platform::errDiskWrite;
-    // The installation's files have been attempted: its line goes in, also
-    // when only some of them could be copied.
-    appendRegisterLine(target, nextNumber, split.rest);
+
+    InstallationCopy copy;
+    bool whole = true;
+    for (int k = 0; k < 3 && whole; ++k)
+      whole = copySuffixGroup(listing, present, split.firstNumber + k, nextNumber + k, copy);
+    if (whole) {
+      appendRegisterLine(target, nextNumber, split.rest);
+      ++installationsCopied;
+    } else {
+      removeCopies(copy, present);
+      notCopied.push_back({line, reasonOf(copy)});
+    }
     nextNumber = static_cast<int16_t>(nextNumber + 3);
-    if (destinationFull) {
+    // A full destination fails every further copy too: the lines from this
+    // one on are not copied.
+    if (copy.status == platform::errDiskWrite) {
       reportTransferStopped("La destinazione \x8a piena: il trasferimento si ferma.",  // è
-                            "The destination is full: the transfer stops.", lineNumber + 1,
-                            !platform::atEnd(source));
+                            "The destination is full: the transfer stops.", lineNumber);
+      if (!platform::atEnd(source))
+        notCopied.push_back({linesFromLabel(lineNumber + 1),
+                             italian() ? "non tentate, destinazione piena" : "not tried, the destination is full"});
       break;
     }
   }

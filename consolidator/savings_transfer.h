@@ -1,7 +1,8 @@
 // The transfer of a savings store: the register of sourceDir in its order,
 // each installation under the next gap-free first number 1, 4, 7, ..., its
 // numbered files copied into destDir under the new suffixes, and the
-// renumbered register written into destDir line by line as its groups are done.
+// renumbered register written into destDir line by line as its installations
+// are wholly copied.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,17 +28,22 @@ struct RegisterLine {
 bool splitRegisterLine(std::string_view line, RegisterLine& split);
 
 /// Copies the store of sourceDir into destDir; the caller has made sure that
-/// they are two directories and that the source holds a register. The
-/// destination register is created anew (a register there is replaced) and
-/// gets each line only after the three groups of its installation have been
-/// copied, each line on the disk at once: a transfer cut short leaves no line
-/// whose files were not attempted. A line that cannot be renumbered is
-/// reported and passed over without using up a number. The transfer stops
-/// with a message, what was copied staying, when the register would need a
-/// number above lastFirstNumber, and after the installation whose copy found
-/// the destination full (a failed write, 101; its line is written). Every such
-/// event, and every group copy that ends in a failure, sets transferIncomplete. A register that cannot be opened or
-/// created, or a destination line that cannot be written, is a fatal I/O error.
+/// they are two directories and that the source holds a register.
+///
+/// An installation counts as copied only when every file of its three suffix
+/// groups is in destDir whole: copied now, or there already with the same
+/// size and content. Only then does its line go into the destination
+/// register, which the first such line puts in the place of the old one (a
+/// transfer that copies nothing leaves the old register as it was). An
+/// installation whose copy fails (a destination file of other content, a file
+/// that cannot be read, a full disk) loses the copies made for it, is left out
+/// of the register and keeps its number unused, so that a later transfer into
+/// the same destination gives every installation the same number again. A
+/// line that cannot be renumbered is reported and passed over without using up
+/// a number. The transfer stops after the installation that found the
+/// destination full, and at a number above lastFirstNumber. Everything not
+/// copied goes into notCopied with its reason. A register that cannot be
+/// opened, replaced or written is a fatal I/O error.
 void transferSavings();
 
 }  // namespace consolidator

@@ -5,13 +5,15 @@ namespace consolidator {
 
 Text255 sourceDir;
 Text255 destDir;
-bool transferIncomplete = false;
+int installationsCopied = 0;
+std::vector<NotCopied> notCopied;
 
 void resetConsolidatorState() {
   common::resetProgramState(common::Program::consolidator);
   sourceDir = "";
   destDir = "";
-  transferIncomplete = false;
+  installationsCopied = 0;
+  notCopied.clear();
 }
 
 }  // namespace consolidator

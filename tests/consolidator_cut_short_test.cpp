@@ -26,6 +26,14 @@ constexpr int installations = 10;
 /// an added-files list.
 int oldFirst(int i) { return 6 * i - 5; }
 
+/// A name that is no savings name: what a copy cut by a kill left under its
+/// scratch name.
+bool isCopyScratch(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || name.size() - dot != 4 ||
+         name.find_first_not_of("0123456789", dot + 1) != std::string::npos;
+}
+
 std::string bigBytes(const std::string& name) { return name + std::string(24 * 1024, static_cast<char>('a' + name.size() % 26)); }
 
 struct CutShortPc : Pc {
@@ -44,10 +52,10 @@ struct CutShortPc : Pc {
 };
 
 /// Checks a destination left by a transfer cut short: its register's lines are
-/// whole and numbered 1, 4, 7, ...; the installations before the last listed
-/// one have all their files; the last listed one and (after a kill) the next
-/// one may miss some, the next one's may be cut; nothing of a later one is
-/// there. Returns the number of lines.
+/// whole and numbered 1, 4, 7, ...; every installation it lists has all its
+/// files, each a whole copy of its source; after a kill the next installation
+/// may have some of its files there too, whole as well, and a scratch copy may
+/// be left; nothing else is there. Returns the number of lines.
 int expectRegisterMatchesFiles(const Pc& pc, const std::string& dest, bool killed) {
   const std::string text = pc.read(dest + "\\NOMEINST.DAT");
   EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "a line cut off: " << text;
@@ -58,21 +66,20 @@ int expectRegisterMatchesFiles(const Pc& pc, const std::string& dest, bool kille
 
   for (const std::string& name : pc.names(dest)) {
     if (name == "NOMEINST.DAT") continue;
+    if (killed && isCopyScratch(name)) continue;
     const int newNumber = std::stoi(name.substr(name.size() - 3));
     const int i = (newNumber + 2) / 3;
     const std::string source = name.substr(0, name.size() - 3) + suffixOf(oldFirst(i) + (newNumber - (3 * i - 2)));
+    EXPECT_LE(i, listed + (killed ? 1 : 0)) << name << ": files of an installation the register does not list";
     const std::string bytes = pc.read(dest + "\\" + name);
     const std::string original = pc.read(saved(source));
-    EXPECT_LE(i, listed + (killed ? 1 : 0)) << name << ": files of an installation the register does not list";
-    if (killed && i == listed + 1)
-      EXPECT_TRUE(original.starts_with(bytes)) << name << " is no part of " << source;
-    else
-      EXPECT_EQ(bytes, original) << name << " is no whole copy of " << source;
+    EXPECT_TRUE(bytes == original) << name << " (" << bytes.size() << " bytes) is no whole copy of " << source << " ("
+                                   << original.size() << " bytes)";
   }
-  for (int i = 1; i < listed; ++i) {
+  for (int i = 1; i <= listed; ++i) {
     for (const auto& [base, k] : {std::pair<std::string, int>{"WIN.", 0}, {"WIN.", 2}, {"WINDIR.", 2}}) {
       EXPECT_TRUE(pc.exists(dest + "\\" + base + suffixOf(3 * i - 2 + k)))
-          << "installation " << i << " is listed and was copied before the stop";
+          << "installation " << i << " is listed, so its files are all there";
     }
   }
   return listed;
@@ -98,15 +105,19 @@ TEST(ConsolidatorCutShort, AFullDestinationDiskStopsTheTransferWithARegisterThat
   SmallDisk disk(pc, "160k");
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
 
-  RunResult result = TidyRun{pc}("<Enter>", {"D:\\"});
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {"D:\\"});
 
   const int listed = expectRegisterMatchesFiles(pc, "D:", false);
   EXPECT_GT(listed, 0);
   EXPECT_LT(listed, installations) << "the disk was to fill up: " << result.output;
   const Screen& closing = closingScreen(result);
+  const std::string cut = std::to_string(oldFirst(listed + 1)) + " Installation " + std::to_string(listed + 1);
   EXPECT_TRUE(closing.shows("The destination is full: the transfer stops.")) << closing.text();
   EXPECT_TRUE(closing.shows("What was copied stays in D:\\; register lines from " + std::to_string(listed + 1) +
                             " on were not copied."));
+  EXPECT_TRUE(closing.shows("Installations copied: " + std::to_string(listed) + "; not wholly copied: 2"));
+  EXPECT_TRUE(closing.shows(cut + ": the destination is full (WIN."));
+  EXPECT_TRUE(closing.shows("Register lines from " + std::to_string(listed + 2) + " on: not tried, the destination is full"));
   EXPECT_TRUE(closing.shows("Error."));
 }
 
@@ -122,11 +133,11 @@ TEST(ConsolidatorCutShort, AFileSizeLimitStopsTheTransferAfterTheInstallationAtt
   RunResult result = runLaunch(pc, launch, "<Enter>");
 
   EXPECT_EQ(filesIn(pc, saveDir), before);
-  EXPECT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_EQ(expectRegisterMatchesFiles(pc, backupDir, false), 1) << result.output;
-  EXPECT_EQ(pc.names(backupDir), (Lines{"NOMEINST.DAT"})) << "the cut copy of WIN.001 is gone";
+  EXPECT_EQ(result.exitStatus, 1) << result.output;
+  EXPECT_EQ(expectRegisterMatchesFiles(pc, backupDir, false), 0) << result.output;
+  EXPECT_EQ(pc.names(backupDir), Lines{}) << "the cut copy of WIN.001 is gone, and no register lists the installation";
   EXPECT_TRUE(result.shows("Error n. 101 writing file n. 2")) << result.output;
-  EXPECT_TRUE(closingScreen(result).shows("What was copied stays in C:\\BACKUP; register lines from 2 on were not copied."));
+  EXPECT_TRUE(closingScreen(result).shows("What was copied stays in C:\\BACKUP; register lines from 1 on were not copied."));
 }
 
 TEST(ConsolidatorCutShort, ARegisterLineThatCannotBeWrittenWholeIsTakenBackAndEndsTheRun) {

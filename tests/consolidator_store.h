@@ -70,16 +70,19 @@ inline Files storeFiles(const std::string& registerText, const std::vector<std::
 /// and an empty C:\BACKUP.
 inline void makeBackupDir(const Pc& pc) { pc.makeFolder(backupDir); }
 
-/// A run of TIDY! that must leave its source folder as it found it.
+/// A run of TIDY! that must leave its source folder as it found it, and end
+/// with the exit status given: 0 when it copied everything (or showed the
+/// help asked for), 1 otherwise.
 struct TidyRun {
   const Pc& pc;
   std::string sourceFolder = saveDir;
+  int exitStatus = 0;
 
   RunResult operator()(std::string_view keys, const std::vector<std::string>& arguments) const {
     const Files before = filesIn(pc, sourceFolder);
     RunResult result = pc.run("TIDY!", keys, arguments);
     EXPECT_EQ(filesIn(pc, sourceFolder), before) << "the source store changed";
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, exitStatus);
     EXPECT_EQ(result.last().program, "TIDY!");
     EXPECT_EQ(result.last().event, "exit");
     return result;

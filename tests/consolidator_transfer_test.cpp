@@ -101,6 +101,7 @@ TEST(ConsolidatorTransfer, ShowsTheDirectoriesAndEverySuffixCopied) {
       "File C:\\VELTRANE\\SAVE\\*.014 not found.",
       suffixLine("015", "009"),
       "File C:\\VELTRANE\\SAVE\\*.015 not found.",
+      "Installations copied: 3.",
       line(transferDone),
       line(normalEnd),
   };
@@ -127,7 +128,7 @@ TEST(ConsolidatorTransfer, AMissingMiddleSuffixIsReportedAndTheOthersCopied) {
   EXPECT_TRUE(closing.shows(line(transferDone))) << "a suffix without files is no failure";
 }
 
-TEST(ConsolidatorTransfer, ASecondTransferOverwritesNothingAndWritesTheRegisterAgain) {
+TEST(ConsolidatorTransfer, ASecondTransferCountsWholeCopiesAndRegistersNothingOverAChangedOne) {
   Pc pc;
   makeBackupDir(pc);
   writeStore(pc, saveDir, "1 First\r\n7 Third\r\n", {"WIN.001", "WIN.007", "WINDIR.009"});
@@ -137,15 +138,83 @@ TEST(ConsolidatorTransfer, ASecondTransferOverwritesNothingAndWritesTheRegisterA
   pc.write("C:\\BACKUP\\NOMEINST.DAT", "1 Spoilt\r\n");
   Files before = filesIn(pc, backupDir);
 
-  RunResult result = TidyRun{pc}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
 
   Files expected = before;
-  expected["NOMEINST.DAT"] = "1 First\r\n4 Third\r\n";
-  EXPECT_EQ(filesIn(pc, backupDir), expected);
+  expected["NOMEINST.DAT"] = "1 First\r\n";
+  EXPECT_EQ(filesIn(pc, backupDir), expected) << "First is there whole; Third meets a changed WIN.004";
   const Screen& closing = closingScreen(result);
-  EXPECT_TRUE(closing.shows("Destination file (\"C:\\BACKUP\\WINDIR.006\") already exists.")) << closing.text();
-  EXPECT_TRUE(closing.shows("Error.")) << "nothing was copied";
+  EXPECT_TRUE(closing.shows("Destination file (\"C:\\BACKUP\\WIN.004\") already exists.")) << closing.text();
+  EXPECT_TRUE(closing.shows("Installations copied: 1; not wholly copied: 1 (left out of the new register):"));
+  EXPECT_TRUE(closing.shows("7 Third: C:\\BACKUP\\WIN.004 is there with other content"));
+  EXPECT_TRUE(closing.shows("Error."));
   EXPECT_FALSE(closing.shows(line(transferDone)));
+}
+
+TEST(ConsolidatorTransfer, ACopyCutByAKillIsNoCopyForTheNextTransfer) {
+  Pc pc;
+  makeBackupDir(pc);
+  writeStore(pc, saveDir, "4 Big\r\n", {"SYSDIR.006", "WIN.004"});
+  pc.write(saved("WIN.006"), std::string(50000, 'w'));
+  // What a transfer killed in the middle of WIN.006 left: the first block.
+  pc.write("C:\\BACKUP\\WIN.003", std::string(16384, 'w'));
+  pc.write("C:\\BACKUP\\WIN.001", savingBytes("WIN.004"));
+
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+
+  EXPECT_FALSE(pc.exists("C:\\BACKUP\\NOMEINST.DAT")) << "no register vouches for the cut file: " << result.output;
+  EXPECT_EQ(pc.read("C:\\BACKUP\\WIN.003"), std::string(16384, 'w')) << "never overwritten";
+  EXPECT_EQ(pc.names(backupDir), (Lines{"WIN.001", "WIN.003"})) << "SYSDIR.003, copied now, is taken back";
+  EXPECT_TRUE(closingScreen(result).shows("4 Big: C:\\BACKUP\\WIN.003 is there with other content"));
+}
+
+TEST(ConsolidatorTransfer, ADestinationRegisterLinkedToTheSourceRegisterLeavesTheSourceWhole) {
+  for (bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "a hard link" : "a symbolic link");
+    Pc pc;
+    makeBackupDir(pc);
+    writeStore(pc, saveDir, "1 First\r\n4 Second\r\n", {"WIN.001", "WIN.006"});
+    const std::string sourceRegister = pc.host(saved("NOMEINST.DAT"));
+    const std::string linked = pc.host("C:\\BACKUP") + "/NOMEINST.DAT";
+    if (hardLink)
+      std::filesystem::create_hard_link(sourceRegister, linked);
+    else
+      std::filesystem::create_symlink(sourceRegister, linked);
+
+    RunResult result = TidyRun{pc}("<Enter>", {backupDir});
+
+    EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 First\r\n4 Second\r\n") << "TidyRun checks the whole source";
+    EXPECT_FALSE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(filesIn(pc, backupDir), storeFiles("1 First\r\n4 Second\r\n", {{"WIN.001", "WIN.001"}, {"WIN.006", "WIN.006"}}))
+        << result.output;
+  }
+}
+
+TEST(ConsolidatorTransfer, ADestinationHoldingAnotherStoreIsAnnouncedAndEscLeavesIt) {
+  for (const char* keys : {"<Esc>", "<Enter>"}) {
+    SCOPED_TRACE(keys);
+    Pc pc;
+    makeBackupDir(pc);
+    writeStore(pc, saveDir, "1 Copied\r\n", {"WIN.001"});
+    writeStore(pc, backupDir, "99 keep me\r\n", {"WIN.004"});
+    const Files before = filesIn(pc, backupDir);
+
+    RunResult result = TidyRun{pc, saveDir, std::string_view(keys) == "<Esc>" ? 1 : 0}(keys, {backupDir});
+
+    const Screen& prompt = result.screens.front();
+    EXPECT_TRUE(prompt.shows("C:\\BACKUP already holds a register (NOMEINST.DAT, 1 line) and 1 savings file."))
+        << prompt.text();
+    EXPECT_TRUE(prompt.shows("The register will be replaced by that of the installations copied."));
+    EXPECT_EQ(rowShowing(prompt, line(startPrompt)), rowShowing(prompt, "other content there is not copied.") + 2);
+    if (std::string_view(keys) == "<Esc>") {
+      EXPECT_EQ(filesIn(pc, backupDir), before);
+    } else {
+      Files expected = before;
+      expected["NOMEINST.DAT"] = "1 Copied\r\n";
+      expected["WIN.001"] = savingBytes("WIN.001");
+      EXPECT_EQ(filesIn(pc, backupDir), expected) << "the destination's own WIN.004 stays, unregistered";
+    }
+  }
 }
 
 TEST(ConsolidatorTransfer, AnEarlierFailureIsNotHiddenByALaterSuccess) {
@@ -154,9 +223,10 @@ TEST(ConsolidatorTransfer, AnEarlierFailureIsNotHiddenByALaterSuccess) {
   writeStore(pc, saveDir, "1 First\r\n4 Second\r\n", {"WIN.001", "WIN.006"});
   pc.write("C:\\BACKUP\\WIN.001", "there before");
 
-  RunResult result = TidyRun{pc}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
 
   EXPECT_EQ(pc.read("C:\\BACKUP\\WIN.001"), "there before");
+  EXPECT_EQ(pc.read("C:\\BACKUP\\NOMEINST.DAT"), "4 Second\r\n") << "First is not registered over it";
   EXPECT_EQ(pc.read("C:\\BACKUP\\WIN.006"), savingBytes("WIN.006")) << "the last copy succeeded";
   EXPECT_TRUE(closingScreen(result).shows("Error.")) << result.output;
 }
@@ -166,7 +236,7 @@ TEST(ConsolidatorTransfer, RegisterLinesThatCannotBeRenumberedAreReportedAndUseN
   makeBackupDir(pc);
   writeStore(pc, saveDir, "1 First\r\n\r\nSeven Third\r\n7\r\n10 Fourth\r\n", {"WIN.001", "WIN.007", "WIN.010"});
 
-  RunResult result = TidyRun{pc}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
 
   EXPECT_EQ(filesIn(pc, backupDir),
             storeFiles("1 First\r\n4 Fourth\r\n", {{"WIN.001", "WIN.001"}, {"WIN.010", "WIN.004"}}))
@@ -186,7 +256,7 @@ TEST(ConsolidatorTransfer, ADestinationRegisterThatCannotBeWrittenIsAFatalErrorB
   pc.write("C:\\BACKUP\\NOMEINST.DAT", "1 Kept\r\n");
   pc.setReadOnly("C:\\BACKUP\\NOMEINST.DAT");
 
-  RunResult result = TidyRun{pc}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
 
   EXPECT_GE(result.screenShowing("err. n.5 - "), 0) << result.output;
   EXPECT_TRUE(result.shows(line(closingAfterError)));
@@ -208,6 +278,7 @@ TEST(ConsolidatorTransfer, ItalianTexts) {
       << closing.text();
   EXPECT_TRUE(closing.shows("Copiatura file C:\\VELTRANE\\SAVE\\WIN.004:"));
   EXPECT_TRUE(closing.shows("File C:\\VELTRANE\\SAVE\\*.005 non trovato."));
+  EXPECT_TRUE(closing.shows("Installazioni copiate: 1."));
   EXPECT_TRUE(closing.shows(catalogueLine("italian", transferDone)));
   EXPECT_TRUE(closing.shows(catalogueLine("italian", normalEnd)));
 }

@@ -231,13 +231,17 @@ TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+/// The exit status of a run that could not do its work: TIDY! tells a script
+/// that it copied nothing, the others end with 0 whatever happened.
+int expectedEndStatus(std::string_view program) { return program == "TIDY!" ? 1 : 0; }
+
 void expectMissingConfigurationReported(const char* program) {
   Pc pc;
   pc.remove("C:\\VELTRANE\\UNINSTAL.INI");
   RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
   EXPECT_TRUE(result.shows("Il programma necessita del file UNINSTAL.INI nella sua directory")) << result.output;
   EXPECT_TRUE(result.shows("(Program needs UNINSTAL.INI file in his directory.)"));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, expectedEndStatus(program));
 }
 
 void expectFatalErrorReportedWithAKeyWait(const char* program) {
@@ -247,7 +251,7 @@ void expectFatalErrorReportedWithAKeyWait(const char* program) {
   RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
   EXPECT_GE(result.screenShowing("err. n.2 - "), 0) << result.output;
   EXPECT_GE(countScreens(result, program, "key"), 1) << "the report waits for a key";
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, expectedEndStatus(program));
 }
 
 TEST(Programs, MissingConfigurationIsReportedByTheRemover) {

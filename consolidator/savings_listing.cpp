@@ -1,5 +1,5 @@
-// The source directory read once and split into its suffix groups.
-#include "consolidator/source_listing.h"
+// A store's directory read once and split into its suffix groups.
+#include "consolidator/savings_listing.h"
 
 #include "consolidator/store_paths.h"
 #include "platform/dos/dir_search.h"
@@ -21,17 +21,23 @@ bool savingsSuffixOf(const std::string& name, std::string& suffix) {
 
 }  // namespace
 
-void readSourceListing(const Text255& directory, SourceListing& listing) {
+void readSavingsListing(const Text255& directory, SavingsListing& listing) {
   listing.bySuffix.clear();
   std::vector<std::string> names;
-  if (platform::findAllNames(pathIn(directory, "*.*"), platform::attrAnyEntry, names) != 0) return;
+  if (platform::findAllNames(pathIn(directory, "*.*"), savingsFileMask, names) != 0) return;
   // The search gives its names in order, and each group keeps that order.
   std::string suffix;
   for (std::string& name : names)
     if (savingsSuffixOf(name, suffix)) listing.bySuffix[suffix].push_back(std::move(name));
 }
 
-const std::vector<std::string>& namesWithSuffix(const SourceListing& listing, const Text255& suffix) {
+std::size_t savingsFileCount(const SavingsListing& listing) {
+  std::size_t count = 0;
+  for (const auto& [suffix, names] : listing.bySuffix) count += names.size();
+  return count;
+}
+
+const std::vector<std::string>& namesWithSuffix(const SavingsListing& listing, const Text255& suffix) {
   static const std::vector<std::string> none;
   const auto group = listing.bySuffix.find(std::string(suffix.view()));
   return group == listing.bySuffix.end() ? none : group->second;

@@ -1,4 +1,4 @@
-#include "consolidator/source_listing.h"
+#include "consolidator/savings_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +12,28 @@ namespace consolidator {
 namespace {
 
 // Each group holds what the search of its own pattern finds, in its order.
-TEST(SourceListing, EachGroupIsWhatItsSearchFinds) {
+TEST(SavingsListing, EachGroupIsWhatItsSearchFinds) {
   StepTestPc t;
   for (const char* name : {"WIN.004", "win.005", "SYSTEM.004", "A.B.004", ".004", "WIN.0040", "WIN.04", "WIN.X04",
                            "004", "NOMEINST.DAT", "B.004.DAT", "Z.999", "z.004"})
     t.pc.write(std::string("C:\\SAVE\\") + name, "x");
   t.pc.makeFolder("C:\\SAVE\\OLD.004");
-  SourceListing listing;
-  readSourceListing("C:\\SAVE\\", listing);
+  SavingsListing listing;
+  readSavingsListing("C:\\SAVE\\", listing);
 
   for (const char* suffix : {"004", "005", "999", "000", "040"}) {
     std::vector<std::string> searched;
-    platform::findAllNames(std::string("C:\\SAVE\\*.") + suffix, platform::attrAnyEntry, searched);
+    platform::findAllNames(std::string("C:\\SAVE\\*.") + suffix, savingsFileMask, searched);
     EXPECT_EQ(namesWithSuffix(listing, suffix), searched) << suffix;
   }
-  EXPECT_EQ(namesWithSuffix(listing, "004").size(), 6u);
+  EXPECT_EQ(namesWithSuffix(listing, "004").size(), 5u) << "the folder OLD.004 is no savings file";
+  EXPECT_EQ(savingsFileCount(listing), 7u);
 }
 
-TEST(SourceListing, AMissingDirectoryHasEmptyGroups) {
+TEST(SavingsListing, AMissingDirectoryHasEmptyGroups) {
   StepTestPc t;
-  SourceListing listing;
-  readSourceListing("C:\\NOWHERE", listing);
+  SavingsListing listing;
+  readSavingsListing("C:\\NOWHERE", listing);
   EXPECT_TRUE(namesWithSuffix(listing, "001").empty());
 }
 
