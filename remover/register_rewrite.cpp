@@ -8,6 +8,7 @@
 #include <limits>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "common/program_state.h"
 #include "platform/dos/files.h"
@@ -22,12 +23,45 @@ namespace {
 /// Register lines are copied whole, whatever their length.
 constexpr std::size_t wholeLine = std::numeric_limits<std::size_t>::max();
 
+/// Ends a text file for every reader of the platform.
+constexpr char ctrlZ = 26;
+
+/// Makes the failure pending again once the calls that had to run have run.
+void keepPending(uint16_t failure) {
+  if (failure != 0) platform::ioFailed(failure, std::source_location::current());
+}
+
 /// Leaves the old register as it is: the scratch file goes, and the failure
 /// (if any) is pending again once the erase has run.
 void abandonRewrite(const Text255& scratch, uint16_t failure) {
   platform::deleteFile(scratch);
   platform::ioStatus();
-  if (failure != 0) platform::ioFailed(failure, std::source_location::current());
+  keepPending(failure);
+}
+
+/// The register's bytes from its first Ctrl-Z on ("" without one). No reader
+/// sees them, but they are the user's: a rewrite keeps them behind the lines,
+/// as the tracker's append does. A failure stays pending.
+std::string bytesFromCtrlZ(const Text255& registerFile) {
+  uint16_t handle = 0;
+  if (uint16_t code = platform::dosOpen(registerFile, platform::openForReading, handle)) {
+    keepPending(code);
+    return {};
+  }
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    uint16_t got = 0;
+    if (uint16_t code = platform::dosRead(handle, block, sizeof block, got)) {
+      keepPending(code);
+      break;
+    }
+    if (got == 0) break;
+    bytes.append(block, got);
+  }
+  if (uint16_t code = platform::dosClose(handle)) keepPending(code);
+  const std::size_t mark = bytes.find(ctrlZ);
+  return mark == std::string::npos ? std::string() : bytes.substr(mark);
 }
 
 }  // namespace
@@ -38,34 +72,53 @@ void rewriteRegister() {
   const Text255 scratch = common::config.saveDir + "\\" + scratchName;
 
   platform::QuietIo quiet;
-  platform::TextFile in, out;
+  platform::TextFile in;
   platform::openTextRead(in, registerFile);
-  platform::createText(out, scratch);
-  bool kept = false;
+  std::vector<std::string> kept;
+  bool recordsAny = false;  // a line that is not empty is kept
   bool dropped = false;
   int16_t seen = 0;
   while (!platform::atEnd(in)) {
-    const std::string line = platform::readLine(in, wholeLine);
+    std::string line = platform::readLine(in, wholeLine);
     if (!dropped && sameText(Text255(line), chosenLine, true) && ++seen == chosenOccurrence) {
       dropped = true;
       continue;
     }
-    platform::writeFileLine(out, line);
-    kept = true;
+    if (!line.empty()) recordsAny = true;
+    kept.push_back(std::move(line));
   }
   // A file that did not open is not closed: its failure is the one to report.
   if (in.fd >= 0) platform::closeText(in);
-  if (out.fd >= 0) platform::closeText(out);
+  const std::string tail = bytesFromCtrlZ(registerFile);
 
-  // A register read or written only in part must not take the old one's
-  // place: the scratch file goes, the old register stays, the error waits.
+  // A register read only in part must not be rewritten: it stays, the error waits.
   uint16_t failure = platform::ioStatus();
-  if (failure != 0 || !dropped) return abandonRewrite(scratch, failure);
+  if (failure != 0 || !dropped) return keepPending(failure);
+
+  // A register without a line that records anything (no line at all, empty
+  // lines, or only what follows a Ctrl-Z) is what every program reads as no
+  // installation recorded, while the tracker stops on it: it is erased in one
+  // step, never first replaced by a file that a kill could leave behind.
+  if (!recordsAny) {
+    platform::deleteFile(registerFile);
+    failure = platform::ioStatus();
+    if (failure != 0) return keepPending(failure);
+    chosenOccurrence = 0;
+    return;
+  }
+
+  // A register written only in part must not take the old one's place: the
+  // scratch file goes, the old register stays, the error waits.
+  platform::TextFile out;
+  platform::createText(out, scratch);
+  for (const std::string& line : kept) platform::writeFileLine(out, line);
+  platform::writeFileText(out, tail);
+  if (out.fd >= 0) platform::closeText(out);
+  failure = platform::ioStatus();
+  if (failure != 0) return abandonRewrite(scratch, failure);
   platform::replaceFile(scratch, registerFile);
   failure = platform::ioStatus();
   if (failure != 0) return abandonRewrite(scratch, failure);
-  // An erase that fails stays pending.
-  if (!kept) platform::deleteFile(registerFile);
   chosenOccurrence = 0;
 }
 

@@ -1,15 +1,26 @@
 // The register rewrite, end to end: the register is the old one or the new
-// one at every moment, a rewrite that fails leaves the old one and is
-// reported, and the tracker's pending name is not touched.
+// one at every moment, never an empty file, a rewrite that fails leaves the
+// old one and is reported, what follows a Ctrl-Z stays, and the tracker's
+// pending name is not touched.
 #include <cstdlib>
+#include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "tests/remover_store.h"
 #include "tests/support/contract_support.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e {
 namespace {
+
+const char* const strace = "/usr/bin/strace";
+
+bool straceWorks() { return std::system("/usr/bin/strace -o /dev/null true > /dev/null 2>&1") == 0; }
+
+/// Forgets the first (or only) installation.
+std::string forgetFirstKeys() { return chooseKeys() + no() + forget() + yes() + quit(); }
 
 /// Forgets the second of two installations.
 std::string forgetSecondKeys() { return chooseKeys(1) + no() + forget() + yes() + quit(); }
@@ -20,8 +31,7 @@ void recordTwo(const Pc& pc) {
 }
 
 TEST(RemoverRegister, AKillWhileTheRegisterIsReplacedLeavesTheOldRegister) {
-  if (std::system("/usr/bin/strace -o /dev/null true > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!straceWorks()) GTEST_SKIP() << "strace is not installed or may not trace here";
   Pc pc;
   recordTwo(pc);
   const std::string before = pc.read(saved("NOMEINST.DAT"));
@@ -62,6 +72,108 @@ TEST(RemoverRegister, TheRewriteKeepsEveryOtherLineAsItStands) {
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 First\r\n\r\nnoblank\r\n" + longLine + "\r\n") << result.output;
   EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Pending\r\n") << "the tracker's pending name stays";
   EXPECT_EQ(pc.names(saveDir), (Lines{"NOMEINST.DAT", "TEMP.DAT"}));
+}
+
+TEST(RemoverRegister, WhatFollowsACtrlZStaysBehindTheKeptLines) {
+  Pc pc;
+  pc.write(saved("NOMEINST.DAT"), "1 A\r\n4 B\r\n\x1a" "7 C\r\n");
+  RunResult result = pc.run("Ripulo18", forgetFirstKeys());
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "4 B\r\n\x1a" "7 C\r\n") << result.output;
+
+  // The tracker goes on from the kept lines and keeps the bytes behind them.
+  firstRunAndInstallation(pc, "Next", true);
+  pc.run("VELTRANE", "<Enter>");
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "4 B\r\n7 Next\r\n\x1a" "7 C\r\n");
+}
+
+TEST(RemoverRegister, ARegisterLeftWithNothingBeforeItsCtrlZIsErased) {
+  // No reader sees what follows a Ctrl-Z: kept alone it would be a register
+  // that records nothing and that the tracker refuses as empty.
+  Pc pc;
+  pc.write(saved("NOMEINST.DAT"), "1 A\r\n\x1a" "7 C\r\n");
+  RunResult result = pc.run("Ripulo18", forgetFirstKeys());
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << result.output;
+
+  RunResult next = pc.run("VELTRANE", firstRunKeys("Next"));
+  EXPECT_TRUE(next.shows(line(noRegisterDialogue))) << next.output;
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
+}
+
+/// Where a stretch of a run lies among the calls of one name.
+struct CallWindow {
+  int first = 0;  ///< calls of the name before the stretch
+  int last = 0;   ///< calls of the name up to its end
+};
+
+/// The stretch of a run of the keys (on a fresh PC set up by `setUp`) from
+/// its read of the key `from` to its next read of the key `to`, for each of
+/// the system calls named (strace counts each name on its own).
+std::map<std::string, CallWindow> callWindows(const std::vector<std::string>& names,
+                                              void (*setUp)(const Pc&), const std::string& keys,
+                                              const std::string& from, const std::string& to) {
+  Pc pc;
+  setUp(pc);
+  std::string calls = "read";  // the key reads mark the stretch
+  for (const std::string& name : names) calls += "," + name;
+  const std::string log = pc.root + "/calls.log";
+  runUnder(pc, {strace, "-o", log, "-e", "trace=" + calls}, "Ripulo18", keys);
+
+  std::map<std::string, CallWindow> windows;
+  std::ifstream in(log);
+  std::string entry;
+  int stage = 0;  // 0 before the stretch, 1 inside it, 2 after it
+  while (stage < 2 && std::getline(in, entry)) {
+    for (const std::string& name : names) {
+      if (!entry.starts_with(name + "(")) continue;
+      if (stage == 0) ++windows[name].first;
+      ++windows[name].last;
+    }
+    if (stage == 0 && entry.starts_with("read(0, \"" + from + "\"")) stage = 1;
+    else if (stage == 1 && entry.starts_with("read(0, \"" + to + "\"")) stage = 2;
+  }
+  return windows;
+}
+
+void recordOnlyOne(const Pc& pc) { record(pc, {1, "Only", {"ONLY.EXE"}, {}, {}}); }
+
+TEST(RemoverRegister, AKillAtAnyCallOfTheLastLinesRemovalLeavesTheRegisterWholeOrGone) {
+  if (!straceWorks()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  const std::vector<std::string> names = {"openat", "read",  "write",     "close",   "fsync",
+                                          "unlink", "unlinkat", "rename", "renameat", "renameat2"};
+  // From the key that confirms forgetting to the key of the final prompt:
+  // the erasing of the list, the rewrite of the register, the prompt.
+  const std::map<std::string, CallWindow> windows =
+      callWindows(names, recordOnlyOne, forgetFirstKeys(), yes(), quit());
+  int kills = 0;
+  for (const auto& [name, window] : windows) {
+    for (int when = window.first + 1; when <= window.last; ++when) {
+      SCOPED_TRACE(name + " " + std::to_string(when));
+      Pc pc;
+      recordOnlyOne(pc);
+      const std::string before = pc.read(saved("NOMEINST.DAT"));
+      runUnder(pc, {strace, "-o", "/dev/null", "-e", "inject=" + name + ":signal=KILL:when=" + std::to_string(when)},
+               "Ripulo18", forgetFirstKeys());
+      ++kills;
+
+      const bool gone = !pc.exists(saved("NOMEINST.DAT"));
+      if (!gone) {
+        EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), before) << "whole, never empty";
+      }
+
+      // The next starts go on without a hand edit: the tracker offers a new
+      // register or takes the old one, the remover forgets what is left.
+      RunResult tracker = pc.run("VELTRANE", "<Esc>");
+      EXPECT_FALSE(tracker.shows("NOMEINST.DAT is empty")) << tracker.output;
+      EXPECT_TRUE(tracker.shows(line(gone ? noRegisterDialogue : firstRunPrompt))) << tracker.output;
+      RunResult remover = pc.run("Ripulo18", forgetFirstKeys());
+      if (gone) {
+        EXPECT_TRUE(remover.shows(line(noInstallation))) << remover.output;
+      } else {
+        EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << remover.output;
+      }
+    }
+  }
+  EXPECT_GT(kills, 0) << "the trace found the calls of the removal";
 }
 
 }  // namespace
