@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,26 @@ TEST_F(ExitReportTest, CtrlBreakAtAPromptEndsLikeANormalEnd) {
   const std::vector<Screen> screens = screensOf(child.output);
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(screens.end()[-2], (Screen{"key", {"^C", "catalogue 53"}}));
+}
+
+TEST_F(ExitReportTest, EveryEndGivesTheEndStatusTheProgramSet) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+  } cases[] = {
+      {"a normal end", [] { platform::haltProgram(0); }},
+      {"Ctrl-Break", [] { platform::readKeyByte(); }},
+      {"a run-time error", [] { platform::runError(101, {0x1234, 0x00ab}); }},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t status : {0, 1}) {
+      const platform::ChildOutcome child = run(Program::consolidator, "<Break>x", [&] {
+        endStatus = status;
+        c.end();
+      });
+      EXPECT_EQ(child.exitStatus, status) << c.what;
+    }
+  }
 }
 
 TEST_F(ExitReportTest, RunTimeErrorReports) {

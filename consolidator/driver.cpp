@@ -135,7 +135,7 @@ void announceDestinationContents() {
     platform::writeLine(it ? "Il registro sar\x85 sostituito da quello delle installazioni copiate."  // sarà
                            : "The register will be replaced by that of the installations copied.");
   if (files > 0)
-    platform::writeLine(it ? "I file restano: nessuno viene sovrascritto, e un'installazione che vi trova un file"
+    platform::writeLine(it ? "I file restano, nessuno \x8a sovrascritto: un'installazione che vi trova un file"  // è
                            : "The files stay: none is overwritten, and an installation that meets a file of");
   if (files > 0)
     platform::writeLine(it ? "di contenuto diverso non viene copiata."

@@ -283,5 +283,26 @@ TEST(ConsolidatorTransfer, ItalianTexts) {
   EXPECT_TRUE(closing.shows(catalogueLine("italian", normalEnd)));
 }
 
+TEST(ConsolidatorTransfer, TheSummaryInItalian) {
+  Settings settings;
+  settings.language = "italian";
+  Pc pc(settings);
+  makeBackupDir(pc);
+  writeStore(pc, saveDir, "4 Prova\r\n7 Altra\r\nsenza numero\r\n", {"WIN.004", "WIN.007"});
+  pc.write("C:\\BACKUP\\WIN.004", "diverso");
+
+  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+
+  const Screen& closing = closingScreen(result, "italian");
+  EXPECT_TRUE(closing.shows("Installazioni copiate: 1; non copiate per intero: 2 (fuori dal nuovo registro):"))
+      << closing.text();
+  EXPECT_TRUE(closing.shows("7 Altra: C:\\BACKUP\\WIN.004 c'\xC3\xA8 gi\xC3\xA0 con un altro contenuto"));  // è, à
+  EXPECT_TRUE(closing.shows("Riga 3 del registro \"senza numero\": non inizia con un numero (0-997) e uno s..."))
+      << closing.text();
+  EXPECT_TRUE(closing.shows("Errore."));
+  EXPECT_EQ(pc.read("C:\\BACKUP\\NOMEINST.DAT"), "1 Prova\r\n");
+  EXPECT_TRUE(result.screens.front().shows("I file restano, nessuno \xC3\xA8 sovrascritto: un'installazione che vi trova un file"));
+}
+
 }  // namespace
 }  // namespace e2e
