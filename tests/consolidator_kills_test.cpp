@@ -1,0 +1,120 @@
+// TIDY! killed at every write, open and close of a transfer of three
+// installations, one call after the other: whatever the moment, the source
+// is as it was, the destination's own file is untouched, its register lists
+// only installations whose files are all there whole, no file there is a cut
+// copy under its own name, and the next TIDY! into the same destination
+// copies the rest as if nothing had happened.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/consolidator_store.h"
+
+namespace e2e {
+namespace {
+
+const char* const strace = "/usr/bin/strace";
+
+/// The store: installations 1, 7 and 13 (4 was removed), one of their files
+/// bigger than a copy's block.
+const std::string sourceRegister = "1 First\r\n7 Second\r\n13 Third\r\n";
+const std::vector<std::pair<std::string, std::string>> renamed = {
+    {"WIN.001", "WIN.001"}, {"WINDIR.003", "WINDIR.003"}, {"WIN.007", "WIN.004"},
+    {"WIN.009", "WIN.006"}, {"SYSDIR.015", "SYSDIR.009"}};
+const std::string bigFile = "WIN.009";
+
+std::string bytesOf(const std::string& name) {
+  return name == bigFile ? std::string(40000, 'b') + name : savingBytes(name);
+}
+
+struct KillPc : Pc {
+  KillPc() {
+    makeBackupDir(*this);
+    makeFolder(saveDir);
+    write(saved("NOMEINST.DAT"), sourceRegister);
+    for (const auto& [from, to] : renamed) write(saved(from), bytesOf(from));
+    write("C:\\BACKUP\\README.TXT", "the destination's own");
+  }
+};
+
+/// The destination after a whole transfer.
+Files wholeCopy() {
+  Files files{{"NOMEINST.DAT", "1 First\r\n4 Second\r\n7 Third\r\n"}, {"README.TXT", "the destination's own"}};
+  for (const auto& [from, to] : renamed) files[to] = bytesOf(from);
+  return files;
+}
+
+Launch tidyUnder(const Pc& pc, std::vector<std::string> tool) {
+  Launch launch;
+  launch.executable = strace;
+  launch.workingDir = pc.host("C:\\VELTRANE");
+  tool.push_back(pc.host("C:\\VELTRANE\\TIDY!"));
+  tool.push_back(backupDir);
+  launch.arguments = tool;
+  return launch;
+}
+
+/// How many calls of the kind a whole transfer makes, from its start.
+int callsOfWholeTransfer(const std::string& call) {
+  KillPc pc;
+  const std::string trace = pc.root + "/trace";
+  runLaunch(pc, tidyUnder(pc, {"-o", trace, "-e", "trace=" + call}), "<Enter>");
+  std::ifstream lines(trace);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(call + "(")) ++count;
+  return count;
+}
+
+/// The checks of a destination left by a kill; the names that are no savings
+/// file and not the destination's own are scratch copies, and are allowed.
+void expectOnlyWholeCopiesRegistered(const Pc& pc) {
+  const Files whole = wholeCopy();
+  const Files now = filesIn(pc, backupDir);
+  EXPECT_EQ(now.at("README.TXT"), "the destination's own");
+  const std::string registerText = now.contains("NOMEINST.DAT") ? now.at("NOMEINST.DAT") : "";
+  EXPECT_TRUE(whole.at("NOMEINST.DAT").starts_with(registerText)) << "the register: " << registerText;
+  const Lines lines = pc.lines(std::string(backupDir) + "\\NOMEINST.DAT");
+  for (const auto& [name, bytes] : now) {
+    if (name == "NOMEINST.DAT" || name == "README.TXT") continue;
+    if (!whole.contains(name)) continue;  // a scratch copy
+    EXPECT_TRUE(bytes == whole.at(name)) << name << " is cut: " << bytes.size() << " bytes";
+  }
+  // Every installation listed has all its files.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int first = static_cast<int>(3 * i + 1);
+    for (const auto& [from, to] : renamed) {
+      const int number = std::stoi(to.substr(to.size() - 3));
+      if (number >= first && number <= first + 2) EXPECT_TRUE(now.contains(to)) << lines[i] << " lacks " << to;
+    }
+  }
+}
+
+TEST(ConsolidatorKills, AKillAtAnyFileStepLeavesOnlyWholeInstallationsAndTheNextRunGoesOn) {
+  if (access(strace, X_OK) != 0 || std::system("/usr/bin/strace -o /dev/null /bin/true") != 0)
+    GTEST_SKIP() << "no strace here, or it may not trace";
+  for (const std::string call : {"write", "openat", "close"}) {
+    const int calls = callsOfWholeTransfer(call);
+    ASSERT_GT(calls, 5) << call;
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("killed at " + call + " " + std::to_string(n) + " of " + std::to_string(calls));
+      KillPc pc;
+      const Files source = filesIn(pc, saveDir);
+      runLaunch(pc, tidyUnder(pc, {"-o", "/dev/null", "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)}),
+                "<Enter>");
+      EXPECT_EQ(filesIn(pc, saveDir), source) << "the source is only read";
+      expectOnlyWholeCopiesRegistered(pc);
+
+      RunResult next = TidyRun{pc}("<Enter>", {backupDir});
+      EXPECT_EQ(filesIn(pc, backupDir), wholeCopy()) << next.output;
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
