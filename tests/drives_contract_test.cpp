@@ -204,7 +204,7 @@ TEST(Paths, PathsWithoutDriveOrRootStartAtTheCurrentFolder) {
     pc.makeFolder(c.meant);
     RunResult result = runLaunch(
         pc, {pc.host("C:\\VELTRANE\\VELTRANE"), pc.host(c.currentDir), {}, {}, false}, firstRunKeys("Here"));
-    EXPECT_EQ(pc.read(c.meant + "\\TEMP.DAT"), "Here\r\n") << result.output;
+    EXPECT_EQ(pc.read(c.meant + "\\TEMP.DAT"), "Here\r\n1\r\n") << result.output;
   }
 }
 
@@ -240,7 +240,7 @@ TEST(TextFiles, ConfigurationWithLinuxLineEndsIsReadAndWrittenBackWithCrLf) {
 
   RunResult result = pc.run("VELTRANE", firstRunKeys("Linux"));
 
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Linux\r\n") << result.output;
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Linux\r\n1\r\n") << result.output;
   const std::string written = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
   for (std::size_t i = 0; i < written.size(); ++i) {

@@ -139,7 +139,7 @@ TEST(Headless, EachScreenArrivesBeforeTheReadWaits) {
   session.waitFor(line(askName));
   session.type("Piped<Enter>");
   session.waitFor(line(pressKeyAfterFirst));
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Piped\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Piped\r\n1\r\n");
   session.type("<Esc>");
   session.waitFor(line(secondRunPrompt));
   session.type("<Esc>");
@@ -174,7 +174,7 @@ TEST(Headless, KeyNotationInATypedLine) {
     Pc pc;
     RunResult result = pc.run("VELTRANE", accept() + "<eNtEr>" + c.keys + c.enter);
 
-    EXPECT_EQ(pc.read(saved("TEMP.DAT")), c.name + "\r\n") << result.output;
+    EXPECT_EQ(pc.read(saved("TEMP.DAT")), c.name + "\r\n1\r\n") << result.output;
     EXPECT_TRUE(result.shows(line(askName) + utf8Of(c.name))) << "the echo, as UTF-8";
     EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
     const bool unknownName = c.keys.find("Bogus") != std::string::npos;

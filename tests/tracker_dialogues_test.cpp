@@ -77,6 +77,7 @@ TEST(TrackerDialogues, AnotherSavingsDirectoryWithARegisterGivesTheNumbers) {
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
   EXPECT_EQ(pc.names("C:\\OTHER"),
             (Lines{"NOMEINST.DAT", "SYSDIR.007", "SYSTEM.007", "TEMP.DAT", "WIN.007", "WINDIR.007"}));
+  EXPECT_EQ(pc.read("C:\\OTHER\\TEMP.DAT"), "Here\r\n7\r\n") << "the number the files were written with";
   EXPECT_EQ(pc.names(saveDir), Lines{});
 }
 
@@ -86,7 +87,7 @@ TEST(TrackerDialogues, MissingSavingsDirectoryIsCreated) {
   Pc pc(settings);
   RunResult result = pc.run("VELTRANE", firstRunKeys("App"));
   EXPECT_TRUE(result.shows(line(creatingSaveDir) + "\"C:\\NEWSAVE\"")) << result.output;
-  EXPECT_EQ(pc.read("C:\\NEWSAVE\\TEMP.DAT"), "App\r\n");
+  EXPECT_EQ(pc.read("C:\\NEWSAVE\\TEMP.DAT"), "App\r\n1\r\n");
   EXPECT_EQ(pc.section("[SaveDir]"), "C:\\NEWSAVE");
 }
 
@@ -129,7 +130,7 @@ TEST(TrackerDialogues, EscAtSecondRunPromptKeepsSecondRunDue) {
   EXPECT_GE(result.screenShowing(" Help ", prompt), 0);
   EXPECT_TRUE(result.last().shows(line(closingNotice)));
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Pending\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Pending\r\n1\r\n");
   EXPECT_EQ(pc.names(saveDir), (Lines{"SYSDIR.001", "SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}))
       << "the first run's files wait for the second run";
 
@@ -165,27 +166,26 @@ TEST(TrackerDialogues, EscAtSecondRunPromptInOneProcessKeepsSecondRunDue) {
 
   EXPECT_TRUE(result.last().shows(line(closingNotice))) << result.last().text();
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Later\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Later\r\n1\r\n");
   EXPECT_EQ(pc.names(saveDir), (Lines{"SYSDIR.001", "SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}));
 }
 
 TEST(TrackerDialogues, SavingsClashEndsWithFirstRunDue) {
+  // The run looks for every savings file it would write before it writes
+  // any, and writes nothing of the installation when one is there.
   struct Case {
     const char* what;
     bool secondRun;
     std::string leftover;  ///< the savings file in the way
     Lines store;           ///< the savings directory afterwards
-    std::string registerText;
   };
   const std::vector<Case> cases = {
-      // The listing stops at the clash; the configuration files are still saved.
-      {"first run, a before list in the way", false, "WINDIR.001",
-       {"SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}, ""},
-      // The directories before the clash are compared, the configuration
-      // files handled, and the changes found so far recorded.
+      {"first run, a before list in the way", false, "WINDIR.001", {"WINDIR.001"}},
+      {"first run, a before copy in the way", false, "SYSTEM.001", {"SYSTEM.001"}},
       {"second run, an after list in the way", true, "SYSDIR.002",
-       {"NOMEINST.DAT", "SYSDIR.001", "SYSDIR.002", "WIN.001", "WIN.003", "WINDIR.003"},
-       "1 Clash\r\n"},
+       {"SYSDIR.001", "SYSDIR.002", "SYSTEM.001", "TEMP.DAT", "WIN.001", "WINDIR.001"}},
+      {"second run, a marked copy in the way", true, "WIN.003",
+       {"SYSDIR.001", "SYSTEM.001", "TEMP.DAT", "WIN.001", "WIN.003", "WINDIR.001"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,10 +210,6 @@ TEST(TrackerDialogues, SavingsClashEndsWithFirstRunDue) {
     EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
     EXPECT_EQ(pc.read(saved(c.leftover)), "LEFT.OVR\r\n") << "never overwritten";
     EXPECT_EQ(pc.names(saveDir), c.store);
-    EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), c.registerText);
-    if (c.secondRun) {
-      EXPECT_EQ(pc.lines(saved("WINDIR.003")), addedToWindows);
-    }
   }
 }
 

@@ -111,9 +111,9 @@ TEST(TrackerInterrupted, AClashNamesEverySavingsFileInTheWayAtOnce) {
 
   RunResult clash = pc.run("VELTRANE", firstRunKeys("Again"));
 
-  // The listing stopped at WINDIR.001; the configuration files were saved
-  // after it, and they are in the way of the next run as well.
-  const Lines inTheWay = {"WINDIR.001", "WIN.001", "WIN.003", "SYSTEM.001", "SYSTEM.002"};
+  // The run looked for its savings files first, found WINDIR.001 and wrote
+  // nothing; every leftover of the numbers 1 to 3 is named.
+  const Lines inTheWay = {"WINDIR.001", "WIN.003", "SYSTEM.002"};
   const Screen& last = clash.last();
   int row = -1;
   for (int i = 0; i < static_cast<int>(last.rows.size()); ++i)
@@ -130,17 +130,25 @@ TEST(TrackerInterrupted, AClashNamesEverySavingsFileInTheWayAtOnce) {
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
 }
 
-TEST(TrackerInterrupted, ARecordedInstallationsFilesAreNotInTheWay) {
-  // A second run that met a clash still records what it found: its files
-  // belong to it, and the next run takes the numbers after it.
+TEST(TrackerInterrupted, ASecondRunWithASavingInItsWayLeavesTheFirstRunDue) {
+  // The second run writes nothing and records nothing: the installation's
+  // files from before stand in the way of the first run that is due again,
+  // and with them named the next run goes through.
   Pc pc;
   firstRunAndInstallation(pc, "Clash");
   pc.write(saved("SYSDIR.002"), "left\r\n");
 
   RunResult clash = pc.run("VELTRANE", "<Enter>");
 
-  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Clash\r\n");
-  EXPECT_FALSE(clash.last().shows("In the way of the next run:")) << clash.last().text();
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
+  const Lines inTheWay = {"WINDIR.001", "SYSDIR.001", "SYSDIR.002", "WIN.001", "SYSTEM.001"};
+  for (const std::string& name : inTheWay) EXPECT_TRUE(clash.last().shows(saved(name))) << clash.last().text();
+  EXPECT_TRUE(clash.last().shows("In the way of the next run:"));
+
+  for (const std::string& name : inTheWay) pc.remove(saved(name));
+  RunResult next = pc.run("VELTRANE", firstRunKeys("Again"));
+  EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
 }
 
 TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
@@ -152,7 +160,7 @@ TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
 
   RunResult lost = pc.run("VELTRANE", "<Enter>");
 
-  EXPECT_TRUE(lost.shows("(file WINDIR.001 non presente)")) << lost.output;
+  EXPECT_TRUE(lost.shows("(file WINDIR.001 not found)")) << lost.output;
   EXPECT_TRUE(lost.last().shows(line(closingNotice)));
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto") << "the first run is due again";
   EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
@@ -177,11 +185,22 @@ TEST(TrackerInterrupted, AKillAfterTheRegisterLineKeepsThePendingName) {
 
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Recorded\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Recorded\r\n1\r\n");
+  const Lines recorded = {"NOMEINST.DAT", "SYSDIR.003", "WIN.001", "WIN.003", "WINDIR.003"};
+  ASSERT_EQ(pc.names(saveDir), (Lines{"NOMEINST.DAT", "SYSDIR.003", "TEMP.DAT", "WIN.001", "WIN.003", "WINDIR.003"}));
+
+  // The run that is still due finds its installation in the register under
+  // the number it kept, and closes as the killed one would have: its own
+  // results are not a clash, and nothing is listed or compared again.
   RunResult next = pc.run("VELTRANE", "<Enter>");
   EXPECT_FALSE(next.shows(line(tempMissing))) << next.output;
+  EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
+  EXPECT_TRUE(next.shows("The installation is in the register already:")) << next.output;
+  EXPECT_TRUE(next.shows("Running ")) << next.output;
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
+  EXPECT_EQ(pc.names(saveDir), recorded);
+  EXPECT_EQ(pc.lines(saved("WINDIR.003")), addedToWindows);
 }
 
 }  // namespace

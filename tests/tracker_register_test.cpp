@@ -46,7 +46,7 @@ TEST(TrackerRegister, ARegisterThatRefusesTheLineKeepsThePendingName) {
   RunResult second = pc.run("VELTRANE", "<Enter>");
 
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Older\r\n");
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Next\r\n") << "the name stays until its line is in";
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Next\r\n4\r\n") << "the name stays until its line is in";
   EXPECT_FALSE(pc.exists(saved("NOMEINST.$$$")));
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
   EXPECT_FALSE(second.shows("Running ")) << second.output;
@@ -64,7 +64,7 @@ TEST(TrackerRegister, AShortWriteLeavesTheOldRegister) {
 
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), old);
   EXPECT_TRUE(second.last().shows("101")) << second.output;
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Next\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Next\r\n4\r\n");
   EXPECT_FALSE(pc.exists(saved("NOMEINST.$$$")));
 }
 

@@ -44,7 +44,7 @@ TEST(TrackerRuns, FirstRunSavesTheStateBeforeTheInstallation) {
   EXPECT_TRUE(first.shows("VELTRANE: per ALLEGGERIRE Windows")) << first.output;
   EXPECT_TRUE(first.shows(line(firstRunNotice)));
   EXPECT_GE(first.screenShowing(line(pressKeyAfterFirst)), 0);
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "My App\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "My App\r\n1\r\n") << "the name, and the first number its files are under";
   EXPECT_EQ(pc.lines(saved("WINDIR.001")), (Lines{"NOTEPAD.EXE", "SYSTEM.INI", "WIN.COM", "WIN.INI"}));
   EXPECT_EQ(pc.lines(saved("SYSDIR.001")), (Lines{"GDI.EXE", "KRNL386.EXE", "VGA.DRV"}));
   EXPECT_EQ(pc.read(saved("WIN.001")), pc.read("C:\\WINDOWS\\WIN.INI"));
@@ -120,7 +120,7 @@ TEST(TrackerRuns, SecondRunWithoutChangesRecordsNothing) {
   RunResult second = pc.run("VELTRANE", "<Enter>");
 
   EXPECT_EQ(pc.names(saveDir), (Lines{"TEMP.DAT"}));
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Nothing\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Nothing\r\n1\r\n");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
   expectRemoverStarted(second);
 }
@@ -134,7 +134,7 @@ TEST(TrackerRuns, ItalianCatalogueAndCompiledTexts) {
   EXPECT_TRUE(first.shows(catalogueLine("italian", firstRunPrompt))) << first.output;
   EXPECT_TRUE(first.shows("Copiatura file C:\\WINDOWS\\WIN.ini:"));
   EXPECT_TRUE(first.last().shows(catalogueLine("italian", closingNotice)));
-  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Prova\r\n");
+  EXPECT_EQ(pc.read(saved("TEMP.DAT")), "Prova\r\n1\r\n");
 }
 
 TEST(TrackerRuns, RemoverThatCannotStartIsReported) {

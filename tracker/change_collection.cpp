@@ -40,10 +40,10 @@ bool openInput(platform::TextFile& file, const Text255& path) {
   return platform::ioStatus() == 0;
 }
 
-/// A comparison input that cannot be read stops the run, naming the file
-/// (in Italian, whatever the language).
+/// A comparison input that cannot be read stops the run, naming the file.
 void stopForMissingInput(const Text255& baseName, const Text255& suffix) {
-  platform::writeLine("(file " + baseName + "." + suffix + " non presente)");
+  const bool italian = common::isItalian(config.language);
+  platform::writeLine("(file " + baseName + "." + suffix + (italian ? " non presente)" : " not found)"));
   common::stopRequested = true;
 }
 
@@ -104,8 +104,10 @@ void collectChanges() {
     const common::DirList& pair = config.dirLists[k];
     platform::writeText(common::catalogueText(msgListingStart) + " " + pair.directory + "...");
 
-    // A clash ends the step at once and leaves the system's handling of
-    // critical errors in force, as the rest of the run expects it.
+    // The run has looked for all its savings files before writing any; this
+    // look stays for one that has appeared since. A clash ends the step at
+    // once and leaves the system's handling of critical errors in force, as
+    // the rest of the run expects it.
     Text255 listPath = savingsPath(pair.listName, numberSuffix);
     if (warnIfSavingExists(listPath)) return;
 
@@ -132,6 +134,17 @@ void collectChanges() {
     if (secondRun() && !compareLists(pair.listName, true, known ? &before : nullptr)) return;
   }
   if (handedOver) platform::swapInterruptVectors();
+}
+
+std::vector<Text255> listsThisRunWrites() {
+  std::vector<Text255> paths;
+  for (int k = 0; k < config.dirCount; ++k) {
+    const Text255& listName = config.dirLists[k].listName;
+    paths.push_back(savingsPath(listName, numberSuffix));
+    // The second run's comparison writes the added-files list.
+    if (secondRun()) paths.push_back(savingsPath(listName, common::savingsSuffix(currentNumber + 1)));
+  }
+  return paths;
 }
 
 const MarkedListing* unchangedMarkedListing(int k) {

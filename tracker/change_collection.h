@@ -1,6 +1,8 @@
 // Listing the watched directories before and after the installation and
 // keeping, per directory, the list of the files the installation added.
 #pragma once
+#include <vector>
+
 #include "conkit/text255.h"
 #include "platform/dos/name_set.h"
 #include "tracker/state.h"
@@ -18,6 +20,11 @@ bool readBeforeLines(const Text255& path, BeforeLines& lines);
 
 /// Writes the lists of this run and, in a second run, compares them.
 void collectChanges();
+
+/// The savings files that collectChanges would write now: each watched
+/// directory's before list (first run), or its after list and its added-files
+/// list (second run).
+std::vector<Text255> listsThisRunWrites();
 
 /// Writes the plain files of the directory (one name a line, search order) into
 /// listPath, replacing any file of that name. The names in `known` go in

@@ -274,7 +274,7 @@ TEST(ChangeCollection, AMissingBeforeListStopsTheRunButNotTheStep) {
   pc.pc.write("C:\\TWO\\NEW.TXT", "new");
   runPhase(true);
   EXPECT_TRUE(common::stopRequested);
-  EXPECT_NE(StepTestPc::rowWith("(file ONE.001 non presente)"), 0) << StepTestPc::screen();
+  EXPECT_NE(StepTestPc::rowWith("(file ONE.001 not found)"), 0) << StepTestPc::screen();
   EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\ONE.003"));
   EXPECT_EQ(pc.pc.read("C:\\SAVE\\TWO.003"), "NEW.TXT\r\n") << "the next directory is compared";
   EXPECT_FALSE(platform::systemHandlersInForce());
@@ -336,7 +336,7 @@ TEST(ChangeCollection, AConfigurationFileWithoutACopyFromBeforeIsCreatedWhole) {
     EXPECT_TRUE(pc.pc.exists("C:\\SAVE\\MYAPP.003"));
     EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\MYAPP.002"));
     EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\MYAPP.001"));
-    EXPECT_EQ(StepTestPc::rowWith("non presente"), 0) << StepTestPc::screen();
+    EXPECT_EQ(StepTestPc::rowWith("not found"), 0) << StepTestPc::screen();
   }
 }
 
@@ -367,16 +367,21 @@ TEST(ChangeCollection, AResultInTheWayIsAClashAndStaysAsItWas) {
 
 TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
   // A configuration file's missing before copy is a created file (below).
+  // The line is in Italian for the language "italian" alone, exactly so written.
   struct Case {
     const char* base;
     bool directoryMode;
     bool beforeThere;
+    const char* language;
     const char* line;
-  } cases[] = {{"WATCH", true, false, "(file WATCH.001 non presente)"},
-               {"WATCH", true, true, "(file WATCH.002 non presente)"},
-               {"WIN", false, true, "(file WIN.002 non presente)"}};
+  } cases[] = {{"WATCH", true, false, "test", "(file WATCH.001 not found)"},
+               {"WATCH", true, true, "english", "(file WATCH.002 not found)"},
+               {"WIN", false, true, "Italian", "(file WIN.002 not found)"},
+               {"WATCH", true, false, "italian", "(file WATCH.001 non presente)"},
+               {"WIN", false, true, "italian", "(file WIN.002 non presente)"}};
   for (const Case& c : cases) {
     StepTestPc pc;
+    config.language = c.language;
     const std::string base = std::string("C:\\SAVE\\") + c.base;
     if (c.beforeThere) pc.pc.write(base + ".001", "a\r\n");
     currentNumber = 2;
@@ -406,6 +411,21 @@ TEST(ChangeCollection, TheIndicatorMovesEvery31AfterLines) {
     EXPECT_EQ(spinnerIndex, c.index) << c.lines;
     EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), after) << c.lines;
   }
+}
+
+TEST(ChangeCollection, TheListsARunWillWrite) {
+  StepTestPc pc;
+  StepTestPc::watch(0, "C:\\ONE", "ONE");
+  StepTestPc::watch(1, "C:\\TWO", "TWO");
+  config.nameAsked = false;
+  currentNumber = 4;
+  formatSuffix();
+  EXPECT_EQ(listsThisRunWrites(), (std::vector<Text255>{"C:\\SAVE\\ONE.004", "C:\\SAVE\\TWO.004"}));
+  config.nameAsked = true;
+  currentNumber = 5;
+  formatSuffix();
+  EXPECT_EQ(listsThisRunWrites(), (std::vector<Text255>{"C:\\SAVE\\ONE.005", "C:\\SAVE\\ONE.006",
+                                                        "C:\\SAVE\\TWO.005", "C:\\SAVE\\TWO.006"}));
 }
 
 }  // namespace

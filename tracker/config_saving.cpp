@@ -25,6 +25,30 @@ constexpr uint8_t untouched = 0;
 /// The attribute byte of such a file after a change: the archive bit alone.
 constexpr uint8_t changed = platform::attrArchive;
 
+/// A configured file in the Windows directory as this run finds it.
+struct ConfigFileFound {
+  Text255 source;  ///< winDir + "\" + name + ".ini"
+  bool found = false;
+  uint8_t attribute = 0;
+};
+
+ConfigFileFound lookUp(const Text255& name) {
+  ConfigFileFound file;
+  file.source = config.winDir + "\\" + name + ".ini";
+  platform::SearchRecord entry;
+  file.found = platform::findFirstFile(file.source, platform::attrAnyEntry, entry) == 0;
+  file.attribute = entry.attribute;
+  return file;
+}
+
+/// A first run copies every file; a second run only the ones changed since.
+/// A file missing in a second run is left alone; one with read-only, hidden
+/// or system bits is neither copied nor compared, and its first-run copy
+/// stays in the store.
+bool copiedThisRun(const ConfigFileFound& file) {
+  return !secondRun() || (file.found && file.attribute == changed);
+}
+
 }  // namespace
 
 void saveConfigFiles() {
@@ -37,29 +61,36 @@ void saveConfigFiles() {
 
   for (int i = 0; i < config.iniCount; ++i) {
     const Text255& name = config.iniNames[i];
-    Text255 source = config.winDir + "\\" + name + ".ini";
+    const ConfigFileFound file = lookUp(name);
 
-    platform::SearchRecord entry;
-    bool found = platform::findFirstFile(source, platform::attrAnyEntry, entry) == 0;
-    uint8_t attribute = entry.attribute;
-
-    // A file missing in a second run is left alone; one with read-only,
-    // hidden or system bits is neither copied nor compared, and its first-run
-    // copy stays in the store.
-    if (!secondRun() || (found && attribute == changed)) {
+    if (copiedThisRun(file)) {
+      // The run has looked for all its savings files before writing any;
+      // this look stays for one that has appeared since.
       Text255 target = savingsPath(name, numberSuffix);
       if (warnIfSavingExists(target)) return;
       uint16_t result = 0;
-      common::copyFile(source, target, false, config.language, result);
+      common::copyFile(file.source, target, false, config.language, result);
       if (result == common::copyDone && secondRun() && !compareLists(name, false)) return;
     }
 
-    if (secondRun() && found && attribute == untouched) {
+    if (secondRun() && file.found && file.attribute == untouched) {
       platform::QuietIo quiet;
       platform::deleteFile(savingsPath(name, common::savingsSuffix(currentNumber - 1)));
       platform::ioStatus();  // an unchanged file may have no first-run copy
     }
   }
+}
+
+std::vector<Text255> copiesThisRunWrites() {
+  std::vector<Text255> paths;
+  for (int i = 0; i < config.iniCount; ++i) {
+    const Text255& name = config.iniNames[i];
+    if (!copiedThisRun(lookUp(name))) continue;
+    paths.push_back(savingsPath(name, numberSuffix));
+    // The second run's comparison writes the marked copy.
+    if (secondRun()) paths.push_back(savingsPath(name, common::savingsSuffix(currentNumber + 1)));
+  }
+  return paths;
 }
 
 }  // namespace tracker

@@ -134,5 +134,27 @@ TEST(ConfigSaving, AClashSkipsThatNameAndEveryLaterOne) {
   }
 }
 
+TEST(ConfigSaving, TheCopiesARunWillWrite) {
+  // Found as the second run finds them: changed (the archive bit alone),
+  // untouched, read-only besides changed, and missing.
+  StepTestPc pc;
+  for (const char* name : {"WIN", "SYSTEM", "LOCKED"}) pc.pc.write(std::string("C:\\WINDOWS\\") + name + ".INI", "[x]\r\n");
+  platform::setFileAttributes("C:\\WINDOWS\\WIN.INI", platform::attrArchive);
+  platform::setFileAttributes("C:\\WINDOWS\\SYSTEM.INI", 0);
+  platform::setFileAttributes("C:\\WINDOWS\\LOCKED.INI", platform::attrArchive | platform::attrReadOnly);
+  configure({"WIN", "SYSTEM", "LOCKED", "MISSING"});
+
+  config.nameAsked = false;
+  currentNumber = 4;
+  formatSuffix();
+  EXPECT_EQ(copiesThisRunWrites(), (std::vector<Text255>{"C:\\SAVE\\WIN.004", "C:\\SAVE\\SYSTEM.004",
+                                                         "C:\\SAVE\\LOCKED.004", "C:\\SAVE\\MISSING.004"}));
+  config.nameAsked = true;
+  currentNumber = 5;
+  formatSuffix();
+  EXPECT_EQ(copiesThisRunWrites(), (std::vector<Text255>{"C:\\SAVE\\WIN.005", "C:\\SAVE\\WIN.006"}));
+  if (platform::systemHandlersInForce()) platform::swapInterruptVectors();
+}
+
 }  // namespace
 }  // namespace tracker

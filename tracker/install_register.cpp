@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/colours.h"
 #include "common/common_messages.h"
@@ -117,6 +118,33 @@ bool firstNumberOf(const Text255& line, long& number) {
   return true;
 }
 
+/// Where the new line goes in the register's text (up to any Ctrl-Z): at its
+/// end, unless the last line's number is higher than the new line's; then at
+/// the start of the first line whose number is.
+std::size_t placeOfNewLine(std::string_view text, const Text255& newLine) {
+  long newNumber = 0, lastNumber = 0;
+  std::vector<std::size_t> starts;
+  for (std::size_t start = 0; start < text.size();) {
+    starts.push_back(start);
+    const std::size_t lineEnd = text.find('\n', start);
+    start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+  }
+  auto lineAt = [&](std::size_t start) {
+    std::string_view line = text.substr(start);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return Text255(line);
+  };
+  if (starts.empty() || !firstNumberOf(newLine, newNumber) || !firstNumberOf(lineAt(starts.back()), lastNumber) ||
+      lastNumber <= newNumber)
+    return text.size();
+  for (std::size_t start : starts) {
+    long number = 0;
+    if (firstNumberOf(lineAt(start), number) && number > newNumber) return start;
+  }
+  return text.size();
+}
+
 /// Reads the register to its end; returns the number of lines and the last one.
 long readLastLine(const Text255& registerPath, Text255& lastLine) {
   platform::TextFile file;
@@ -144,6 +172,15 @@ int nextFirstNumber() {
 void readInstallRegister() {
   saveDirChanged = false;
   if (!common::entryExists(config.saveDir, platform::attrDirectory)) ensureSaveDir();
+
+  // The pending installation's files are under the number its first run
+  // took; a register changed since (its last line removed, lines added)
+  // would give another, whose files are not there or are another's.
+  if (secondRun() && pendingFirstNumber != 0) {
+    currentNumber = static_cast<int16_t>(pendingFirstNumber + 1);
+    numberText = conkit::decimalText(currentNumber);
+    return;
+  }
 
   const Text255 registerPath = installRegisterPath();
   if (!common::entryExists(registerPath)) {
@@ -195,19 +232,46 @@ void readInstallRegister() {
   numberText = conkit::decimalText(currentNumber);
 }
 
+NumberHolder holderOfNumber(int first, Text255& holderLine) {
+  const Text255 registerPath = installRegisterPath();
+  if (!common::entryExists(registerPath)) return NumberHolder::nobody;
+  // The pending installation's line as a reading of the register gives it
+  // back, cut at 255 characters.
+  const Text255 pendingLine = conkit::decimalText(first) + " " + pendingName;
+  NumberHolder holder = NumberHolder::nobody;
+  platform::TextFile file;
+  platform::openTextRead(file, registerPath);
+  while (!platform::atEnd(file)) {
+    const Text255 line = platform::readLine(file, Text255::capacity);
+    long number = 0;
+    if (!firstNumberOf(line, number) || number != first) continue;
+    holder = line == pendingLine ? NumberHolder::pendingInstallation : NumberHolder::anotherInstallation;
+    holderLine = line;
+    break;
+  }
+  platform::closeText(file);
+  return holder;
+}
+
 void appendInstallRegister() {
   const Text255 registerPath = installRegisterPath();
   std::string content;
   if (common::entryExists(registerPath)) content = common::readFileBytes(registerPath);
 
   // Readers stop at the first Ctrl-Z: the new line goes before it, and what
-  // follows the Ctrl-Z is kept behind it. A last line without its line end
-  // (a register edited by hand) gets one, so that the new line stands alone.
+  // follows the Ctrl-Z is kept behind it.
   const std::size_t end = std::min(content.find(ctrlZ), content.size());
-  std::string bytes = content.substr(0, end);
+  const std::string_view text = std::string_view(content).substr(0, end);
+  const Text255 newLine = numberText + " " + pendingName;
+  const std::size_t at = placeOfNewLine(text, newLine);
+
+  std::string bytes(text.substr(0, at));
+  // A last line without its line end (a register edited by hand) gets one,
+  // so that the new line stands alone.
   if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
-  bytes += (numberText + " " + pendingName).view();
+  bytes += newLine.view();
   bytes += "\r\n";
+  bytes += text.substr(at);
   bytes += std::string_view(content).substr(end);
 
   // The register is replaced whole: whatever happens while it is written, it

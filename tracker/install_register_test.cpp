@@ -202,5 +202,81 @@ TEST(InstallRegister, AppendLeavesALinkedRegisterALink) {
   EXPECT_EQ(pc.pc.read("C:\\ELSEWHERE\\REG.DAT"), "1 First\r\n4 Next\r\n");
 }
 
+TEST(InstallRegister, ALineBelowTheLastNumberGoesBeforeTheFirstHigher) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"1 A\r\n7 C\r\n", "1 A\r\n4 P\r\n7 C\r\n"},
+      {"7 C\r\n", "4 P\r\n7 C\r\n"},
+      {"1 A\r\n10 D\r\n7 C\r\n", "1 A\r\n4 P\r\n10 D\r\n7 C\r\n"},
+      {"1 A\r\nnoise\r\n7 C", "1 A\r\nnoise\r\n4 P\r\n7 C"},
+      {"1 A\n7 C\n", "1 A\n4 P\r\n7 C\n"},
+      {"1 A\r\n7 C\r\n\x1a" "old", "1 A\r\n4 P\r\n7 C\r\n\x1a" "old"},
+      // The last line lower, or no number in it: at the end, as always.
+      {"7 C\r\n1 A\r\n", "7 C\r\n1 A\r\n4 P\r\n"},
+      {"7 C\r\nnoise\r\n", "7 C\r\nnoise\r\n4 P\r\n"},
+      {"1 A\r\n4 B\r\n", "1 A\r\n4 B\r\n4 P\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    StepTestPc pc;
+    pc.pc.write("C:\\SAVE\\NOMEINST.DAT", c.before);
+    numberText = "4";
+    pendingName = "P";
+    appendInstallRegister();
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\NOMEINST.DAT"), c.after);
+  }
+}
+
+TEST(InstallRegister, ASecondRunTakesTheNumberTempDatKept) {
+  // Whatever the register holds, even one no number could be read from.
+  for (const char* content : {static_cast<const char*>(nullptr), "1 One\r\n", "10 Later\r\n", "nameonly\r\n",
+                              "", "997 full\r\n"}) {
+    SCOPED_TRACE(content ? content : "no register");
+    StepTestPc pc;
+    if (content) pc.pc.write("C:\\SAVE\\NOMEINST.DAT", content);
+    config.nameAsked = true;
+    pendingFirstNumber = 4;
+    readInstallRegister();
+    EXPECT_FALSE(common::stopRequested);
+    EXPECT_EQ(currentNumber, 5);
+    EXPECT_EQ(numberText, "5");
+  }
+  // A first run chooses its number from the register alone.
+  StepTestPc pc;
+  pc.pc.write("C:\\SAVE\\NOMEINST.DAT", "1 One\r\n");
+  config.nameAsked = false;
+  pendingFirstNumber = 10;
+  readInstallRegister();
+  EXPECT_EQ(currentNumber, 4);
+}
+
+TEST(InstallRegister, TheHolderOfANumber) {
+  struct Case {
+    const char* content;  // nullptr: no register
+    NumberHolder holder;
+    const char* line;
+  } cases[] = {
+      {nullptr, NumberHolder::nobody, ""},
+      {"1 One\r\n", NumberHolder::nobody, ""},
+      {"1 One\r\n4 Pending\r\n", NumberHolder::pendingInstallation, "4 Pending"},
+      {"4 Pending\r\n7 Later\r\n", NumberHolder::pendingInstallation, "4 Pending"},
+      {"1 One\r\n4 Other\r\n4 Pending\r\n", NumberHolder::anotherInstallation, "4 Other"},
+      {"4 pending\r\n", NumberHolder::anotherInstallation, "4 pending"},  // the name exactly
+      {"04 Pending\r\n", NumberHolder::anotherInstallation, "04 Pending"},
+      {"40 Pending\r\nnoise\r\n", NumberHolder::nobody, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content ? c.content : "no register");
+    StepTestPc pc;
+    if (c.content) pc.pc.write("C:\\SAVE\\NOMEINST.DAT", c.content);
+    pendingName = "Pending";
+    Text255 line;
+    EXPECT_EQ(holderOfNumber(4, line), c.holder);
+    EXPECT_EQ(line, c.line);
+  }
+}
+
 }  // namespace
 }  // namespace tracker

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/colours.h"
 #include "common/common_messages.h"
@@ -37,6 +39,7 @@
 #include "tracker/install_register.h"
 #include "tracker/marking.h"
 #include "tracker/messages.h"
+#include "tracker/pending_installation.h"
 #include "tracker/savings_store.h"
 #include "tracker/state.h"
 
@@ -58,24 +61,6 @@ const Text255& catalogue(int line) { return common::catalogueText(line); }
 
 void endRunIfStopped() {
   if (common::stopRequested) endRun();
-}
-
-Text255 tempFilePath() { return config.saveDir + "\\TEMP.DAT"; }
-
-/// The first line of TEMP.DAT, the pending installation's name.
-Text255 readPendingName() {
-  platform::TextFile file;
-  platform::openTextRead(file, tempFilePath());
-  Text255 name = platform::readLine(file);
-  platform::closeText(file);
-  return name;
-}
-
-void writePendingName() {
-  platform::TextFile file;
-  platform::createText(file, tempFilePath());
-  platform::writeFileLine(file, pendingName);
-  platform::closeText(file);
 }
 
 /// The next key: the second byte of an extended key stands for it.
@@ -109,7 +94,8 @@ void waitAfterFirstRun() {
 /// The run-phase dialogue: the savings directory, the register lookup (with
 /// the no-register dialogue on offer), the installation's ordinal and the
 /// prompt of the run that is due. A first run asks for the installation's
-/// name and keeps it in TEMP.DAT.
+/// name; it goes into TEMP.DAT once the run's numbers are settled and nothing
+/// is in their way.
 void runPhaseDialogue() {
   platform::writeText(catalogue(msgSaveDirLabel));
   platform::writeLine(config.saveDir);
@@ -134,7 +120,6 @@ void runPhaseDialogue() {
     platform::writeText(catalogue(msgAskInstallName));
     pendingName = platform::readTypedLine(Text255::capacity);
     platform::writeLine();
-    writePendingName();
   } else {
     platform::setForeground(common::colourBlack);
     platform::writeLine(catalogue(msgSecondRunPrompt));
@@ -149,7 +134,7 @@ void runPhaseDialogue() {
 /// A second run that is due needs the name kept by the first: without
 /// TEMP.DAT the run stops with the failure notice.
 void takePendingName() {
-  if (!common::entryExists(tempFilePath())) {
+  if (!common::entryExists(pendingFilePath())) {
     common::stopRequested = true;
     platform::writeText(catalogue(msgTempMissing));
     platform::writeLine(": ");
@@ -157,7 +142,7 @@ void takePendingName() {
     platform::writeLine();
     endRun();
   }
-  pendingName = readPendingName();
+  readPendingInstallation();
 }
 
 /// The numbers at the end of a pass. A second run moves on to first number
@@ -172,30 +157,70 @@ bool closePass() {
   if (!changesFound) return false;
   currentNumber = static_cast<int16_t>(currentNumber - 2);
   numberText = conkit::decimalText(currentNumber);
-  pendingName = readPendingName();
+  readPendingInstallation();
   // A register that cannot take the line ends the run here, TEMP.DAT and
   // "chiesto" still in place.
   appendInstallRegister();
   return true;
 }
 
-/// Deletes TEMP.DAT after the installation has been recorded. One that will
-/// not go is reported, and the run closes as recorded: stopping here would
-/// leave a second run due for an installation that the register holds.
-void deletePendingName() {
-  uint16_t code;
-  {
-    platform::QuietIo quiet;
-    platform::deleteFile(tempFilePath());
-    code = platform::ioStatus();
-  }
-  if (code != 0) common::reportError(code);
-}
-
 /// Gives up the pending installation of a second run that cannot record it:
 /// the first run is due again, and every savings file in its way is named.
 /// The run ends with the failure notice.
 [[noreturn]] void abandonPendingInstallation() {
+  common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
+  showSavingsInTheWay(nextFirstNumber());
+  endRun();
+}
+
+/// The compiled-in lines of a second run whose kept number the register
+/// holds already, and the register line that holds it.
+void reportNumberHeld(std::string_view italian, std::string_view english, const Text255& holderLine) {
+  const bool isItalian = common::isItalian(config.language);
+  platform::setForeground(common::colourYellow);
+  platform::writeLine(isItalian ? italian : english);
+  platform::writeLine(holderLine);
+  platform::setForeground(common::colourWhite);
+}
+
+/// A second run whose first number TEMP.DAT kept, when a register line holds
+/// that number already. With the pending name it is this installation,
+/// recorded by a second run that ended before it could close: the run closes
+/// now as that one would have, without listing or comparing again (its lists
+/// are gone, and its results would be in the way). With another name, two
+/// installations would share one set of savings files: the pending one is
+/// given up, and nothing of the other is touched.
+void closeIfNumberHeld() {
+  if (!secondRun() || pendingFirstNumber == 0) return;
+  Text255 holderLine;
+  switch (holderOfNumber(pendingFirstNumber, holderLine)) {
+    case NumberHolder::nobody:
+      return;
+    case NumberHolder::pendingInstallation:
+      reportNumberHeld("L'installazione \x8a gi\x85 nel registro:",  // è già
+                       "The installation is in the register already:", holderLine);
+      common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
+      deletePendingInstallation();
+      startRemover();
+    case NumberHolder::anotherInstallation:
+      reportNumberHeld("Il numero dell'installazione in corso \x8a gi\x85 nel registro, per un'altra:",  // è già
+                       "The number of the pending installation is in the register already, for another:",
+                       holderLine);
+      platform::writeLine(common::isItalian(config.language) ? "L'installazione in corso non viene registrata."
+                                                             : "The pending installation is not recorded.");
+      common::stopRequested = true;
+      abandonPendingInstallation();
+  }
+}
+
+/// Before anything of the installation is written (the marking's archive
+/// bits, TEMP.DAT, the savings files): every savings file this run would
+/// write that exists already is named in one clash warning, and the run ends
+/// as after any clash, with the first run due and nothing written.
+void stopIfSavingsInTheWay() {
+  std::vector<Text255> paths = listsThisRunWrites();
+  for (Text255& path : copiesThisRunWrites()) paths.push_back(std::move(path));
+  if (!warnIfSavingsExist(paths)) return;
   common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
   showSavingsInTheWay(nextFirstNumber());
   endRun();
@@ -268,8 +293,12 @@ void runPass() {
     endRunIfStopped();
   } while (saveDirChanged);
 
+  closeIfNumberHeld();
+
   ensureSaveDir();
   formatSuffix();
+  stopIfSavingsInTheWay();
+  if (!secondRun()) writePendingInstallation(currentNumber);
   markDirectories();
   collectChanges();
   // Only a second run compares: a comparison that found an input missing has
@@ -286,7 +315,7 @@ void runPass() {
   common::writeSectionValue(common::sectionNameAsked, firstRunDone ? "chiesto" : "nonchiesto");
   // The pending name goes last: up to here a kill leaves it for the second
   // run that is still due, and from here on that run is no longer due.
-  if (recorded) deletePendingName();
+  if (recorded) deletePendingInstallation();
 
   // The clash warning stays on screen: no notice, no key wait. Below it, every
   // savings file that the next run would find in its way, named at once.

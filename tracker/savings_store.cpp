@@ -30,8 +30,13 @@ Text255 savingsPath(const Text255& base, const Text255& suffix) {
   return common::config.saveDir + "\\" + base + "." + suffix;
 }
 
-bool warnIfSavingExists(const Text255& path) {
-  if (!common::entryExists(path)) return false;
+bool warnIfSavingExists(const Text255& path) { return warnIfSavingsExist({path}); }
+
+bool warnIfSavingsExist(const std::vector<Text255>& paths) {
+  std::vector<Text255> inTheWay;
+  for (const Text255& path : paths)
+    if (common::entryExists(path)) inTheWay.push_back(path);
+  if (inTheWay.empty()) return false;
 
   platform::setForeground(common::colourRed);
   for (int line : {msgClash1, msgClash2, msgClash3, msgClash4})
@@ -39,7 +44,7 @@ bool warnIfSavingExists(const Text255& path) {
   platform::setForeground(common::colourWhite);
   common::savingsClash = true;
   platform::setForeground(common::colourYellow);
-  platform::writeLine(path);
+  for (const Text255& path : inTheWay) platform::writeLine(path);
   platform::setForeground(common::colourWhite);
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <source_location>
+#include <vector>
 
 #include "conkit/text255.h"
 
@@ -22,6 +23,11 @@ Text255 savingsPath(const Text255& base, const Text255& suffix);
 /// True (after the clash warning, with savingsClash set) when an entry of that
 /// path exists; false otherwise.
 bool warnIfSavingExists(const Text255& path);
+
+/// The same for a whole run before it writes anything: true when an entry of
+/// any of the paths exists, after one clash warning that names every such
+/// path; false, with nothing shown, otherwise.
+bool warnIfSavingsExist(const std::vector<Text255>& paths);
 
 /// True when every savings file name (the configured list and configuration
 /// file names with ".nnn", NOMEINST.DAT, its staging NOMEINST.$$$, TEMP.DAT)

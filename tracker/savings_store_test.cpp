@@ -51,5 +51,23 @@ TEST(SavingsStore, AnyEntryInTheWayIsAClash) {
   }
 }
 
+TEST(SavingsStore, OneWarningNamesEverySavingInTheWay) {
+  StepTestPc pc;
+  pc.pc.write("C:\\SAVE\\WIN.004", "old\r\n");
+  pc.pc.makeFolder("C:\\SAVE\\SYSDIR.004");
+  EXPECT_FALSE(warnIfSavingsExist({"C:\\SAVE\\WINDIR.004", "C:\\SAVE\\SYSTEM.004"}));
+  EXPECT_FALSE(common::savingsClash);
+  EXPECT_EQ(StepTestPc::screen(), std::string(25, '\n'));
+
+  EXPECT_TRUE(warnIfSavingsExist(
+      {"C:\\SAVE\\WINDIR.004", "C:\\SAVE\\SYSDIR.004", "C:\\SAVE\\WIN.004", "C:\\SAVE\\SYSTEM.004"}));
+  EXPECT_TRUE(common::savingsClash);
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(platform::screenRowText(row), "M" + std::to_string(13 + row));
+  EXPECT_EQ(platform::screenRowText(5), "C:\\SAVE\\SYSDIR.004");
+  EXPECT_EQ(platform::screenRowText(6), "C:\\SAVE\\WIN.004");
+  EXPECT_EQ(platform::cellAttribute(1, 6) & 0x0F, 14);  // yellow
+  EXPECT_EQ(platform::screenRowText(7), "");
+}
+
 }  // namespace
 }  // namespace tracker

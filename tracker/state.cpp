@@ -6,6 +6,7 @@
 namespace tracker {
 
 Text255 pendingName;
+int16_t pendingFirstNumber = 0;
 int16_t currentNumber = 0;
 Text255 numberText;
 Text255 numberSuffix;
@@ -24,6 +25,7 @@ void fillSpinnerChars() {
 void resetTrackerState() {
   common::resetProgramState(common::Program::tracker);
   pendingName = "";
+  pendingFirstNumber = 0;
   currentNumber = 0;
   numberText = "";
   numberSuffix = "";

@@ -15,6 +15,10 @@ using conkit::Text255;
 
 /// Name of the installation being recorded; typed in the first run, kept in TEMP.DAT.
 extern Text255 pendingName;
+/// The first number under which the first run wrote the pending installation's
+/// files, as TEMP.DAT keeps it beside the name; 0 when it keeps none (the
+/// register's last line then gives the number, as for a new installation).
+extern int16_t pendingFirstNumber;
 /// The savings number this phase works with: the installation's first number b
 /// in a first run, b + 1 in a second run.
 extern int16_t currentNumber;
