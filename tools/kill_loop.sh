@@ -118,7 +118,9 @@ fail() {
 }
 
 # UNINSTAL.INI must be one of its two whole forms; the register the old one
-# or the old one and the whole new line.
+# or the old one and the whole new line; and while a second run is due,
+# TEMP.DAT keeps the name and the first number its first run took (7, or 10
+# after the killed run's installation was recorded).
 check_files() {
   local what=$1
   if [ ! -f "$program_dir/UNINSTAL.INI" ]; then
@@ -137,6 +139,11 @@ check_files() {
     { [ -n "$added" ] && [ "${added: -2}" != $'\r\n' ]; }; then
     fail "$what: register lost or cut a line: $(printf '%s' "$register" | tr -d '\r' | tr '\n' '|')"
   fi
+  local pending
+  pending=$(tr -d '\r' 2>/dev/null <"$save/TEMP.DAT" | tr '\n' '|')
+  if cmp -s "$program_dir/UNINSTAL.INI" "$work/ini.chiesto" && ! [[ $pending =~ ^Killed\|(7|10)\|$ ]]; then
+    fail "$what: a second run is due, TEMP.DAT holds: $pending"
+  fi
 }
 
 # What the user sees at the next start, in a few words.
@@ -144,8 +151,10 @@ next_run_shows() {
   local out=$1
   if grep -qF -- "$clash_text" "$out"; then
     echo clash
-  elif grep -qF -- "non presente)" "$out"; then
+  elif grep -qE -- "(non presente|not found)\)" "$out"; then
     echo "second run given up (a before list is gone)"
+  elif grep -qF -- "is in the register already:" "$out"; then
+    echo "second run closed (recorded already)"
   elif grep -qF -- "$temp_missing_text" "$out"; then
     echo "TEMP.DAT missing"
   elif grep -qF "Code: " "$out"; then
