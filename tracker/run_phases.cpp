@@ -164,10 +164,11 @@ bool closePass() {
   return true;
 }
 
-/// Gives up the pending installation of a second run that cannot record it:
-/// the first run is due again, and every savings file in its way is named.
-/// The run ends with the failure notice.
-[[noreturn]] void abandonPendingInstallation() {
+/// Ends a run that cannot go on with its installation (a second run that
+/// cannot record it, a run whose savings files are in its way): the first run
+/// is due again, and every savings file in its way is named. The exit report
+/// adds the failure notice when stopRequested is set.
+[[noreturn]] void endWithFirstRunDue() {
   common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
   showSavingsInTheWay(nextFirstNumber());
   endRun();
@@ -209,7 +210,7 @@ void closeIfNumberHeld() {
       platform::writeLine(common::isItalian(config.language) ? "L'installazione in corso non viene registrata."
                                                              : "The pending installation is not recorded.");
       common::stopRequested = true;
-      abandonPendingInstallation();
+      endWithFirstRunDue();
   }
 }
 
@@ -220,10 +221,7 @@ void closeIfNumberHeld() {
 void stopIfSavingsInTheWay() {
   std::vector<Text255> paths = listsThisRunWrites();
   for (Text255& path : copiesThisRunWrites()) paths.push_back(std::move(path));
-  if (!warnIfSavingsExist(paths)) return;
-  common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
-  showSavingsInTheWay(nextFirstNumber());
-  endRun();
+  if (warnIfSavingsExist(paths)) endWithFirstRunDue();
 }
 
 void showFirstRunNotice() {
@@ -305,9 +303,9 @@ void runPass() {
   // lost the installation's state from before (an interrupted earlier second
   // run deleted it). Left due, that run would stop the same way at every
   // start; it is given up instead, like a run that met a savings clash.
-  if (common::stopRequested) abandonPendingInstallation();
+  if (common::stopRequested) endWithFirstRunDue();
   saveConfigFiles();
-  if (common::stopRequested) abandonPendingInstallation();
+  if (common::stopRequested) endWithFirstRunDue();
 
   const bool recorded = closePass();
 
