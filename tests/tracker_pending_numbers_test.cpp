@@ -147,7 +147,7 @@ TEST(TrackerPendingNumbers, AForgottenInstallationsCopiesStopTheNextFirstRunBefo
   RunResult clash = pc.run("VELTRANE", firstRunKeys("Three", true));
 
   EXPECT_TRUE(clash.last().shows(line(clashWarning))) << clash.output;
-  EXPECT_TRUE(beginsWithPaths(rowsFrom(clash, line(17)), {"WIN.004"})) << clash.last().text();
+  EXPECT_TRUE(beginsWithPaths(rowsFrom(clash, line(17)), {"WIN.004", "WIN.006"})) << clash.last().text();
   EXPECT_TRUE(beginsWithPaths(rowsFrom(clash, "In the way of the next run:"), {"WIN.004", "WIN.006"}))
       << clash.last().text();
   EXPECT_EQ(pc.names(saveDir), (Lines{"NOMEINST.DAT", "WIN.004", "WIN.006"}))
@@ -165,6 +165,20 @@ TEST(TrackerPendingNumbers, AForgottenInstallationsCopiesStopTheNextFirstRunBefo
   RunResult next = pc.run("VELTRANE", firstRunKeys("Three", true));
   EXPECT_FALSE(next.shows(line(clashWarning))) << next.output;
   EXPECT_EQ(pc.lines(saved("TEMP.DAT")), (Lines{"Three", "4"}));
+}
+
+TEST(TrackerPendingNumbers, AFirstRunLooksForTheSecondRunsSavingsToo) {
+  // Only the marked copy of a forgotten "4 Two" stayed: found by the second
+  // run, after the installation, it would cost the installation's record.
+  Pc pc;
+  pc.write(saved("NOMEINST.DAT"), "1 One\r\n");
+  pc.write(saved("WIN.006"), "!marked\r\n");
+
+  RunResult clash = pc.run("VELTRANE", firstRunKeys("Three", true));
+
+  EXPECT_TRUE(beginsWithPaths(rowsFrom(clash, line(17)), {"WIN.006"})) << clash.last().text();
+  EXPECT_EQ(pc.names(saveDir), (Lines{"NOMEINST.DAT", "WIN.006"})) << "nothing written, TEMP.DAT neither";
+  EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
 }
 
 TEST(TrackerPendingNumbers, ASecondRunNamesEverySavingsFileInItsWayBeforeItWrites) {

@@ -160,13 +160,24 @@ long readLastLine(const Text255& registerPath, Text255& lastLine) {
 
 }  // namespace
 
+namespace {
+
+/// The first number that follows a register's last one: 3 more for a number
+/// the tracker gave (1, 4, 7, ...); for another (a hand edit), the next of
+/// the tracker's own above it, so that the new installation is one that the
+/// remover can choose.
+long firstNumberAfter(long last) { return (last + 2) / 3 * 3 + 1; }
+
+}  // namespace
+
 int nextFirstNumber() {
   const Text255 registerPath = installRegisterPath();
   if (!common::entryExists(registerPath)) return 1;
   Text255 lastLine;
   long last = 0;
   if (readLastLine(registerPath, lastLine) == 0 || !firstNumberOf(lastLine, last)) return 0;
-  return last + 3 + 2 > maxSavingsNumber ? 0 : static_cast<int>(last + 3);
+  const long first = firstNumberAfter(last);
+  return first + 2 > maxSavingsNumber ? 0 : static_cast<int>(first);
 }
 
 void readInstallRegister() {
@@ -220,7 +231,7 @@ void readInstallRegister() {
 
   // Each installation owns b, b + 1 and b + 2; the suffix holds three digits,
   // so a store ends at 999 (333 installations) rather than writing a fourth.
-  long first = last + 3;
+  long first = firstNumberAfter(last);
   if (first + 2 > maxSavingsNumber) {
     stopWithReport("Il registro \x8a pieno: un archivio contiene al massimo 333 installazioni.",  // è
                    "Con TIDY! lo si pu\x95 rinumerare in un'altra directory.",  // può

@@ -42,6 +42,11 @@ TEST(InstallRegister, TheLastLineGivesTheNextNumbers) {
       {"10 \r\n", 13},              // an empty name
       {"004 zeros\r\n", 7},
       {"994 last fitting\r\n", 997},  // 997, 998, 999
+      // A number the tracker never gives, by a hand edit: the next of its own.
+      {"2 Hand edited\r\n", 4},
+      {"3 Hand edited\r\n", 4},
+      {"0 Hand edited\r\n", 1},
+      {"995 Hand edited\r\n", 997},
   };
   for (const Case& c : cases) {
     for (bool second : {false, true}) {

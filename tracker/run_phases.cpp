@@ -217,10 +217,17 @@ void closeIfNumberHeld() {
 /// Before anything of the installation is written (the marking's archive
 /// bits, TEMP.DAT, the savings files): every savings file this run would
 /// write that exists already is named in one clash warning, and the run ends
-/// as after any clash, with the first run due and nothing written.
+/// as after any clash, with the first run due and nothing written. A first
+/// run looks for those of the second run too: found only then, after the
+/// installation, they would cost the installation's record.
 void stopIfSavingsInTheWay() {
-  std::vector<Text255> paths = listsThisRunWrites();
-  for (Text255& path : copiesThisRunWrites()) paths.push_back(std::move(path));
+  std::vector<Text255> paths;
+  if (secondRun()) {
+    paths = listsThisRunWrites();
+    for (Text255& path : copiesThisRunWrites()) paths.push_back(std::move(path));
+  } else {
+    paths = savingsOfInstallation(currentNumber);
+  }
   if (warnIfSavingsExist(paths)) endWithFirstRunDue();
 }
 

@@ -93,17 +93,22 @@ void checkConfiguredPaths() {
   }
 }
 
-void showSavingsInTheWay(int first) {
-  if (first <= 0) return;
-  std::vector<Text255> inTheWay;
-  auto look = [&](const Text255& base) {
-    for (int number = first; number <= first + 2 && number <= maxSavingsNumber; ++number) {
-      const Text255 path = savingsPath(base, common::savingsSuffix(number));
-      if (common::entryExists(path)) inTheWay.push_back(path);
-    }
+std::vector<Text255> savingsOfInstallation(int first) {
+  std::vector<Text255> paths;
+  if (first <= 0) return paths;
+  auto add = [&](const Text255& base) {
+    for (int number = first; number <= first + 2 && number <= maxSavingsNumber; ++number)
+      paths.push_back(savingsPath(base, common::savingsSuffix(number)));
   };
-  for (int k = 0; k < common::config.dirCount; ++k) look(common::config.dirLists[k].listName);
-  for (int i = 0; i < common::config.iniCount; ++i) look(common::config.iniNames[i]);
+  for (int k = 0; k < common::config.dirCount; ++k) add(common::config.dirLists[k].listName);
+  for (int i = 0; i < common::config.iniCount; ++i) add(common::config.iniNames[i]);
+  return paths;
+}
+
+void showSavingsInTheWay(int first) {
+  std::vector<Text255> inTheWay;
+  for (const Text255& path : savingsOfInstallation(first))
+    if (common::entryExists(path)) inTheWay.push_back(path);
   if (inTheWay.empty()) return;
 
   platform::setForeground(common::colourWhite);

@@ -41,6 +41,11 @@ bool savingsNamesFit(const Text255& directory);
 /// 8.3 names in it. Sets stopRequested; nothing has been written yet.
 void checkConfiguredPaths();
 
+/// Every savings file of the configured names under the numbers first,
+/// first + 1 and first + 2 (up to 999): what an installation with that first
+/// number may write in its two runs. None for a first number 0.
+std::vector<Text255> savingsOfInstallation(int first);
+
 /// After a savings clash: writes the path of every savings file of the
 /// configured names under the numbers first, first + 1 and first + 2 that
 /// exists, the files that stand in the way of a first run with that first
