@@ -1,18 +1,22 @@
 // File copy and move on DOS handles: two slots (1 source, 2 destination), one
 // transfer buffer, a status left by every step. The three programs share
-// the steps; what differs between their forms is gathered in CopyForm.
+// the steps; what differs between their forms is gathered in CopyForm. A
+// copy is written under its scratch name and named at the end (file_copy.h).
 #include "common/file_copy.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/message_catalogue.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
+#include "platform/cp437.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/files.h"
+#include "platform/io_status.h"
 
 namespace common {
 
@@ -25,6 +29,7 @@ constexpr uint16_t bufferSize = 16384;
 // write moves. A big file moved to the diskette then costs what a copy costs.
 constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
+constexpr std::string_view scratchEnding = ".~PARTIAL";
 
 /// What the running program's copy does differently.
 struct CopyForm {
@@ -33,13 +38,15 @@ struct CopyForm {
   bool reportSuccess = true;     ///< the closing "File ... copied" line
   bool progressBar = false;      ///< remover: a bar below the header
   bool endLineAfterData = true;  ///< the tracker leaves the cursor after the header
-  bool createAfterNotReady = false;  ///< the tracker creates even after a 152
+  bool createAfterNotReady = false;  ///< the tracker reports a destination not ready
+  bool sourceSearched = true;    ///< a missing source gives the not-found line (not the group)
   uint16_t blockSize = bufferSize;   ///< bytes each read asks for
   int x0 = 1, y0 = 1;            ///< where the operation started (the bar goes below)
 };
 
 uint16_t slotHandle[3] = {};
 uint8_t transferBuffer[removerBufferSize];
+uint8_t compareBuffer[removerBufferSize];
 uint16_t bytesRead = 0;
 
 void writeStatusLine(std::string_view before, uint16_t n, std::string_view after) {
@@ -70,6 +77,13 @@ void reportDestinationExists(const Text255& path, bool italian) {
                               : "\") already exists.");
 }
 
+void reportAlreadyThere(const Text255& path, bool italian) {
+  platform::writeText(italian ? "File di destinazione (\"" : "Destination file (\"");
+  platform::writeText(path);
+  platform::writeLine(italian ? "\") gi\x85 presente, uguale all'origine."  // già
+                              : "\") already there, the same as the source.");
+}
+
 void reportOpenFailure(const Text255& path, const CopyForm& form) {
   if (form.italian)
     writeStatusLine("errore n. ", copyStatus, " durante l'apertura del file " + path);
@@ -77,18 +91,11 @@ void reportOpenFailure(const Text255& path, const CopyForm& form) {
     writeStatusLine("Error n. ", copyStatus, " opening file " + path);
 }
 
-/// Opens an existing file for reading and writing (mode 2) into a slot.
-void openExisting(const Text255& path, int slot, bool quiet, const CopyForm& form) {
-  uint16_t error = platform::dosOpen(path, platform::openForReadWrite, slotHandle[slot]);
-  copyStatus = error == 0 ? copyDone : error;
-  if (error != 0 && !quiet && form.reportFailures) reportOpenFailure(path, form);
-}
-
-/// Creates (or truncates) the destination with only the archive attribute.
-void createTarget(const Text255& path, int slot, const CopyForm& form) {
-  uint16_t error = platform::dosCreate(path, platform::attrArchive, slotHandle[slot]);
-  copyStatus = error == 0 ? copyDone : error;
-  if (error != 0 && form.reportFailures) reportOpenFailure(path, form);
+void writeHeader(const Text255& source, bool move, const CopyForm& form) {
+  platform::writeText(form.italian ? (move ? "Spostamento file " : "Copiatura file ")
+                                   : (move ? "Moving file " : "Copying file "));
+  platform::writeText(source);
+  platform::writeLine(":");
 }
 
 void readBlock(int slot, const CopyForm& form) {
@@ -133,7 +140,7 @@ uint16_t closeKeeping(int last, uint16_t status, const CopyForm& form) {
 
 void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   platform::moveCursor(form.x0, form.y0 + 1);
-  // The figure is the truncated share of the size the directory gave; a file
+  // The figure is the truncated share of the size the source had; a file
   // that grew since (or was empty then) shows a figure past 100: the bar's
   // own range check leaves it empty.
   double percent = copied / (size / 100.0);
@@ -141,35 +148,170 @@ void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   conkit::drawProgressBar(shown, progressWidth);
 }
 
-/// Copies one source whose directory entry gave `size`, from the open of the
-/// source to the success line. Returns copyStatus.
-uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t size, bool move,
-                 const CopyForm& form) {
-  openExisting(source, 1, false, form);
-  if (copyStatus != copyDone) return copyStatus;
+/// True when the destination's own scratch name fits in a path.
+bool scratchFits(const Text255& destination) {
+  return destination.length() + scratchEnding.size() <= Text255::capacity;
+}
 
-  // One look at the destination both refuses a file that is there and makes
-  // the new one: a folder, a read-only file or a protected disk fail as the
-  // create would.
-  uint16_t error = platform::dosCreateNew(destination, platform::attrArchive, slotHandle[2]);
-  if (error == platform::errFileExists) {
+/// The path of `name` in the directory part of `path` (everything up to its
+/// last backslash or drive colon).
+Text255 besidePath(const Text255& path, const Text255& name) {
+  std::string_view text = path.view();
+  std::size_t cut = text.find_last_of("\\:");
+  Text255 result(cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + 1));
+  result += name.view();
+  return result;
+}
+
+/// The scratch name of a destination; one too long for that gets a short
+/// one in its folder.
+Text255 scratchOf(const Text255& destination) {
+  if (scratchFits(destination)) return destination + scratchEnding;
+  return besidePath(destination, Text255("~COPY") + scratchEnding);
+}
+
+/// Erases a scratch copy, read-only or not; quiet, and without a trace of
+/// its failure.
+void eraseScratch(const Text255& path) {
+  uint8_t attribute = 0;
+  if (platform::getFileAttributes(path, attribute) != 0) return;
+  if (attribute & platform::attrReadOnly)
+    platform::setFileAttributes(path, static_cast<uint8_t>(attribute & ~platform::attrReadOnly));
+  platform::QuietIo quiet;
+  platform::deleteFile(path);
+  platform::ioStatus();
+}
+
+
+/// Compares the open source (slot 1) with the open destination (slot 2),
+/// both from their starts; true when they hold the same bytes.
+bool sameContent(const CopyForm& form) {
+  uint32_t sourceSize = 0, destinationSize = 0, ignored = 0;
+  if (platform::dosSeek(slotHandle[1], 2, 0, sourceSize) != 0 ||
+      platform::dosSeek(slotHandle[2], 2, 0, destinationSize) != 0 || sourceSize != destinationSize)
+    return false;
+  platform::dosSeek(slotHandle[1], 0, 0, ignored);
+  platform::dosSeek(slotHandle[2], 0, 0, ignored);
+  for (;;) {
+    uint16_t fromSource = 0, fromDestination = 0;
+    if (platform::dosRead(slotHandle[1], transferBuffer, form.blockSize, fromSource) != 0 ||
+        platform::dosRead(slotHandle[2], compareBuffer, form.blockSize, fromDestination) != 0 ||
+        fromSource != fromDestination || std::memcmp(transferBuffer, compareBuffer, fromSource) != 0)
+      return false;
+    if (fromSource == 0) return true;
+  }
+}
+
+/// Names the written scratch copy and, for a move, erases the source: the
+/// end of a copy. Returns copyStatus.
+uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, const CopyForm& form) {
+  const Text255 scratch = scratchOf(destination);
+  uint16_t error = platform::dosRename(scratch, destination);
+  if (error != 0) {
+    eraseScratch(scratch);
+    // A file that took the name meanwhile stays as it is.
+    uint16_t probe = 0;
+    if (platform::dosOpen(destination, platform::openForReading, probe) == 0) {
+      platform::dosClose(probe);
+      reportDestinationExists(destination, form.italian);
+      copyStatus = copyDestinationExists;
+    } else {
+      copyStatus = error;
+      if (form.reportFailures) reportOpenFailure(destination, form);
+    }
+    return copyStatus;
+  }
+  if (platform::verifyFlag()) {
+    if (uint16_t flushed = platform::flushDisk(destination)) {
+      copyStatus = flushed;
+      return copyStatus;
+    }
+  }
+  if (move) platform::deleteFile(source);
+  copyStatus = copyDone;
+  return copyStatus;
+}
+
+void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
+  if (!form.reportSuccess) return;
+  platform::writeText("File ");
+  platform::writeText(source);
+  if (move)
+    platform::writeLine(form.italian ? " spostato con successo." : " successfully moved.");
+  else
+    platform::writeLine(form.italian ? " copiato con successo." : " successfully copied.");
+}
+
+/// The end of a copy whose destination is there already (slot 2 open on
+/// it): the same content is a copy done, other content is never touched.
+uint16_t meetExistingDestination(const Text255& source, const Text255& destination, bool move,
+                                 const CopyForm& form) {
+  const bool same = sameContent(form);
+  closeKeeping(2, copyStatus, form);
+  if (!same) {
     reportDestinationExists(destination, form.italian);
-    return closeKeeping(1, copyDestinationExists, form);
+    copyStatus = copyDestinationExists;
+    return copyStatus;
   }
+  reportAlreadyThere(destination, form.italian);
+  // Its name may not be on the disk yet, if the run that made it was stopped.
+  if (platform::verifyFlag()) {
+    if (uint16_t flushed = platform::flushDisk(destination)) {
+      copyStatus = flushed;
+      return copyStatus;
+    }
+  }
+  if (move) platform::deleteFile(source);
+  copyStatus = copyDone;
+  return copyStatus;
+}
+
+/// Makes the scratch copy of the destination in slot 2, erasing one that a
+/// copy cut short left; 0 or the code of the create.
+uint16_t createScratch(const Text255& destination, uint8_t attribute) {
+  const Text255 scratch = scratchOf(destination);
+  uint16_t error = platform::dosCreateNew(scratch, attribute, slotHandle[2]);
+  // A read-only file in the way refuses a create-new with 5 rather than 80.
+  uint8_t found = 0;
+  if ((error != platform::errFileExists && error != platform::errAccessDenied) ||
+      platform::getFileAttributes(scratch, found) != 0 || (found & platform::attrDirectory))
+    return error;
+  eraseScratch(scratch);
+  return platform::dosCreateNew(scratch, attribute, slotHandle[2]);
+}
+
+/// Copies one source, from the open of the source to the success line.
+/// Returns copyStatus.
+uint16_t copyOne(const Text255& source, const Text255& destination, bool move, CopyForm form) {
+  uint16_t error = platform::dosOpen(source, platform::openForReadWrite, slotHandle[1]);
+  if (error != 0) {
+    if (form.sourceSearched && (error == platform::errFileNotFound || error == platform::errPathNotFound)) {
+      reportNotFound(source, form.italian);
+      return copyStatus;
+    }
+    copyStatus = error;
+    if (form.reportFailures) reportOpenFailure(source, form);
+    return copyStatus;
+  }
+  uint32_t size = 0, ignored = 0;
+  platform::dosSeek(slotHandle[1], 2, 0, size);
+  platform::dosSeek(slotHandle[1], 0, 0, ignored);
+
+  // One look at the destination: a file there is compared, a missing one is
+  // what a copy needs; a missing folder, a drive not ready or a directory
+  // fail as the create would.
+  error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
+  if (error == 0) return meetExistingDestination(source, destination, move, form);
+  if (error == platform::errFileNotFound) error = createScratch(destination, platform::attrArchive);
   copyStatus = error == 0 ? copyDone : error;
-  // A destination drive that is not ready would only fail the create again.
-  if (error == platform::errDriveNotReady) {
-    if (form.createAfterNotReady) createTarget(destination, 2, form);
-  } else if (error != 0 && form.reportFailures) {
+  // The remover and the consolidator say nothing about a drive that is not ready.
+  if (error != 0 && (error != platform::errDriveNotReady || form.createAfterNotReady) && form.reportFailures)
     reportOpenFailure(destination, form);
-  }
   if (copyStatus != copyDone) return closeKeeping(1, copyStatus, form);
 
-  platform::writeText(form.italian ? (move ? "Spostamento file " : "Copiatura file ")
-                                   : (move ? "Moving file " : "Copying file "));
-  platform::writeText(source);
-  platform::writeLine(":");
+  writeHeader(source, move, form);
 
+  const Text255 scratch = scratchOf(destination);
   uint32_t copied = 0;
   do {
     readBlock(1, form);
@@ -177,7 +319,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
       // A copy that stops part way is no copy: it goes, as after a failed write.
       closeKeeping(2, copyStatus, form);
       uint16_t status = copyStatus;
-      platform::deleteFile(destination);
+      eraseScratch(scratch);
       copyStatus = status;
       return status;
     }
@@ -186,7 +328,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
       if (copyStatus != copyDone) {
         closeKeeping(2, copyStatus, form);
         // The partial copy is no use to anyone; on a diskette it only takes room.
-        platform::deleteFile(destination);
+        eraseScratch(scratch);
         copyStatus = platform::errDiskWrite;
         return copyStatus;
       }
@@ -201,6 +343,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
     // The destination is still open: close it too, keeping the source's status.
     uint16_t status = copyStatus;
     closeSlot(2, form);
+    eraseScratch(scratch);
     copyStatus = status;
     return status;
   }
@@ -209,32 +352,15 @@ uint16_t copyOne(const Text255& source, const Text255& destination, uint32_t siz
     // A destination whose close failed (a flush refused by a full disk) is not
     // whole either; the source of a move stays.
     uint16_t status = copyStatus;
-    platform::deleteFile(destination);
+    eraseScratch(scratch);
     copyStatus = status;
     return status;
   }
 
-  if (move) platform::deleteFile(source);
-  if (form.reportSuccess) {
-    platform::writeText("File ");
-    platform::writeText(source);
-    if (move)
-      platform::writeLine(form.italian ? " spostato con successo." : " successfully moved.");
-    else
-      platform::writeLine(form.italian ? " copiato con successo." : " successfully copied.");
-  }
+  if (nameCopy(source, destination, move, form) != copyDone) return copyStatus;
+  reportSuccess(source, move, form);
   copyStatus = copyDone;
   return copyStatus;
-}
-
-/// The path of `name` in the directory part of `path` (everything up to its
-/// last backslash or drive colon).
-Text255 besidePath(const Text255& path, const Text255& name) {
-  std::string_view text = path.view();
-  std::size_t cut = text.find_last_of("\\:");
-  Text255 result(cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + 1));
-  result += name.view();
-  return result;
 }
 
 /// The name with its last three characters replaced by the suffix.
@@ -254,13 +380,7 @@ uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
   form.blockSize = removerBufferSize;
   form.x0 = platform::cursorColumn();
   form.y0 = platform::cursorRow();
-
-  platform::SearchRecord found;
-  if (platform::findFirstFile(source, platform::attrAnyEntry, found) != 0) {
-    reportNotFound(source, form.italian);
-    return copyStatus;
-  }
-  return copyOne(source, destination, found.size, move, form);
+  return copyOne(source, destination, move, form);
 }
 
 void copyFile(const Text255& source, const Text255& destination, bool move,
@@ -270,13 +390,7 @@ void copyFile(const Text255& source, const Text255& destination, bool move,
   form.italian = isItalian(language);
   form.endLineAfterData = false;
   form.createAfterNotReady = true;
-
-  platform::SearchRecord found;
-  if (platform::findFirstFile(source, platform::attrAnyEntry, found) != 0) {
-    reportNotFound(source, form.italian);
-    return;
-  }
-  if (copyOne(source, destination, found.size, move, form) == copyDone) result = copyDone;
+  if (copyOne(source, destination, move, form) == copyDone) result = copyDone;
 }
 
 void copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
@@ -292,6 +406,7 @@ void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>&
   CopyForm form;
   form.italian = isItalian(language);
   form.reportFailures = report;
+  form.sourceSearched = false;
   const std::size_t length = destination.length();
   const Text255 suffix(destination.view().substr(length >= 3 ? length - 3 : 0));
 
@@ -301,11 +416,20 @@ void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>&
   }
   for (const std::string& entry : names) {
     const Text255 name(entry);
-    // The group form shows no progress bar: the size is not needed.
-    if (copyOne(besidePath(sourcePattern, name), besidePath(destination, withSuffix(name, suffix)), 0, move,
+    if (copyOne(besidePath(sourcePattern, name), besidePath(destination, withSuffix(name, suffix)), move,
                 form) != copyDone)
       return;
   }
+}
+
+void clearCopyScratch(const Text255& directory) {
+  std::vector<std::string> names;
+  const Text255 folder = directory.view().ends_with('\\') ? directory : directory + "\\";
+  if (platform::findAllNames(folder + "*" + scratchEnding, platform::attrReadOnly | platform::attrHidden |
+                                                               platform::attrSystem,
+                             names) != 0)
+    return;
+  for (const std::string& name : names) eraseScratch(folder + name);
 }
 
 }  // namespace common

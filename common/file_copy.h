@@ -3,6 +3,21 @@
 // remover) a progress bar.
 // Statuses: 255 success, 254 destination exists, 152 drive not ready, 101 a
 // write failed, otherwise the DOS error code of the failing step.
+//
+// Every form writes its copy under a scratch name in the destination's folder
+// and gives it the destination's name only once it is whole (with the verify
+// flag on, also on its disk), by a rename that never replaces a file, not
+// even one that appeared meanwhile: a copy cut short by a kill leaves at most
+// its scratch file, never a cut file under the destination's name. The
+// scratch name is the destination's name with ".~PARTIAL" after it
+// (C:\BACKUP\WIN.001.~PARTIAL): its last part has eight characters, so it is
+// no 8.3 name, and no savings file (base + "." + three digits), no register,
+// TEMP.DAT or *.$$$ file of the suite and no file an installer adds has it.
+//
+// A destination that exists already with the same size and content as the
+// source counts as done (a copy made before, by a run that was stopped before
+// it could go on): status 255 and a line saying so; a move then erases its
+// source. One of other content is never overwritten: status 254.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -45,5 +60,11 @@ void copyFileGroup(const Text255& sourcePattern, const Text255& destination, boo
 /// folder reads the folder once instead of once a group.
 void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
                    const Text255& destination, bool move, const Text255& language, bool report);
+
+/// Erases the scratch copies that copies cut short left in `directory`
+/// (read-only ones too). Quiet: a drive not ready or a file that cannot be
+/// erased is passed over (a later copy to the same name erases its scratch
+/// file before it starts).
+void clearCopyScratch(const Text255& directory);
 
 }  // namespace common

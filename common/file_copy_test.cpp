@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ std::string repeated(const std::string& text, int times) {
 }
 
 const std::string fullBar = repeated("\u2588", 30) + "100%";  // █
+
+/// The names in a drive's root folder, sorted.
+std::vector<std::string> namesIn(const platform::TestPc& pc, char drive) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(pc.hostOf(drive)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 bool hasArchiveBit(std::string_view path) {
   uint8_t attribute = 0;
@@ -143,6 +154,7 @@ TEST_P(CopyReports, StatusAndLines) {
   const std::string scenario = c.scenario;
   std::string source = "C:\\SRC\\X.TXT";
   if (scenario == "exists") pc.write("A:\\X.TXT", "older");
+  if (scenario == "same" || scenario == "samemove") pc.write("A:\\X.TXT", "ten bytes!");
   if (scenario == "missing") source = "C:\\SRC\\NONE.TXT";
   if (scenario == "readonly") platform::setFileAttributes(source, platform::attrReadOnly);
   if (scenario == "destreadonly") {
@@ -152,7 +164,7 @@ TEST_P(CopyReports, StatusAndLines) {
   if (scenario == "destfolder") pc.makeFolder("A:\\X.TXT");
   copyStatus = 77;  // what an earlier copy left
 
-  const bool move = scenario == "move";
+  const bool move = scenario == "move" || scenario == "samemove";
   uint16_t status = 0;
   if (c.program == Program::tracker) {
     uint16_t result = 99;
@@ -171,11 +183,22 @@ TEST_P(CopyReports, StatusAndLines) {
     EXPECT_EQ(pc.read("A:\\X.TXT"), "older");
   } else if (scenario == "destfolder") {
     EXPECT_TRUE(std::filesystem::is_directory(pc.hostPath("A:\\X.TXT")));
-  } else if (scenario == "copy" || scenario == "move") {
-    EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
-  } else {
+  } else if (scenario == "missing" || (scenario == "readonly" && c.status != 255)) {
     EXPECT_FALSE(pc.exists("A:\\X.TXT"));
+  } else {
+    EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
   }
+  const bool same = scenario == "same" || scenario == "samemove";
+  // A copy has the archive bit alone.
+  if (c.status == 255 && !same && scenario != "missing") {
+    uint8_t attribute = 0;
+    ASSERT_EQ(platform::getFileAttributes("A:\\X.TXT", attribute), 0);
+    EXPECT_EQ(attribute, platform::attrArchive);
+  }
+  const bool named = c.status == 254 || c.status == 255 || scenario == "destfolder";
+  EXPECT_EQ(namesIn(pc, 'A'), (named && scenario != "missing" ? std::vector<std::string>{"X.TXT"}
+                                                               : std::vector<std::string>{}))
+      << "no scratch copy stays";
 }
 
 const std::string src = "C:\\SRC\\X.TXT";
@@ -202,6 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"english", Program::remover, "readonly", 5, {"Error n. 5 opening file " + src}},
         ReportCase{"italian", Program::remover, "readonly", 5,
                    {"errore n. 5 durante l'apertura del file " + src}},
+        // The same content already there is a copy done; a move then erases its source.
+        ReportCase{"english", Program::remover, "same", 255,
+                   {"Destination file (\"A:\\X.TXT\") already there, the same as the source."}},
+        ReportCase{"italian", Program::remover, "samemove", 255,
+                   {"File di destinazione (\"A:\\X.TXT\") gi\u00e0 presente, uguale all'origine."}},
+        ReportCase{"english", Program::tracker, "same", 255,
+                   {"Destination file (\"A:\\X.TXT\") already there, the same as the source."}},
+        ReportCase{"english", Program::consolidator, "same", 255,
+                   {"Destination file (\"A:\\X.TXT\") already there, the same as the source."}},
         // The tracker: no bar, no line ended before the closing; exact language test.
         ReportCase{"italian", Program::tracker, "copy", 255,
                    {"Copiatura file " + src + ":", "File " + src + " copiato con successo."}},
@@ -214,10 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"english", Program::tracker, "missing", 0, {"File C:\\SRC\\NONE.TXT not found."}},
         ReportCase{"english", Program::tracker, "readonly", 5,
                    {"Error n. 5 opening file " + src}},
-        // A destination that cannot be written is no file that "already exists".
-        ReportCase{"english", Program::remover, "destreadonly", 5, {"Error n. 5 opening file A:\\X.TXT"}},
-        ReportCase{"italian", Program::tracker, "destreadonly", 5,
-                   {"errore n. 5 durante l'apertura del file A:\\X.TXT"}},
+        // A read-only destination of other content is left as any other.
+        ReportCase{"english", Program::remover, "destreadonly", 254,
+                   {"Destination file (\"A:\\X.TXT\") already exists."}},
+        ReportCase{"italian", Program::tracker, "destreadonly", 254,
+                   {"File di destinazione (\"A:\\X.TXT\") gi\u00e0 esistente."}},
         ReportCase{"english", Program::consolidator, "destfolder", 5, {"Error n. 5 opening file A:\\X.TXT"}}));
 
 TEST_F(FileCopyTest, EmptySourceGivesAnEmptyArchivedCopyWithoutBar) {
@@ -306,7 +339,44 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
   EXPECT_EQ(group,
             "status 101 destination gone\nCopying file C:\\SRC\\BIG.DAT:\n"
             "Error n. 101 writing file n. 2");
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{}) << "no scratch copy stays either";
   EXPECT_TRUE(pc.exists("C:\\SRC\\BIG.DAT"));
+}
+
+// What a copy cut short by a kill leaves is its scratch file, never a cut
+// file under the destination's name: the next copy to that name erases it
+// (read-only too) and makes its own.
+TEST_F(FileCopyTest, AScratchCopyLeftBehindMakesWayForTheNextCopy) {
+  pc.write("A:\\X.TXT.~PARTIAL", "ten");
+  platform::setFileAttributes("A:\\X.TXT.~PARTIAL", platform::attrReadOnly);
+  EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", true, "english", false), 255);
+  EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"X.TXT"});
+
+  resetProgramState(Program::tracker);
+  pc.write("A:\\Y.TXT.~PARTIAL", "cut");
+  uint16_t result = 0;
+  copyFile("C:\\SRC\\BIG.DAT", "A:\\Y.TXT", false, "english", result);
+  EXPECT_EQ(result, 255);
+  EXPECT_EQ(pc.read("A:\\Y.TXT"), std::string(40000, 'b'));
+  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"X.TXT", "Y.TXT"}));
+}
+
+TEST_F(FileCopyTest, ClearCopyScratchErasesOnlyScratchCopies) {
+  for (const char* name : {"A.DLL.~PARTIAL", "WIN.001.~partial", "B.~PARTIAL", "KEEP.DLL", "WIN.001", "NOMEINST.DAT",
+                           "RIPULO18.$$$", "TEMP.DAT", "C.PARTIAL"})
+    pc.write(std::string("A:\\") + name, "x");
+  platform::setFileAttributes("A:\\B.~PARTIAL", platform::attrReadOnly | platform::attrHidden);
+  pc.write("A:\\SUB\\D.DLL.~PARTIAL", "x");
+  clearCopyScratch("A:\\");
+  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"C.PARTIAL", "KEEP.DLL", "NOMEINST.DAT", "RIPULO18.$$$",
+                                                        "SUB", "TEMP.DAT", "WIN.001"}));
+  EXPECT_TRUE(pc.exists("A:\\SUB\\D.DLL.~PARTIAL")) << "only the folder given";
+  clearCopyScratch("A:\\SUB");
+  EXPECT_FALSE(pc.exists("A:\\SUB\\D.DLL.~PARTIAL"));
+  pc.removeDrive('A');
+  clearCopyScratch("A:\\");  // a drive not ready: nothing to do, nothing said
+  EXPECT_TRUE(screenLines().empty());
 }
 
 class CopyGroupTest : public FileCopyTest {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 #include "platform/dos/attributes.h"
@@ -24,6 +25,7 @@ namespace {
 
 // Handles 0 to 4 are the standard devices; files get 5 onwards.
 constexpr uint16_t firstFileHandle = 5;
+constexpr uint16_t errInvalidFunction = 1;
 constexpr std::size_t maxOpenFiles = 250;
 
 struct OpenHandle {
@@ -73,6 +75,41 @@ uint16_t deleteOnce(std::string_view path, char& drive) {
   return 0;
 }
 
+// Puts the folder of the host entry on the disk, so that an entry made or
+// renamed in it stays after a crash; true unless the flush failed (a file
+// system that cannot flush a folder counts as done).
+bool syncFolderOf(const std::string& host) {
+  std::size_t slash = host.find_last_of('/');
+  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return true;
+  bool flushed = fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
+  int saved = errno;
+  close(folderFd);
+  errno = saved;
+  return flushed;
+}
+
+// Renames a host entry where nothing of the new name is, as one step: the
+// look at the target before it cannot see a file that appears in between, so
+// the kernel is asked to refuse such a name itself. A file system without
+// that refusal gets a link under the new name (refused as well by a name
+// there) and the old name's removal; one without links (FAT) has the look
+// alone.
+uint16_t renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return errAccessDenied;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return dosErrorFromErrno(errno);
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  if (errno == EEXIST) return errAccessDenied;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return dosErrorFromErrno(errno);
+  if (rename(from.c_str(), to.c_str()) != 0) return dosErrorFromErrno(errno);
+  return 0;
+}
+
 uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
   ResolvedPath source = resolvePath(from);
   drive = source.drive;
@@ -86,8 +123,7 @@ uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
   if (target.drive != source.drive) return errNotSameDevice;
   if (target.exists) return errAccessDenied;
   if (source.writeProtected) return errWriteProtected;
-  if (rename(source.host.c_str(), target.host.c_str()) != 0) return dosErrorFromErrno(errno);
-  return 0;
+  return renameWithoutReplacing(source.host, target.host);
 }
 
 // The file that a host path finally names: symbolic links followed (a link
@@ -160,21 +196,6 @@ uint16_t replaceAcrossFileSystems(const std::string& source, const std::string& 
   return 0;
 }
 
-// Puts the folder of the host entry on the disk, so that an entry made or
-// renamed in it stays after a crash; true unless the flush failed (a file
-// system that cannot flush a folder counts as done).
-bool syncFolderOf(const std::string& host) {
-  std::size_t slash = host.find_last_of('/');
-  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return true;
-  bool flushed = fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
-  int saved = errno;
-  close(folderFd);
-  errno = saved;
-  return flushed;
-}
-
 uint16_t replaceOnce(std::string_view from, std::string_view to, char& drive) {
   ResolvedPath source = resolvePath(from);
   drive = source.drive;
@@ -233,6 +254,19 @@ void runChange(const std::source_location& where, Change change) {
     ioFailed(code, where);
     return;
   }
+}
+
+// Closes a handle, first putting a written file on its disk when `flush` says so.
+uint16_t closeHandle(uint16_t handle, bool flush) {
+  OpenHandle* open = handleOf(handle);
+  if (!open) return errInvalidHandle;
+  uint16_t code = 0;
+  if (open->written && flush && !flushToDisk(open->file.fd, open->file.host)) code = dosErrorFromErrno(errno);
+  // Marked while the handle still names the file: no walk along its path.
+  if (open->written) markArchive(open->file.host, open->file.fd);
+  if (close(open->file.fd) != 0 && !code) code = dosErrorFromErrno(errno);
+  open->file.fd = -1;
+  return code;
 }
 
 uint16_t createFile(std::string_view path, OpenPurpose purpose, uint8_t attribute, uint16_t& handle) {
@@ -388,16 +422,44 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   return 0;
 }
 
-uint16_t dosClose(uint16_t handle) {
+uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
   OpenHandle* open = handleOf(handle);
   if (!open) return errInvalidHandle;
-  uint16_t code = 0;
-  if (open->written && verifyOn && !flushToDisk(open->file.fd, open->file.host)) code = dosErrorFromErrno(errno);
-  // Marked while the handle still names the file: no walk along its path.
-  if (open->written) markArchive(open->file.host, open->file.fd);
-  if (close(open->file.fd) != 0 && !code) code = dosErrorFromErrno(errno);
-  open->file.fd = -1;
+  if (origin > 2) return errInvalidFunction;
+  const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+  const off_t at = lseek(open->file.fd, offset, whence);
+  if (at < 0) return errno == EINVAL ? errInvalidFunction : dosErrorFromErrno(errno);
+  position = at > off_t{0xFFFFFFFF} ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+  return 0;
+}
+
+uint16_t dosClose(uint16_t handle) { return closeHandle(handle, verifyOn); }
+
+uint16_t dosCloseUnflushed(uint16_t handle) { return closeHandle(handle, false); }
+
+uint16_t flushDisk(std::string_view path) {
+  ResolvedPath resolved = resolvePath(path);
+  if (resolved.error) return resolved.error;
+  // The folder the entry lies in is on the file system to flush (the root
+  // itself for a drive's root).
+  std::string folder = resolved.host;
+  if (!resolved.isRoot) {
+    std::size_t slash = folder.find_last_of('/');
+    folder = slash == 0 ? "/" : folder.substr(0, slash);
+  }
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return dosErrorFromErrno(errno);
+  uint16_t code = syncfs(fd) == 0 ? 0 : dosErrorFromErrno(errno);
+  close(fd);
   return code;
+}
+
+uint16_t dosRename(std::string_view from, std::string_view to) {
+  for (;;) {
+    char drive = 'C';
+    uint16_t code = renameOnce(from, to, drive);
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
+  }
 }
 
 void setVerifyFlag(bool on) { verifyOn = on; }

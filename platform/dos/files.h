@@ -14,7 +14,7 @@
 
 namespace platform {
 
-// ---- Handles (int 21h services 3Ch, 3Dh, 3Eh, 3Fh, 40h, 5Bh) ----
+// ---- Handles (int 21h services 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 56h, 5Bh) ----
 
 constexpr uint8_t openForReading = 0;
 constexpr uint8_t openForWriting = 1;
@@ -36,9 +36,34 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 /// Writes count bytes; done may be smaller (a full disk), which is no error here.
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 
+/// Moves the file pointer (service 42h): `origin` 0 from the start, 1 from
+/// where it stands, 2 from the end; `position` is where it stands afterwards
+/// (4294967295 for positions of 4 GiB and more). 1 for another origin or a
+/// position before the start, 6 for a handle not open.
+uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
+
 /// Closes a handle; with the verify flag on, the file is flushed to its disk
 /// first and a failed flush is reported.
 uint16_t dosClose(uint16_t handle);
+
+/// Closes a handle as dosClose does, except that the verify flag's flush is
+/// left to the caller: a caller that writes many files in a row closes each
+/// this way and then puts them all on their disk at once with flushDisk,
+/// before it relies on any of them.
+uint16_t dosCloseUnflushed(uint16_t handle);
+
+/// Puts on its disk everything written to the file system that holds the
+/// entry `path` names (or would name): the data of every file and every
+/// entry made, renamed or removed in its folders, in one step, as a flush of
+/// each file and folder would. 0, or the code of the path's resolution (3,
+/// 152) or of the flush that failed.
+uint16_t flushDisk(std::string_view path);
+
+/// Renames a file (service 56h): 0, 2 when `from` is missing, 5 when `to`
+/// names an entry already (one made meanwhile too: nothing is ever replaced),
+/// 17 across drives, 150 on a write-protected drive. The new name reaches
+/// the disk with the next flush of its folder or its disk (flushDisk).
+uint16_t dosRename(std::string_view from, std::string_view to);
 
 /// DOS write verification (service 2Eh).
 void setVerifyFlag(bool on);
@@ -50,7 +75,8 @@ bool verifyFlag();
 void deleteFile(std::string_view path,
                 std::source_location where = std::source_location::current());
 
-/// Renames a file; fails with 5 when the target exists, 17 across drives.
+/// Renames a file as dosRename does; fails with 5 when the target exists,
+/// 17 across drives.
 void renameFile(std::string_view from, std::string_view to,
                 std::source_location where = std::source_location::current());
 

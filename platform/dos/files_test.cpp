@@ -226,6 +226,81 @@ TEST(Files, VerifiedClose) {
   EXPECT_EQ(pc.read("A:\\MOVED"), "abc");
 }
 
+TEST(Files, SeekMovesThePointerAndGivesTheSize) {
+  TestPc pc;
+  pc.write("C:\\TEN", "0123456789");
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosOpen("C:\\TEN", openForReading, handle), 0);
+  struct Case {
+    uint8_t origin;
+    int32_t offset;
+    uint16_t code;
+    uint32_t position;
+  } cases[] = {
+      {2, 0, 0, 10},  {0, 3, 0, 3}, {1, 2, 0, 5}, {1, -1, 0, 4},
+      {0, -1, 1, 4},  // before the start: refused, the pointer stays
+      {3, 0, 1, 4},   {2, -10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t position = 77;
+    EXPECT_EQ(dosSeek(handle, c.origin, c.offset, position), c.code) << int(c.origin) << " " << c.offset;
+    if (c.code == 0) EXPECT_EQ(position, c.position) << int(c.origin) << " " << c.offset;
+  }
+  char byte = 0;
+  ASSERT_EQ(dosRead(handle, &byte, 1, done), 0);
+  EXPECT_EQ(byte, '0');
+  ASSERT_EQ(dosClose(handle), 0);
+  uint32_t position = 0;
+  EXPECT_EQ(dosSeek(handle, 0, 0, position), errInvalidHandle);
+}
+
+// A close that leaves the flush to one flush of the disk: the file is whole
+// and marked all the same, and the flush answers for the path's drive.
+TEST(Files, CloseUnflushedThenFlushTheDisk) {
+  TestPc pc;
+  pc.addDrive('B', pc.root + "/nowhere", false);
+  setVerifyFlag(true);
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreateNew("A:\\LATER", attrArchive, handle), 0);
+  ASSERT_EQ(dosWrite(handle, "abc", 3, done), 0);
+  EXPECT_EQ(dosCloseUnflushed(handle), 0);
+  EXPECT_EQ(dosCloseUnflushed(handle), errInvalidHandle);
+  setVerifyFlag(false);
+  EXPECT_EQ(pc.read("A:\\LATER"), "abc");
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("A:\\LATER", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
+
+  EXPECT_EQ(flushDisk("A:\\LATER"), 0);
+  EXPECT_EQ(flushDisk("A:\\"), 0);
+  EXPECT_EQ(flushDisk("A:\\NOT.YET"), 0) << "a name still to be made";
+  EXPECT_EQ(flushDisk("A:\\NO\\SUCH"), errPathNotFound);
+  EXPECT_EQ(flushDisk("B:\\X"), errDriveNotReady);
+}
+
+TEST(Files, RenameGivesItsCodeAndNeverReplaces) {
+  TestPc pc;
+  pc.write("C:\\D\\F", "f");
+  pc.write("C:\\D\\G", "g");
+  pc.write("A:\\X", "x");
+  struct Case {
+    const char* from;
+    const char* to;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\D\\F", "C:\\D\\g", errAccessDenied},
+      {"C:\\D\\F", "A:\\F", errNotSameDevice},
+      {"C:\\D\\NONE", "C:\\D\\H", errFileNotFound},
+      {"C:\\D\\F", "C:\\NO\\F", errPathNotFound},
+      {"c:\\d\\f", "C:\\D\\Renamed", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dosRename(c.from, c.to), c.code) << c.from << " " << c.to;
+  EXPECT_EQ(pc.read("C:\\D\\Renamed"), "f");
+  EXPECT_EQ(pc.read("C:\\D\\G"), "g");
+  makeReadOnly(pc.hostOf('A'));
+  EXPECT_EQ(dosRename("A:\\X", "A:\\Y"), errWriteProtected);
+}
+
 TEST(Files, DeleteRenameMakeDirectory) {
   TestPc pc;
   resetIoStatus();
