@@ -174,6 +174,8 @@ void transferSavings() {
   platform::openTextRead(source, pathIn(sourceDir, "nomeinst.dat"));
   DestinationRegister target;
   prepareRegister(target, destDir);
+  // What a transfer killed in the middle of a copy left behind.
+  common::clearCopyScratch(destDir);
   // The source is only read, so one reading of it serves every group; the
   // destination's names tell a copy made now from a file that was there.
   SavingsListing listing;

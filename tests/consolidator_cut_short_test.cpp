@@ -26,13 +26,9 @@ constexpr int installations = 10;
 /// an added-files list.
 int oldFirst(int i) { return 6 * i - 5; }
 
-/// A name that is no savings name: what a copy cut by a kill left under its
-/// scratch name.
-bool isCopyScratch(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || name.size() - dot != 4 ||
-         name.find_first_not_of("0123456789", dot + 1) != std::string::npos;
-}
+/// What a copy cut by a kill leaves: its scratch file, the destination's name
+/// with ".~PARTIAL" after it.
+bool isCopyScratch(const std::string& name) { return name.ends_with(".~PARTIAL"); }
 
 std::string bigBytes(const std::string& name) { return name + std::string(24 * 1024, static_cast<char>('a' + name.size() % 26)); }
 

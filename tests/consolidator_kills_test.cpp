@@ -70,8 +70,8 @@ int callsOfWholeTransfer(const std::string& call) {
   return count;
 }
 
-/// The checks of a destination left by a kill; the names that are no savings
-/// file and not the destination's own are scratch copies, and are allowed.
+/// The checks of a destination left by a kill; a scratch copy (a name with
+/// ".~PARTIAL" after it) may be left, and the next run clears it.
 void expectOnlyWholeCopiesRegistered(const Pc& pc) {
   const Files whole = wholeCopy();
   const Files now = filesIn(pc, backupDir);
@@ -81,7 +81,10 @@ void expectOnlyWholeCopiesRegistered(const Pc& pc) {
   const Lines lines = pc.lines(std::string(backupDir) + "\\NOMEINST.DAT");
   for (const auto& [name, bytes] : now) {
     if (name == "NOMEINST.DAT" || name == "README.TXT") continue;
-    if (!whole.contains(name)) continue;  // a scratch copy
+    if (!whole.contains(name)) {
+      EXPECT_TRUE(name.ends_with(".~PARTIAL")) << name;
+      continue;
+    }
     EXPECT_TRUE(bytes == whole.at(name)) << name << " is cut: " << bytes.size() << " bytes";
   }
   // Every installation listed has all its files.
