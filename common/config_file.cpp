@@ -29,6 +29,9 @@ namespace {
 constexpr std::size_t iniCountLabel = 11;
 constexpr std::size_t dirCountLabel = 16;
 
+// What ends the line of a watched directory that is a tree.
+constexpr std::string_view treeSwitch = " /S";
+
 // The writer keeps every line whole, whatever its length.
 constexpr std::size_t wholeLine = std::numeric_limits<std::size_t>::max();
 
@@ -108,6 +111,25 @@ bool readCount(const Text255& line, std::size_t skip, int& count) {
   return true;
 }
 
+/// A watched directory's line: the directory, and " /S" after it (or " /s",
+/// DOS's own switch for "with subdirectories") for a tree. No earlier line
+/// means a tree: "/" is no character of a DOS name, and a component cannot
+/// end in a blank. The blanks before the switch are no part of the
+/// directory. False for a tree line without a directory.
+bool readWatchedDirectory(const Text255& line, DirList& watched) {
+  std::string_view directory = line.view();
+  watched.tree = directory.size() >= treeSwitch.size() &&
+                 conkit::sameTextNoCase(Text255(directory.substr(directory.size() - treeSwitch.size())),
+                                        Text255(treeSwitch));
+  if (watched.tree) {
+    directory.remove_suffix(treeSwitch.size());
+    while (!directory.empty() && directory.back() == ' ') directory.remove_suffix(1);
+    if (directory.empty()) return false;
+  }
+  watched.directory = directory;
+  return true;
+}
+
 /// The body of [NomiFile]. Both counts and every entry are checked before any
 /// entry is taken, so a bad section leaves the lists as they were.
 bool readFileNames(platform::TextFile& file) {
@@ -130,13 +152,15 @@ bool readFileNames(platform::TextFile& file) {
     entries[i] = platform::readLine(file);
     if (entries[i].empty() || entries[i].at(1) == ';' || entries[i].at(1) == '[') return false;
   }
+  DirList dirLists[maxConfigEntries];
+  for (int i = 0; i < dirCount; ++i) {
+    if (!readWatchedDirectory(entries[iniCount + 2 * i], dirLists[i])) return false;
+    dirLists[i].listName = entries[iniCount + 2 * i + 1];
+  }
   config.iniCount = iniCount;
   for (int i = 0; i < iniCount; ++i) config.iniNames[i] = entries[i];
   config.dirCount = dirCount;
-  for (int i = 0; i < dirCount; ++i) {
-    config.dirLists[i].directory = entries[iniCount + 2 * i];
-    config.dirLists[i].listName = entries[iniCount + 2 * i + 1];
-  }
+  for (int i = 0; i < dirCount; ++i) config.dirLists[i] = dirLists[i];
   return true;
 }
 

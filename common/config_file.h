@@ -31,7 +31,9 @@ bool headerMatches(const Text255& line, const Text255& header);
 /// section (or one this program does not know) writes the report in red and sets
 /// stopRequested, leaving the field as it was. A [NomiFile] count that is not a
 /// number or exceeds 10 is reported the same way, naming the section, and the
-/// lists stay as they were. The first occurrence of a header counts; a header
+/// lists stay as they were. A watched directory whose line ends in " /S" (or
+/// " /s") is a tree, the directory being the text before the blanks that
+/// precede the switch; such a line with nothing before it is reported too. The first occurrence of a header counts; a header
 /// on the file's last line gives an empty value. In the remover, reading
 /// [SaveDir] runs confirmSaveDir before the file is closed. A file that cannot
 /// be opened is a fatal I/O error.

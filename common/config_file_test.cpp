@@ -220,6 +220,47 @@ TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {
   }
 }
 
+TEST_F(ConfigFileTest, AWatchedDirectoryEndingInSlashSIsATree) {
+  struct Case {
+    const char* line;
+    bool valid;
+    const char* directory;
+    bool tree;
+  } cases[] = {
+      {"C:\\WINDOWS", true, "C:\\WINDOWS", false},
+      {"C:\\PROGRAM FILES /S", true, "C:\\PROGRAM FILES", true},
+      {"C:\\PROGRAM FILES /s", true, "C:\\PROGRAM FILES", true},
+      {"C:\\APPS   /S", true, "C:\\APPS", true},  // the blanks before the switch too
+      {"C:\\ /S", true, "C:\\", true},
+      {"C: /S", true, "C:", true},
+      {"C:\\APPS/S", true, "C:\\APPS/S", false},  // no blank: a path, as before
+      {"C:\\APPS /SX", true, "C:\\APPS /SX", false},
+      {"C:\\APPS /S ", true, "C:\\APPS /S ", false},
+      {" /S", false, "", false},
+      {"/S", true, "/S", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    use(Program::tracker);
+    writeIni(std::string("[NomiFile]\r\nFile INI  :0\r\nDirectories    :2\r\nC:\\OTHER /S\r\nOTHER\r\n") + c.line +
+             "\r\nLIST\r\n");
+    config.dirCount = 0;
+    readSection(sectionFileNames);
+    EXPECT_EQ(stopRequested, !c.valid);
+    if (!c.valid) {
+      EXPECT_TRUE(reported("Sezione [NomiFile] non valida."));
+      EXPECT_EQ(config.dirCount, 0) << "the lists stay as they were";
+      continue;
+    }
+    ASSERT_EQ(config.dirCount, 2);
+    EXPECT_EQ(config.dirLists[0].directory, "C:\\OTHER");
+    EXPECT_TRUE(config.dirLists[0].tree);
+    EXPECT_EQ(config.dirLists[1].directory, c.directory);
+    EXPECT_EQ(config.dirLists[1].tree, c.tree);
+    EXPECT_EQ(config.dirLists[1].listName, "LIST");
+  }
+}
+
 TEST_F(ConfigFileTest, FileNamesBodyThatReadsPastTheSectionIsReported) {
   const char* bodies[] = {
       // The counts ask for more lines than the file has.

@@ -23,6 +23,8 @@ extern Text255 programFileName;
 struct DirList {
   Text255 directory;
   Text255 listName;
+  /// Watched with all its subfolders (its line in UNINSTAL.INI ends in " /S").
+  bool tree = false;
 };
 
 constexpr int maxConfigEntries = 10;
