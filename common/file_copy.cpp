@@ -1,7 +1,8 @@
 // File copy and move on DOS handles: two slots (1 source, 2 destination), one
 // transfer buffer, a status left by every step. The three programs share
 // the steps; what differs between their forms is gathered in CopyForm. A
-// copy is written under its scratch name and named at the end (file_copy.h).
+// copy is written under its scratch name and named at the end (file_copy.h);
+// the remover's moves are gathered in batches that one flush serves.
 #include "common/file_copy.h"
 
 #include <cstdint>
@@ -31,6 +32,11 @@ constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
 constexpr std::string_view scratchEnding = ".~PARTIAL";
 
+// A batch settles after this many moves or bytes: enough for the flushes to
+// cost little beside the files, few enough to copy again after a failure.
+constexpr std::size_t batchMoves = 512;
+constexpr uint64_t batchBytes = 64u << 20;
+
 /// What the running program's copy does differently.
 struct CopyForm {
   bool italian = false;
@@ -39,15 +45,42 @@ struct CopyForm {
   bool progressBar = false;      ///< remover: a bar below the header
   bool endLineAfterData = true;  ///< the tracker leaves the cursor after the header
   bool createAfterNotReady = false;  ///< the tracker reports a destination not ready
+  bool headerFirst = false;      ///< remover: the header names the file before any failure
   bool sourceSearched = true;    ///< a missing source gives the not-found line (not the group)
+  uint8_t sourceMode = platform::openForReadWrite;  ///< how the source is opened
+  bool gathered = false;         ///< a move of the open batch: named and erased at its settling
   uint16_t blockSize = bufferSize;   ///< bytes each read asks for
   int x0 = 1, y0 = 1;            ///< where the operation started (the bar goes below)
+};
+
+/// How far one move of the open batch has come.
+enum class MoveStage {
+  toCopy,  ///< its copy is to be made (again, after a settling that failed)
+  copied,  ///< its scratch copy is written and waits for its name
+  named,   ///< its copy has its name (or was there already): its source waits
+};
+
+/// One move of the open batch.
+struct BatchedMove {
+  Text255 source, destination;
+  MoveStage stage = MoveStage::toCopy;
+  bool readOnly = false;  ///< the source (and its copy) is read-only
+  uint8_t sourceAttribute = 0;
+};
+
+struct MoveBatch {
+  bool open = false;
+  bool italian = false;
+  bool report = false;
+  std::vector<BatchedMove> moves;
+  uint64_t bytes = 0;
 };
 
 uint16_t slotHandle[3] = {};
 uint8_t transferBuffer[removerBufferSize];
 uint8_t compareBuffer[removerBufferSize];
 uint16_t bytesRead = 0;
+MoveBatch batch;
 
 void writeStatusLine(std::string_view before, uint16_t n, std::string_view after) {
   platform::writeText(before);
@@ -120,9 +153,11 @@ void writeBlock(int slot, const CopyForm& form) {
     writeSlotLine("Error n. ", copyStatus, " writing file n. ", slot, "");
 }
 
-/// A failed close is reported whatever the report flag says.
+/// A failed close is reported whatever the report flag says. A gathered
+/// destination leaves its flush to the batch.
 void closeSlot(int slot, const CopyForm& form) {
-  uint16_t error = platform::dosClose(slotHandle[slot]);
+  uint16_t error = slot == 2 && form.gathered ? platform::dosCloseUnflushed(slotHandle[slot])
+                                              : platform::dosClose(slotHandle[slot]);
   copyStatus = error == 0 ? copyDone : error;
   if (error == 0) return;
   if (form.italian)
@@ -140,12 +175,12 @@ uint16_t closeKeeping(int last, uint16_t status, const CopyForm& form) {
 
 void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   platform::moveCursor(form.x0, form.y0 + 1);
-  // The figure is the truncated share of the size the source had; a file
-  // that grew since (or was empty then) shows a figure past 100: the bar's
-  // own range check leaves it empty.
-  double percent = copied / (size / 100.0);
-  int32_t shown = percent >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(percent);
-  conkit::drawProgressBar(shown, progressWidth);
+  // The truncated share of the size the source had at its open, in whole
+  // numbers, so that a copy that is complete shows 100 exactly; a file that
+  // grew since shows a figure past 100, which the bar's own range check
+  // leaves empty.
+  const uint64_t percent = size == 0 ? 101 : uint64_t{copied} * 100 / size;
+  conkit::drawProgressBar(static_cast<int32_t>(percent > 1000 ? 1000 : percent), progressWidth);
 }
 
 /// True when the destination's own scratch name fits in a path.
@@ -164,7 +199,7 @@ Text255 besidePath(const Text255& path, const Text255& name) {
 }
 
 /// The scratch name of a destination; one too long for that gets a short
-/// one in its folder.
+/// one in its folder (such a copy is never gathered, so one at a time uses it).
 Text255 scratchOf(const Text255& destination) {
   if (scratchFits(destination)) return destination + scratchEnding;
   return besidePath(destination, Text255("~COPY") + scratchEnding);
@@ -182,6 +217,33 @@ void eraseScratch(const Text255& path) {
   platform::ioStatus();
 }
 
+/// Erases the source of a finished move; a read-only one loses its bit
+/// first (its copy has it). A failure stops the program, as any erase that
+/// stops on failure.
+void eraseSource(const Text255& source, bool readOnly, uint8_t attribute) {
+  if (readOnly)
+    platform::setFileAttributes(source, static_cast<uint8_t>(attribute & ~platform::attrReadOnly));
+  platform::deleteFile(source);
+}
+
+/// The drive a path lies on, for one flush per disk ('.' for a path
+/// without a drive: the current drive's).
+char driveOf(const Text255& path) {
+  return path.length() >= 2 && path[1] == ':' ? platform::upperAscii(path[0]) : '.';
+}
+
+bool samePath(const Text255& a, const Text255& b) {
+  if (a.length() != b.length()) return false;
+  for (std::size_t i = 0; i < a.length(); ++i)
+    if (platform::upperAscii(a[i]) != platform::upperAscii(b[i])) return false;
+  return true;
+}
+
+bool batchHolds(const Text255& destination) {
+  for (const BatchedMove& move : batch.moves)
+    if (samePath(move.destination, destination)) return true;
+  return false;
+}
 
 /// Compares the open source (slot 1) with the open destination (slot 2),
 /// both from their starts; true when they hold the same bytes.
@@ -203,8 +265,9 @@ bool sameContent(const CopyForm& form) {
 }
 
 /// Names the written scratch copy and, for a move, erases the source: the
-/// end of a copy. Returns copyStatus.
-uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, const CopyForm& form) {
+/// end of a copy that is not gathered. Returns copyStatus.
+uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, bool readOnly, uint8_t attribute,
+                  const CopyForm& form) {
   const Text255 scratch = scratchOf(destination);
   uint16_t error = platform::dosRename(scratch, destination);
   if (error != 0) {
@@ -227,7 +290,7 @@ uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, 
       return copyStatus;
     }
   }
-  if (move) platform::deleteFile(source);
+  if (move) eraseSource(source, readOnly, attribute);
   copyStatus = copyDone;
   return copyStatus;
 }
@@ -244,8 +307,8 @@ void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
 
 /// The end of a copy whose destination is there already (slot 2 open on
 /// it): the same content is a copy done, other content is never touched.
-uint16_t meetExistingDestination(const Text255& source, const Text255& destination, bool move,
-                                 const CopyForm& form) {
+uint16_t meetExistingDestination(const Text255& source, const Text255& destination, bool move, bool readOnly,
+                                 uint8_t attribute, const CopyForm& form) {
   const bool same = sameContent(form);
   closeKeeping(2, copyStatus, form);
   if (!same) {
@@ -254,6 +317,11 @@ uint16_t meetExistingDestination(const Text255& source, const Text255& destinati
     return copyStatus;
   }
   reportAlreadyThere(destination, form.italian);
+  if (form.gathered) {
+    batch.moves.push_back({source, destination, MoveStage::named, readOnly, attribute});
+    copyStatus = copyDone;
+    return copyStatus;
+  }
   // Its name may not be on the disk yet, if the run that made it was stopped.
   if (platform::verifyFlag()) {
     if (uint16_t flushed = platform::flushDisk(destination)) {
@@ -261,13 +329,15 @@ uint16_t meetExistingDestination(const Text255& source, const Text255& destinati
       return copyStatus;
     }
   }
-  if (move) platform::deleteFile(source);
+  if (move) eraseSource(source, readOnly, attribute);
   copyStatus = copyDone;
   return copyStatus;
 }
 
 /// Makes the scratch copy of the destination in slot 2, erasing one that a
-/// copy cut short left; 0 or the code of the create.
+/// copy cut short left; 0 or the code of the create. While the batch holds
+/// moves, a scratch name in use is left alone (80): it may be one of theirs,
+/// reached by another spelling of its path.
 uint16_t createScratch(const Text255& destination, uint8_t attribute) {
   const Text255 scratch = scratchOf(destination);
   uint16_t error = platform::dosCreateNew(scratch, attribute, slotHandle[2]);
@@ -276,6 +346,7 @@ uint16_t createScratch(const Text255& destination, uint8_t attribute) {
   if ((error != platform::errFileExists && error != platform::errAccessDenied) ||
       platform::getFileAttributes(scratch, found) != 0 || (found & platform::attrDirectory))
     return error;
+  if (!batch.moves.empty()) return platform::errFileExists;
   eraseScratch(scratch);
   return platform::dosCreateNew(scratch, attribute, slotHandle[2]);
 }
@@ -283,13 +354,22 @@ uint16_t createScratch(const Text255& destination, uint8_t attribute) {
 /// Copies one source, from the open of the source to the success line.
 /// Returns copyStatus.
 uint16_t copyOne(const Text255& source, const Text255& destination, bool move, CopyForm form) {
-  uint16_t error = platform::dosOpen(source, platform::openForReadWrite, slotHandle[1]);
+  // A gathered move waits for its name until the batch settles: a second one
+  // to the same destination settles the batch first, and one whose scratch
+  // name would be too long is named at once.
+  if (form.gathered && (batchHolds(destination) || !scratchFits(destination))) {
+    if (settleMoveBatch() != copyDone) return copyStatus;
+    form.gathered = scratchFits(destination);
+  }
+
+  uint16_t error = platform::dosOpen(source, form.sourceMode, slotHandle[1]);
   if (error != 0) {
     if (form.sourceSearched && (error == platform::errFileNotFound || error == platform::errPathNotFound)) {
       reportNotFound(source, form.italian);
       return copyStatus;
     }
     copyStatus = error;
+    if (form.headerFirst) writeHeader(source, move, form);
     if (form.reportFailures) reportOpenFailure(source, form);
     return copyStatus;
   }
@@ -297,19 +377,34 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   platform::dosSeek(slotHandle[1], 2, 0, size);
   platform::dosSeek(slotHandle[1], 0, 0, ignored);
 
+  // A moved file stays read-only at its new place; only a move looks.
+  uint8_t attribute = 0;
+  const bool readOnly = move && platform::getFileAttributes(source, attribute) == 0 &&
+                        (attribute & platform::attrReadOnly) != 0;
+
   // One look at the destination: a file there is compared, a missing one is
   // what a copy needs; a missing folder, a drive not ready or a directory
   // fail as the create would.
   error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
-  if (error == 0) return meetExistingDestination(source, destination, move, form);
-  if (error == platform::errFileNotFound) error = createScratch(destination, platform::attrArchive);
+  if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
+  if (error == platform::errFileNotFound) {
+    error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
+    if (error == platform::errFileExists && !batch.moves.empty()) {
+      // Settled, the batch frees the name if it is one of its own; then the
+      // copy starts again.
+      closeKeeping(1, copyDone, form);
+      if (settleMoveBatch() != copyDone) return copyStatus;
+      return copyOne(source, destination, move, form);
+    }
+  }
+  if (form.headerFirst) writeHeader(source, move, form);
   copyStatus = error == 0 ? copyDone : error;
   // The remover and the consolidator say nothing about a drive that is not ready.
   if (error != 0 && (error != platform::errDriveNotReady || form.createAfterNotReady) && form.reportFailures)
     reportOpenFailure(destination, form);
   if (copyStatus != copyDone) return closeKeeping(1, copyStatus, form);
 
-  writeHeader(source, move, form);
+  if (!form.headerFirst) writeHeader(source, move, form);
 
   const Text255 scratch = scratchOf(destination);
   uint32_t copied = 0;
@@ -357,10 +452,29 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     return status;
   }
 
-  if (nameCopy(source, destination, move, form) != copyDone) return copyStatus;
+  if (form.gathered) {
+    batch.moves.push_back({source, destination, MoveStage::copied, readOnly, attribute});
+    batch.bytes += copied;
+  } else if (nameCopy(source, destination, move, readOnly, attribute, form) != copyDone) {
+    return copyStatus;
+  }
   reportSuccess(source, move, form);
   copyStatus = copyDone;
   return copyStatus;
+}
+
+CopyForm removerForm(bool italian, bool report) {
+  CopyForm form;
+  form.italian = italian;
+  form.reportFailures = report;
+  form.reportSuccess = report;
+  form.progressBar = true;
+  form.headerFirst = true;
+  form.sourceMode = platform::openForReading;
+  form.blockSize = removerBufferSize;
+  form.x0 = platform::cursorColumn();
+  form.y0 = platform::cursorRow();
+  return form;
 }
 
 /// The name with its last three characters replaced by the suffix.
@@ -368,18 +482,39 @@ Text255 withSuffix(const Text255& name, const Text255& suffix) {
   return conkit::leftPart(name, static_cast<int16_t>(name.length()) - 3) + suffix;
 }
 
+/// Flushes the disk of every destination in the batch (once a drive), with
+/// the verify flag on; 0 or the code of the first flush that failed.
+uint16_t flushBatchDisks() {
+  if (!platform::verifyFlag()) return 0;
+  std::string flushed;
+  for (const BatchedMove& move : batch.moves) {
+    const char drive = driveOf(move.destination);
+    if (flushed.find(drive) != std::string::npos) continue;
+    flushed += drive;
+    if (uint16_t error = platform::flushDisk(move.destination)) return error;
+  }
+  return 0;
+}
+
+/// After a flush that failed: no copy of the batch can be trusted, and each
+/// is made again at the next settling.
+void forgetBatchCopies() {
+  for (BatchedMove& move : batch.moves) {
+    if (move.stage == MoveStage::copied) eraseScratch(scratchOf(move.destination));
+    move.stage = MoveStage::toCopy;
+  }
+}
+
 }  // namespace
 
 uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
                   const Text255& language, bool report) {
-  CopyForm form;
-  form.italian = isItalian(language);
-  form.reportFailures = report;
-  form.reportSuccess = report;
-  form.progressBar = true;
-  form.blockSize = removerBufferSize;
-  form.x0 = platform::cursorColumn();
-  form.y0 = platform::cursorRow();
+  CopyForm form = removerForm(isItalian(language), report);
+  form.gathered = move && batch.open;
+  if (form.gathered) {
+    batch.italian = form.italian;
+    batch.report = report;
+  }
   return copyOne(source, destination, move, form);
 }
 
@@ -430,6 +565,80 @@ void clearCopyScratch(const Text255& directory) {
                              names) != 0)
     return;
   for (const std::string& name : names) eraseScratch(folder + name);
+}
+
+void openMoveBatch() { batch.open = true; }
+
+bool moveBatchFull() { return batch.moves.size() >= batchMoves || batch.bytes >= batchBytes; }
+
+uint16_t settleMoveBatch() {
+  if (batch.moves.empty()) return copyDone;
+  // Moves left over by a settling that failed are made again first; each
+  // goes back in at the batch's end (or is done at once: its source is gone).
+  std::vector<BatchedMove> again;
+  for (auto move = batch.moves.begin(); move != batch.moves.end();) {
+    if (move->stage != MoveStage::toCopy) {
+      ++move;
+      continue;
+    }
+    again.push_back(*move);
+    move = batch.moves.erase(move);
+  }
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    CopyForm form = removerForm(batch.italian, batch.report);
+    form.gathered = true;
+    copyStatus = copyDone;
+    if (copyOne(again[i].source, again[i].destination, true, form) != copyDone) {
+      batch.moves.insert(batch.moves.end(), again.begin() + static_cast<std::ptrdiff_t>(i), again.end());
+      return copyStatus;
+    }
+  }
+
+  // The copies on their disk before any of them takes its name.
+  if (uint16_t error = flushBatchDisks()) {
+    forgetBatchCopies();
+    copyStatus = error;
+    return copyStatus;
+  }
+  uint16_t firstFailure = copyDone;
+  for (BatchedMove& move : batch.moves) {
+    if (move.stage != MoveStage::copied) continue;
+    const Text255 scratch = scratchOf(move.destination);
+    if (platform::dosRename(scratch, move.destination) == 0) {
+      move.stage = MoveStage::named;
+      continue;
+    }
+    // The name was taken meanwhile: the move is made again at the next
+    // settling, which compares what is there.
+    eraseScratch(scratch);
+    reportDestinationExists(move.destination, batch.italian);
+    move.stage = MoveStage::toCopy;
+    if (firstFailure == copyDone) firstFailure = copyDestinationExists;
+  }
+  // The names on their disk before any source goes.
+  if (uint16_t error = flushBatchDisks()) {
+    for (BatchedMove& move : batch.moves) move.stage = MoveStage::toCopy;
+    copyStatus = error;
+    return copyStatus;
+  }
+  std::vector<BatchedMove> left;
+  for (const BatchedMove& move : batch.moves) {
+    if (move.stage == MoveStage::named)
+      eraseSource(move.source, move.readOnly, move.sourceAttribute);
+    else
+      left.push_back(move);
+  }
+  batch.moves = std::move(left);
+  batch.bytes = 0;
+  copyStatus = firstFailure;
+  return copyStatus;
+}
+
+void closeMoveBatch() {
+  forgetBatchCopies();
+  batch.moves.clear();
+  batch.bytes = 0;
+  batch.open = false;
 }
 
 }  // namespace common

@@ -36,8 +36,12 @@ constexpr uint16_t copyDestinationExists = 254;
 extern uint16_t copyStatus;
 
 /// Remover form: copies (or moves) one file; with report false the failure
-/// reports of open, create, read and write and the success line are left out.
-/// A source not found leaves copyStatus as it was. Returns copyStatus.
+/// reports of open, create, read and write and the success line are left out,
+/// and the header line ("Moving file ...") comes before any failure past the
+/// source's open, so that the caller's error text follows the file's name. The
+/// source is opened for reading only; a move gives the copy the source's
+/// read-only bit and clears it on the source to erase it. A source not found
+/// leaves copyStatus as it was. Returns copyStatus.
 uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
                   const Text255& language, bool report);
 
@@ -66,5 +70,33 @@ void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>&
 /// erased is passed over (a later copy to the same name erases its scratch
 /// file before it starts).
 void clearCopyScratch(const Text255& directory);
+
+// ---- Moves gathered in batches (the remover's removal) ----
+//
+// While a batch is open, a move of the remover form copies its file under its
+// scratch name and closes it without the verify flag's flush, and leaves the
+// rest to the settling of the batch: one flush of the copies' disks, every
+// copy given its name, one more flush, and only then the erase of the
+// sources. A source is thus erased only once its copy is whole, named and (with
+// the verify flag on) on its disk, and a kill at any moment leaves every file
+// in its place or whole under its name at the destination (or both).
+
+/// Opens a batch (one that is open stays as it is).
+void openMoveBatch();
+
+/// True when the open batch holds as many moves as a batch takes: time to
+/// settle it.
+bool moveBatchFull();
+
+/// Settles the open batch, which stays open for further moves: 255 when
+/// every move in it is done. Otherwise the status of the step that failed,
+/// after its report; every move not done stays in the batch, and the next
+/// settling first makes its copy again (the header line and bar show again;
+/// a copy that got its name already then counts as done by its content).
+uint16_t settleMoveBatch();
+
+/// Closes the batch, leaving every move in it not done: its scratch copy is
+/// erased and its source stays. Settle first to keep what was copied.
+void closeMoveBatch();
 
 }  // namespace common

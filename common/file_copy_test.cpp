@@ -16,6 +16,7 @@
 #include "common/program_state.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 
@@ -125,6 +126,21 @@ TEST_F(FileCopyTest, BarStaysBelowTheHeaderOnTheWindowsLastRow) {
   EXPECT_EQ(platform::cursorRow(), 5);
 }
 
+// The bar of a complete copy is full and says 100%, whatever the size (7,
+// 55 and 109 bytes are sizes whose share, taken in floating point, falls
+// short of 100).
+TEST_F(FileCopyTest, TheBarOfACompleteCopyEndsAt100) {
+  for (std::size_t size : {1u, 7u, 55u, 109u, 61440u, 61447u, 200000u}) {
+    SCOPED_TRACE(size);
+    platform::resetConsoleForTests();
+    pc.write("C:\\SRC\\S.DAT", std::string(size, 's'));
+    ASSERT_EQ(copyFile("C:\\SRC\\S.DAT", "A:\\S.DAT", true, "english", false), 255);
+    EXPECT_EQ(screenLines(), (std::vector<std::string>{"Moving file C:\\SRC\\S.DAT:", fullBar}));
+    pc.write("A:\\S.DAT", "");
+    std::filesystem::remove(pc.hostPath("A:\\S.DAT"));
+  }
+}
+
 struct ReportCase {
   const char* language;
   Program program;
@@ -156,7 +172,7 @@ TEST_P(CopyReports, StatusAndLines) {
   if (scenario == "exists") pc.write("A:\\X.TXT", "older");
   if (scenario == "same" || scenario == "samemove") pc.write("A:\\X.TXT", "ten bytes!");
   if (scenario == "missing") source = "C:\\SRC\\NONE.TXT";
-  if (scenario == "readonly") platform::setFileAttributes(source, platform::attrReadOnly);
+  if (scenario == "readonly" || scenario == "romove") platform::setFileAttributes(source, platform::attrReadOnly);
   if (scenario == "destreadonly") {
     pc.write("A:\\X.TXT", "older");
     platform::setFileAttributes("A:\\X.TXT", platform::attrReadOnly);
@@ -164,7 +180,7 @@ TEST_P(CopyReports, StatusAndLines) {
   if (scenario == "destfolder") pc.makeFolder("A:\\X.TXT");
   copyStatus = 77;  // what an earlier copy left
 
-  const bool move = scenario == "move" || scenario == "samemove";
+  const bool move = scenario == "move" || scenario == "samemove" || scenario == "romove";
   uint16_t status = 0;
   if (c.program == Program::tracker) {
     uint16_t result = 99;
@@ -189,11 +205,11 @@ TEST_P(CopyReports, StatusAndLines) {
     EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
   }
   const bool same = scenario == "same" || scenario == "samemove";
-  // A copy has the archive bit alone.
+  // A moved file keeps its read-only bit at its new place; a copy has the archive bit alone.
   if (c.status == 255 && !same && scenario != "missing") {
     uint8_t attribute = 0;
     ASSERT_EQ(platform::getFileAttributes("A:\\X.TXT", attribute), 0);
-    EXPECT_EQ(attribute, platform::attrArchive);
+    EXPECT_EQ(attribute, platform::attrArchive | (scenario == "romove" ? platform::attrReadOnly : 0));
   }
   const bool named = c.status == 254 || c.status == 255 || scenario == "destfolder";
   EXPECT_EQ(namesIn(pc, 'A'), (named && scenario != "missing" ? std::vector<std::string>{"X.TXT"}
@@ -222,9 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"english", Program::remover, "missing", 0, {"File C:\\SRC\\NONE.TXT not found."}},
         ReportCase{"italian", Program::remover, "missing", 0,
                    {"File C:\\SRC\\NONE.TXT non trovato."}},
-        ReportCase{"english", Program::remover, "readonly", 5, {"Error n. 5 opening file " + src}},
-        ReportCase{"italian", Program::remover, "readonly", 5,
-                   {"errore n. 5 durante l'apertura del file " + src}},
+        // The remover reads its source only: a read-only file is copied, and
+        // a move takes it off its place with its bit.
+        ReportCase{"english", Program::remover, "readonly", 255,
+                   {"Copying file " + src + ":", fullBar, "File " + src + " successfully copied."}},
+        ReportCase{"italian", Program::remover, "romove", 255,
+                   {"Spostamento file " + src + ":", fullBar, "File " + src + " spostato con successo."}},
         // The same content already there is a copy done; a move then erases its source.
         ReportCase{"english", Program::remover, "same", 255,
                    {"Destination file (\"A:\\X.TXT\") already there, the same as the source."}},
@@ -251,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Destination file (\"A:\\X.TXT\") already exists."}},
         ReportCase{"italian", Program::tracker, "destreadonly", 254,
                    {"File di destinazione (\"A:\\X.TXT\") gi\u00e0 esistente."}},
-        ReportCase{"english", Program::consolidator, "destfolder", 5, {"Error n. 5 opening file A:\\X.TXT"}}));
+        ReportCase{"english", Program::consolidator, "destfolder", 5,
+                   {"Copying file " + src + ":", "Error n. 5 opening file A:\\X.TXT"}}));
 
 TEST_F(FileCopyTest, EmptySourceGivesAnEmptyArchivedCopyWithoutBar) {
   pc.write("C:\\SRC\\EMPTY.TXT", "");
@@ -268,14 +288,17 @@ TEST_F(FileCopyTest, RemoverWithoutReportShowsOnlyHeaderBarAndWhatAlwaysShows) {
   EXPECT_FALSE(pc.exists("C:\\SRC\\X.TXT"));
   EXPECT_EQ(screenLines(), (std::vector<std::string>{"Moving file C:\\SRC\\X.TXT:", fullBar}));
 
+  // A failure past the source's open comes after the header, which names the
+  // file for the caller's error text.
   platform::resetConsoleForTests();
   pc.write("C:\\SRC\\R.TXT", "r");
-  platform::setFileAttributes("C:\\SRC\\R.TXT", platform::attrReadOnly);
-  EXPECT_EQ(copyFile("C:\\SRC\\R.TXT", "A:\\R.TXT", true, "english", false), 5);
-  EXPECT_TRUE(screenLines().empty());
+  EXPECT_EQ(copyFile("C:\\SRC\\R.TXT", "A:\\NO\\R.TXT", true, "english", false), 3);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"Moving file C:\\SRC\\R.TXT:"});
+  EXPECT_TRUE(pc.exists("C:\\SRC\\R.TXT"));
+  platform::resetConsoleForTests();
 
   // The lines about a missing source and an existing destination show all the same.
-  EXPECT_EQ(copyFile("C:\\SRC\\GONE.TXT", "A:\\GONE.TXT", true, "english", false), 5);
+  EXPECT_EQ(copyFile("C:\\SRC\\GONE.TXT", "A:\\GONE.TXT", true, "english", false), 3);
   EXPECT_EQ(copyFile("C:\\SRC\\BIG.DAT", "A:\\X.TXT", true, "english", false), 254);
   EXPECT_EQ(screenLines(),
             (std::vector<std::string>{"File C:\\SRC\\GONE.TXT not found.",
@@ -287,8 +310,10 @@ TEST_F(FileCopyTest, DestinationDriveNotReady) {
   pc.removeDrive('A');
   uint16_t result = 7;
   EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", true, "english", true), 152);
-  // The remover does not try to create on a drive that is not ready.
-  EXPECT_EQ(screenLines(), std::vector<std::string>{});
+  // The remover does not try to create on a drive that is not ready; its
+  // header names the file for the error text that follows.
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"Moving file C:\\SRC\\X.TXT:"});
+  platform::resetConsoleForTests();
   resetProgramState(Program::tracker);
   copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", false, "english", result);
   EXPECT_EQ(result, 0);
@@ -377,6 +402,86 @@ TEST_F(FileCopyTest, ClearCopyScratchErasesOnlyScratchCopies) {
   pc.removeDrive('A');
   clearCopyScratch("A:\\");  // a drive not ready: nothing to do, nothing said
   EXPECT_TRUE(screenLines().empty());
+}
+
+/// The moves of a batch: each copied under its scratch name, none named and
+/// no source erased until the batch settles.
+class MoveBatchTest : public FileCopyTest {
+ protected:
+  void SetUp() override {
+    FileCopyTest::SetUp();
+    platform::setVerifyFlag(true);
+    for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) pc.write(std::string("C:\\SRC\\") + name, name);
+    openMoveBatch();
+  }
+  void TearDown() override {
+    closeMoveBatch();
+    platform::setVerifyFlag(false);
+  }
+  uint16_t move(const std::string& name) {
+    return copyFile("C:\\SRC\\" + name, "A:\\" + name, true, "english", false);
+  }
+};
+
+TEST_F(MoveBatchTest, SourcesGoOnlyOnceTheBatchIsSettled) {
+  for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) EXPECT_EQ(move(name), 255) << name;
+  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL.~PARTIAL", "THREE.DLL.~PARTIAL",
+                                                        "TWO.DLL.~PARTIAL"}));
+  EXPECT_TRUE(pc.exists("C:\\SRC\\ONE.DLL"));
+  EXPECT_FALSE(moveBatchFull());
+  EXPECT_EQ(settleMoveBatch(), 255);
+  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL", "THREE.DLL", "TWO.DLL"}));
+  EXPECT_EQ(pc.read("A:\\TWO.DLL"), "TWO.DLL");
+  for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) EXPECT_FALSE(pc.exists(std::string("C:\\SRC\\") + name));
+  EXPECT_EQ(settleMoveBatch(), 255) << "nothing left to do";
+}
+
+TEST_F(MoveBatchTest, AClosedBatchLeavesItsUnsettledMovesUndone) {
+  EXPECT_EQ(move("ONE.DLL"), 255);
+  closeMoveBatch();
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{});
+  EXPECT_EQ(pc.read("C:\\SRC\\ONE.DLL"), "ONE.DLL");
+}
+
+// A file found there already with the same content is a move done (a run
+// stopped after its copy); a name taken by another file after the copy was
+// made stays as it is, and the move is made again at the next settling.
+TEST_F(MoveBatchTest, WhatIsThereAlreadyIsComparedAndNeverOverwritten) {
+  pc.write("A:\\ONE.DLL", "ONE.DLL");
+  EXPECT_EQ(move("ONE.DLL"), 255);
+  EXPECT_EQ(move("TWO.DLL"), 255);
+  EXPECT_EQ(move("THREE.DLL"), 255);
+  pc.write("A:\\TWO.DLL", "someone else's");
+  platform::resetConsoleForTests();
+  EXPECT_EQ(settleMoveBatch(), 254);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"Destination file (\"A:\\TWO.DLL\") already exists."});
+  EXPECT_EQ(pc.read("A:\\TWO.DLL"), "someone else's");
+  EXPECT_EQ(pc.read("C:\\SRC\\TWO.DLL"), "TWO.DLL");
+  EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
+  EXPECT_FALSE(pc.exists("C:\\SRC\\THREE.DLL"));
+  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL", "THREE.DLL", "TWO.DLL"}));
+
+  // Settled again, the move is tried again, and its source stays.
+  platform::resetConsoleForTests();
+  EXPECT_EQ(settleMoveBatch(), 254);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"Destination file (\"A:\\TWO.DLL\") already exists."});
+  // Once the name is free, the retry moves the file.
+  std::filesystem::remove(pc.hostPath("A:\\TWO.DLL"));
+  EXPECT_EQ(settleMoveBatch(), 255);
+  EXPECT_EQ(pc.read("A:\\TWO.DLL"), "TWO.DLL");
+  EXPECT_FALSE(pc.exists("C:\\SRC\\TWO.DLL"));
+}
+
+// Two sources of one name (two watched folders may add the same name): the
+// second meets the first at its place, whole, and is refused.
+TEST_F(MoveBatchTest, ASecondMoveToTheSameNameMeetsTheFirst) {
+  pc.write("C:\\OTHER\\ONE.DLL", "another ONE");
+  EXPECT_EQ(move("ONE.DLL"), 255);
+  EXPECT_EQ(copyFile("C:\\OTHER\\ONE.DLL", "a:\\one.dll", true, "english", false), 254);
+  EXPECT_EQ(settleMoveBatch(), 255);
+  EXPECT_EQ(pc.read("A:\\ONE.DLL"), "ONE.DLL");
+  EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
+  EXPECT_EQ(pc.read("C:\\OTHER\\ONE.DLL"), "another ONE");
 }
 
 class CopyGroupTest : public FileCopyTest {

@@ -19,14 +19,15 @@ namespace fs = std::filesystem;
 TEST(RemoverFailures, EscAfterAFailedMoveKeepsWhatWasDoneAndTheRegister) {
   Pc pc;
   record(pc, {});
-  pc.setReadOnly("C:\\WINDOWS\\SETUP.LOG");  // cannot be opened for the move: DOS error 5
+  pc.makeFolder("A:\\SETUP.LOG");  // a folder in the way of the move: DOS error 5
   RunResult stopped = pc.run("Ripulo18", chooseKeys() + removeKeys() + "<Esc>" + quit());
 
   int failed = stopped.screenShowing(errorTextOf(5));
   ASSERT_GE(failed, 0) << stopped.output;
   EXPECT_TRUE(stopped.screens[failed].shows(line(goOn)));
+  EXPECT_TRUE(stopped.screens[failed].shows("Moving file C:\\WINDOWS\\SETUP.LOG:")) << "the error names its file";
   EXPECT_GE(stopped.screenShowing(line(finalPrompt), failed + 1), 0);
-  EXPECT_EQ(pc.names("A:\\"), Lines{"MYAPP.HLP"}) << "moved before the failure";
+  EXPECT_EQ(pc.names("A:\\"), (Lines{"MYAPP.HLP", "SETUP.LOG"})) << "moved before the failure, and the folder";
   EXPECT_TRUE(pc.exists("C:\\WINDOWS\\SETUP.LOG"));
   EXPECT_TRUE(pc.exists("C:\\WINDOWS\\SYSTEM\\MYAPP.DLL")) << "not reached";
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 My App\r\n");
@@ -34,12 +35,34 @@ TEST(RemoverFailures, EscAfterAFailedMoveKeepsWhatWasDoneAndTheRegister) {
 
   // Chosen again, the moved file is listed as gone; a retry after the cause
   // is gone finishes the removal.
-  fs::permissions(pc.host("C:\\WINDOWS\\SETUP.LOG"), fs::perms::owner_write, fs::perm_options::add);
+  fs::remove(pc.host("A:\\SETUP.LOG"));
   RunResult again = pc.run("Ripulo18", chooseKeys() + removeKeys() + quit());
   int list = again.screenShowing(line(listTitle));
   ASSERT_GE(list, 0) << again.output;
   EXPECT_TRUE(again.screens[list].shows(listed("C:\\WINDOWS\\MYAPP.HLP", " (del)"))) << again.screens[list].text();
   EXPECT_EQ(pc.names("A:\\"), (Lines{"MYAPP.DLL", "MYAPP.HLP", "SETUP.LOG", "WIN.001", "WIN.003"}));
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
+}
+
+// Installers add read-only files, and the remover takes them off like any
+// other: the source is read, and only its whole copy's arrival on A: clears
+// its bit to erase it. The copy keeps the bit.
+TEST(RemoverFailures, AReadOnlyAddedFileIsMovedAndStaysReadOnlyOnA) {
+  Pc pc;
+  record(pc, {});
+  pc.setReadOnly("C:\\WINDOWS\\SETUP.LOG");
+  pc.setReadOnly("C:\\WINDOWS\\SYSTEM\\MYAPP.DLL");
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys() + quit());
+
+  EXPECT_FALSE(result.shows(errorTextOf(5))) << result.output;
+  EXPECT_EQ(pc.names("A:\\"), (Lines{"MYAPP.DLL", "MYAPP.HLP", "SETUP.LOG", "WIN.001", "WIN.003"}));
+  EXPECT_EQ(pc.read("A:\\SETUP.LOG"), "added SETUP.LOG");
+  EXPECT_FALSE(pc.exists("C:\\WINDOWS\\SETUP.LOG"));
+  EXPECT_FALSE(pc.exists("C:\\WINDOWS\\SYSTEM\\MYAPP.DLL"));
+  for (const char* name : {"A:\\SETUP.LOG", "A:\\MYAPP.DLL", "A:\\MYAPP.HLP"}) {
+    const bool readOnly = (fs::status(pc.host(name)).permissions() & fs::perms::owner_write) == fs::perms::none;
+    EXPECT_EQ(readOnly, std::string(name) != "A:\\MYAPP.HLP") << name;
+  }
   EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT")));
 }
 
