@@ -63,6 +63,10 @@ bool scanListFile(const Text255& listPath, const Text255& directory, bool remove
     }
     if (removeMode) {
       if (found.attribute & platform::attrDirectory) {
+        if (!settleMoves()) {
+          platform::closeText(file);
+          return false;
+        }
         showDirectoryNotice(fullPath);
       } else {
         if (!moveToDiskette(fullPath, "a:\\" + entry)) {
@@ -124,12 +128,15 @@ void scanAll(bool removeMode) {
 
   for (int k = n; k <= n + 2; ++k) {
     useSavingsNumber(static_cast<int16_t>(k));
+    // The lists go only once every file they name is on A:.
+    if (removeMode && !settleMoves()) return;
     if (removeMode) eraseListFiles();
     if (!scanSavedCopies(removeMode)) {
       userStopped = true;
       return;
     }
   }
+  if (removeMode && !settleMoves()) return;
   conkit::appendLine("---------------------------------------", false);
 }
 
@@ -145,7 +152,9 @@ void scanInstallation() {
                        common::colourGreen, common::colourYellow, common::colourGreen,
                        common::catalogueText(msgListWindowTitle));
   const int16_t n = installNumber;
+  if (removeMode) startMoves();
   scanAll(removeMode);
+  if (removeMode) endMoves();
   installNumber = n;
 }
 

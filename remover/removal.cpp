@@ -1,7 +1,10 @@
 // Moving an installation to drive A:, and forgetting one. The moves are made
-// by the list scan in remove mode, entry by entry as the list is built, so
-// that a stop leaves a clear state: what was handled is on A:, the rest is in
-// place, and the register still holds the installation.
+// by the list scan in remove mode, entry by entry as the list is built, and
+// gathered in batches: a file's source goes only once its copy on A: is
+// whole, named and on the diskette, and every batch is settled before the
+// user is asked anything and before the lists are erased. A stop therefore
+// leaves a clear state: what was handled is on A:, the rest is in place, and
+// the register still holds the installation.
 #include "remover/removal.h"
 
 #include <string_view>
@@ -29,6 +32,9 @@ namespace {
 
 using common::config;
 
+/// Where the removal puts what it moves.
+const Text255 diskette = "a:\\";
+
 Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
   return config.saveDir + "\\" + pair.listName + "." + suffix;
 }
@@ -39,7 +45,22 @@ void eraseQuietly(const Text255& path) {
   platform::deleteFile(path);
 }
 
+/// After a failed move or settling: its error text (a full diskette gets a
+/// hint), then the question whether to go on. False when the user stopped.
+bool goOnAfterFailure(uint16_t status) {
+  common::showErrorText(status);
+  if (status == platform::errDiskWrite) platform::writeLine(common::catalogueText(msgDisketteFull));
+  if (confirmContinue()) return true;
+  userStopped = true;
+  return false;
+}
+
 }  // namespace
+
+void startMoves() {
+  common::clearCopyScratch(diskette);
+  common::openMoveBatch();
+}
 
 bool moveToDiskette(const Text255& source, const Text255& destination) {
   for (;;) {
@@ -48,15 +69,22 @@ bool moveToDiskette(const Text255& source, const Text255& destination) {
     // says so and leaves the status as it finds it.
     common::copyStatus = common::copyDone;
     const uint16_t status = common::copyFile(source, destination, true, config.language, false);
-    if (status == common::copyDone) return true;
-    common::showErrorText(status);
-    if (status == platform::errDiskWrite) platform::writeLine(common::catalogueText(msgDisketteFull));
-    if (!confirmContinue()) {
-      userStopped = true;
-      return false;
-    }
+    if (status == common::copyDone) return !common::moveBatchFull() || settleMoves();
+    // The question waits with every move before this one done.
+    if (!settleMoves() || !goOnAfterFailure(status)) return false;
   }
 }
+
+bool settleMoves() {
+  for (;;) {
+    platform::setForeground(common::colourYellow);
+    const uint16_t status = common::settleMoveBatch();
+    if (status == common::copyDone) return true;
+    if (!goOnAfterFailure(status)) return false;
+  }
+}
+
+void endMoves() { common::closeMoveBatch(); }
 
 void showDirectoryNotice(const Text255& path) {
   platform::writeLine();

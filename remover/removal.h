@@ -9,11 +9,29 @@ namespace remover {
 
 using conkit::Text255;
 
-/// Moves the file to the destination on A:, and after a failure shows its
-/// error text (for a full diskette a hint too) and asks whether to go on:
-/// any key tries the same move again, Esc stops. False when the user stopped
-/// (userStopped is then set).
+/// Starts the moves of a removal: erases the scratch copies that a removal
+/// cut short left in the root of A: and opens the batch the moves gather in
+/// (common/file_copy.h).
+void startMoves();
+
+/// Moves the file to the destination on A:: its copy is made at once, and
+/// its source goes when the batch settles (at the latest when it is full).
+/// After a failure the moves before it are settled first, then its error
+/// text is shown (for a full diskette a hint too) and the user asked whether
+/// to go on: any key tries the same move again, Esc stops. False when the
+/// user stopped (userStopped is then set).
 bool moveToDiskette(const Text255& source, const Text255& destination);
+
+/// Settles the moves made so far: their copies whole, named and on the
+/// diskette, then their sources erased. A failure is shown and asked about
+/// as a failed move is; false when the user stopped (userStopped set).
+/// Called before anything waits for the user and before the lists that
+/// record the moved files are erased.
+bool settleMoves();
+
+/// Ends the moves of a removal: the batch closes, and a move that a stop
+/// left unsettled is left undone (its file stays in place).
+void endMoves();
 
 /// Tells the user about an added directory, which is not moved, and waits
 /// for a key.

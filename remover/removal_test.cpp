@@ -4,6 +4,7 @@
 
 #include "common/file_copy.h"
 #include "platform/console/console.h"
+#include "platform/dos/files.h"
 #include "remover/step_test_pc.h"
 
 namespace remover {
@@ -33,6 +34,30 @@ TEST(Removal, AFailedMoveAsksAndEscStops) {
   EXPECT_TRUE(removeRequested) << "set by the question; the driver drops it";
   EXPECT_EQ(pc.pc.read("A:\\SETUP.LOG"), "the diskette's own");
   EXPECT_EQ(pc.pc.read("C:\\WINDOWS\\SETUP.LOG"), "new");
+}
+
+// The moves of a removal gather in a batch; a failure first settles the
+// moves before it, so that the question waits with them done.
+TEST(Removal, AFailedMoveWaitsWithTheMovesBeforeItDone) {
+  StepTestPc pc;
+  platform::setVerifyFlag(true);
+  pc.pc.write("C:\\WINDOWS\\ONE.DLL", "one");
+  pc.pc.write("C:\\WINDOWS\\TWO.DLL", "two");
+  pc.pc.write("A:\\TWO.DLL", "the diskette's own");
+  pc.pc.write("A:\\OLD.DLL.~PARTIAL", "left by a removal cut short");
+  startMoves();
+  EXPECT_FALSE(pc.pc.exists("A:\\OLD.DLL.~PARTIAL"));
+  EXPECT_TRUE(moveToDiskette("C:\\WINDOWS\\ONE.DLL", "a:\\ONE.DLL"));
+  EXPECT_TRUE(pc.pc.exists("C:\\WINDOWS\\ONE.DLL")) << "its source waits for the batch";
+  platform::feedKeysForTests("<Esc>");
+  EXPECT_FALSE(moveToDiskette("C:\\WINDOWS\\TWO.DLL", "a:\\TWO.DLL"));
+  EXPECT_TRUE(userStopped);
+  EXPECT_EQ(pc.pc.read("A:\\ONE.DLL"), "one");
+  EXPECT_FALSE(pc.pc.exists("C:\\WINDOWS\\ONE.DLL"));
+  EXPECT_EQ(pc.pc.read("A:\\TWO.DLL"), "the diskette's own");
+  EXPECT_EQ(pc.pc.read("C:\\WINDOWS\\TWO.DLL"), "two");
+  endMoves();
+  platform::setVerifyFlag(false);
 }
 
 TEST(Removal, ForgettingErasesTheAddedFilesListsWhateverSuffixWasLeft) {
