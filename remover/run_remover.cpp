@@ -107,11 +107,14 @@ void browseLoop() {
 
 /// The final prompt; returns for another pass, ends the program on quit.
 void finalPrompt() {
-  platform::setWindow(1, 1, 80, screenRows() - 1);
+  // The prompt stands on the last row inside the frame, and what the forget
+  // question writes after it scrolls only the frame's inside: a line ended
+  // on the frame's own last row would scroll the frame with it.
+  platform::setWindow(3, 3, 78, screenRows() - 2);
   platform::setForeground(common::colourYellow);
   platform::setBackground(common::colourBlue);
-  platform::moveCursor(4, screenRows() - 2);
-  platform::writeLine(common::catalogueText(msgFinalPrompt));
+  platform::moveCursor(2, screenRows() - 4);
+  platform::writeText(common::catalogueText(msgFinalPrompt));
 
   bool escaped = false;
   for (;;) {

@@ -1,0 +1,110 @@
+// What the remover's screens show around a removal, end to end: a move that
+// fails names its file above its error text, the bar of every move that is
+// done says 100%, and the forget question at the final prompt stays inside
+// the frame, which stays whole for the next pass.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tests/remover_store.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RemoverScreens, AFailedMoveNamesItsFileAboveItsError) {
+  struct Case {
+    const char* what;
+    Lines windows;
+    void (*arrange)(const Pc& pc);
+    int error;
+    const char* source;
+  } cases[] = {
+      {"a folder of the file's name on A:", {"MYAPP.HLP"}, [](const Pc& pc) { pc.makeFolder("A:\\MYAPP.HLP"); }, 5,
+       "C:\\WINDOWS\\MYAPP.HLP"},
+      {"a folder missing on A:", {"SUB\\MYAPP.HLP"}, [](const Pc& pc) { pc.write("C:\\WINDOWS\\SUB\\MYAPP.HLP", "h"); },
+       3, "C:\\WINDOWS\\SUB\\MYAPP.HLP"},
+      {"no drive A:", {"MYAPP.HLP"}, [](const Pc& pc) { fs::remove(pc.root + "/prefix/dosdevices/a:"); }, 152,
+       "C:\\WINDOWS\\MYAPP.HLP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    record(pc, {1, "My App", c.windows, {}, {}});
+    c.arrange(pc);
+    RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys(false) + "<Esc>" + quit());
+
+    const int failed = result.screenShowing(errorTextOf(c.error));
+    ASSERT_GE(failed, 0) << result.output;
+    const Screen& screen = result.screens[failed];
+    int header = -1, error = -1;
+    for (std::size_t i = 0; i < screen.rows.size(); ++i) {
+      if (screen.rows[i].find("Moving file " + std::string(c.source) + ":") != std::string::npos) header = int(i);
+      if (screen.rows[i].find(line(errorLabel)) != std::string::npos) error = int(i);
+    }
+    EXPECT_GE(header, 0) << screen.text();
+    EXPECT_GT(error, header) << screen.text();
+    EXPECT_TRUE(pc.exists(c.source)) << "the file stays in place";
+  }
+}
+
+// Sizes whose share of the copied bytes, taken in floating point, falls
+// short of 100 (7 / (7 / 100.0) is 99.999...).
+TEST(RemoverScreens, TheBarOfEveryMoveDoneSays100) {
+  Pc pc;
+  record(pc, {1, "Small", {"SEVEN.DLL", "FOURTEEN.DLL", "TWO.DLL"}, {}, {}, false});
+  pc.write("C:\\WINDOWS\\SEVEN.DLL", std::string(7, 's'));
+  pc.write("C:\\WINDOWS\\FOURTEEN.DLL", std::string(14, 'f'));
+  pc.write("C:\\WINDOWS\\TWO.DLL", std::string(2, 't'));
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys(false) + quit());
+
+  const int prompt = result.screenShowing(line(finalPrompt));
+  ASSERT_GE(prompt, 0) << result.output;
+  const Screen& screen = result.screens[prompt];
+  int full = 0;
+  for (const std::string& row : screen.rows) {
+    full += row.find("100%") != std::string::npos;
+    EXPECT_EQ(row.find("99%"), std::string::npos) << screen.text();
+  }
+  EXPECT_EQ(full, 3) << screen.text();
+  EXPECT_EQ(pc.names("A:\\"), (Lines{"FOURTEEN.DLL", "SEVEN.DLL", "TWO.DLL"}));
+}
+
+/// The frame of the remover's screens: its top row on screen row 2, its
+/// bottom row on row 24, nothing on rows 1 and 25.
+void expectWholeFrame(const Screen& screen) {
+  ASSERT_EQ(screen.rows.size(), 25u) << screen.text();
+  EXPECT_EQ(screen.rows[0], "") << screen.text();
+  EXPECT_EQ(screen.rows[1].rfind(" \xe2\x95\x94\xe2\x95\x90", 0), 0u) << screen.text();  // ╔═
+  EXPECT_EQ(screen.rows[23].rfind(" \xe2\x95\x9a\xe2\x95\x90", 0), 0u) << screen.text();  // ╚═
+  EXPECT_EQ(screen.rows[24], "") << screen.text();
+  for (std::size_t row = 2; row < 23; ++row)
+    EXPECT_EQ(screen.rows[row].rfind(" \xe2\x95\x91", 0), 0u) << "row " << row + 1 << "\n" << screen.text();  // ║
+}
+
+TEST(RemoverScreens, TheForgetQuestionStaysInsideTheFrame) {
+  struct Case {
+    const char* what;
+    std::string answer;
+  } cases[] = {{"no", no()}, {"yes", yes()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    record(pc, {});
+    record(pc, {4, "Other", {"OTHER.EXE"}, {}, {}});
+    RunResult result = pc.run("Ripulo18", chooseKeys() + no() + forget() + c.answer + "<Esc>");
+
+    const int question = result.screenShowing(line(forgetQuestion));
+    ASSERT_GE(question, 0) << result.output;
+    expectWholeFrame(result.screens[question]);
+    EXPECT_TRUE(result.screens[question].shows(line(finalPrompt))) << result.screens[question].text();
+    const int next = result.screenShowing(line(choiceHeading), question + 1);
+    ASSERT_GE(next, 0) << result.output;
+    expectWholeFrame(result.screens[next]);
+    EXPECT_FALSE(result.screens[next].shows(line(forgetQuestion))) << "nothing of the pass before stays";
+  }
+}
+
+}  // namespace
+}  // namespace e2e
