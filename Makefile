@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo demo-install clean
+.PHONY: all build test demo demo-install install-wine clean
 
 all: build
 
@@ -18,6 +18,11 @@ demo: build
 
 demo-install:
 	tools/demo.sh install $(BUILD)
+
+# The suite in the Wine prefix WINEPREFIX ($HOME/.wine unless set), with its
+# launchers in BINDIR ($HOME/.local/bin unless set).
+install-wine: build
+	tools/install_wine.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,338 @@
+// The suite installed into a Wine prefix by tools/install_wine.sh (make
+// install-wine), on prefix-shaped folders made by the test, with no Wine
+// needed: the program directory, the UNINSTAL.INI made for the prefix, drive
+// A:, the launchers, an update that keeps what the user has, and the refusal
+// of a folder that is not a Wine prefix.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/contract_support.h"
+#include "tests/support/pc.h"
+#include "tests/support/session.h"
+#include "tests/support/wine_prefix.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+/// A temporary folder for a prefix-shaped folder (prefix/), the launchers
+/// (bin/) and any folder a test needs besides.
+class WineInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "veltrane-wine-install-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = fs::canonical(pattern).string();
+    prefix = root + "/prefix";
+    bin = root + "/bin";
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  /// A prefix as Wine makes one: dosdevices/c: a link to ../drive_c, and the
+  /// folders (relative to drive C:) made in it.
+  void makePrefix(const Lines& folders) const {
+    fs::create_directories(prefix + "/dosdevices");
+    fs::create_directories(prefix + "/drive_c");
+    fs::create_directory_symlink("../drive_c", prefix + "/dosdevices/c:");
+    for (const std::string& folder : folders) fs::create_directories(prefix + "/drive_c/" + folder);
+  }
+  void makeWinePrefix() const {
+    makePrefix({"windows/system32", "Program Files/Common Files", "Program Files (x86)", "users"});
+    writeHost(prefix + "/drive_c/windows/win.ini", "[mail]\nmapi=1\n");
+  }
+
+  static void writeHost(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  /// Runs the install tool on the prefix, the launchers into bin, in the
+  /// locale LANG=C.UTF-8 unless the environment says otherwise.
+  CommandResult install(const Environment& environment = {}) const {
+    Command command;
+    command.argv = {"bash", installScript(), buildDir()};
+    command.environment = {{"WINEPREFIX", prefix}, {"BINDIR", bin}, {"LANG", "C.UTF-8"}};
+    command.environment.insert(command.environment.end(), environment.begin(), environment.end());
+    command.unset = {"LC_ALL", "LC_MESSAGES"};
+    return runCommand(command);
+  }
+
+  std::string programDir() const { return prefix + "/drive_c/VELTRANE"; }
+
+  /// The lines of the UNINSTAL.INI that the programs read: comments and
+  /// empty lines left out.
+  Lines settingLines() const {
+    Lines lines;
+    std::string text = hostBytes(programDir() + "/UNINSTAL.INI");
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && !line.starts_with(";")) lines.push_back(line);
+      start = end + 2;
+    }
+    return lines;
+  }
+
+  /// Runs a launcher from a folder of its own with the keys as its input,
+  /// WINEPREFIX naming no prefix at all: the launcher's own must hold.
+  RunResult launch(const std::string& launcher, const Lines& arguments = {}) const {
+    fs::create_directories(root + "/elsewhere");
+    Command command;
+    command.argv = {bin + "/" + launcher};
+    command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+    command.workingDir = root + "/elsewhere";
+    command.environment = {{"WINEPREFIX", root + "/no-prefix"}};
+    command.unset = {"LINES", "COLUMNS", "COMSPEC"};
+    const CommandResult ran = runCommand(command);
+    RunResult result;
+    result.output = ran.output;
+    result.exitStatus = ran.status;
+    result.screens = screensOf(ran.output);
+    return result;
+  }
+
+  std::string root, prefix, bin;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(WineInstall, InstallsTheSuiteWithSettingsMadeForThePrefix) {
+  makeWinePrefix();
+  const CommandResult result = install();
+  ASSERT_EQ(result.status, 0) << result.output;
+
+  for (const fs::directory_entry& entry : fs::directory_iterator(installedDir())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "UNINSTAL.INI") continue;
+    EXPECT_EQ(hostBytes(programDir() + "/" + name), hostBytes(entry.path().string()))
+        << name << ", byte for byte";
+  }
+  EXPECT_EQ(settingLines(), (Lines{"[Lingua]", "english", "[SaveDir]", "C:\\VELTRANE\\SAVE", "[WinDir]",
+                                   "C:\\windows", "[RichiestaNome]", "nonchiesto", "[NomiFile]",
+                                   "Ini files: 2", "Watched dirs:   4", "win", "system", "C:\\windows",
+                                   "WINDIR", "C:\\windows\\system32", "SYSDIR", "C:\\Program Files /S",
+                                   "PROGDIR", "C:\\Program Files (x86) /S", "PROGX86"}));
+  EXPECT_TRUE(fs::is_directory(programDir() + "/SAVE"));
+  EXPECT_TRUE(fs::is_empty(programDir() + "/SAVE"));
+  // Drive A: is a folder of the prefix, linked as Wine links drive C:.
+  EXPECT_EQ(fs::read_symlink(prefix + "/dosdevices/a:"), "../drive_a");
+  EXPECT_TRUE(fs::is_directory(prefix + "/drive_a"));
+  EXPECT_TRUE(contains(result.output, prefix + "/drive_a")) << result.output;
+  EXPECT_TRUE(contains(result.output, "drive A:")) << result.output;
+  for (const char* launcher : {"veltrane", "ripulo18", "tidy"})
+    EXPECT_EQ(fs::status(bin + "/" + launcher).permissions() & fs::perms::owner_exec, fs::perms::owner_exec)
+        << launcher;
+}
+
+TEST_F(WineInstall, SettingsTakeTheFoldersAsThePrefixNamesThem) {
+  struct Case {
+    const char* what;
+    Lines folders;
+    Lines watched;  ///< the lines after the .ini names
+    std::string winDir;
+  };
+  const std::vector<Case> cases = {
+      {"a Windows folder of capitals and its SYSTEM",
+       {"WINDOWS/SYSTEM"},
+       {"Watched dirs:   2", "win", "system", "C:\\WINDOWS", "WINDIR", "C:\\WINDOWS\\SYSTEM", "SYSDIR"},
+       "C:\\WINDOWS"},
+      {"system32 before system, one Program Files",
+       {"Windows/System", "Windows/System32", "PROGRAM FILES"},
+       {"Watched dirs:   3", "win", "system", "C:\\Windows", "WINDIR", "C:\\Windows\\System32", "SYSDIR",
+        "C:\\PROGRAM FILES /S", "PROGDIR"},
+       "C:\\Windows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(prefix, ignored);
+    makePrefix(c.folders);
+    const CommandResult result = install();
+    ASSERT_EQ(result.status, 0) << result.output;
+    const Lines lines = settingLines();
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[5], c.winDir);
+    EXPECT_EQ(Lines(lines.begin() + 10, lines.end()), c.watched);
+  }
+}
+
+TEST_F(WineInstall, TheLanguageIsTheLocales) {
+  struct Case {
+    Environment locale;
+    const char* language;
+  };
+  const std::vector<Case> cases = {
+      {{{"LANG", "it_IT.UTF-8"}}, "italian"},
+      {{{"LANG", "it_CH"}}, "italian"},
+      {{{"LANG", "en_GB.UTF-8"}}, "english"},
+      {{{"LANG", "C"}}, "english"},
+      {{{"LANG", "de_DE.UTF-8"}}, "english"},
+      // As every program chooses the language of its messages.
+      {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "it_IT.UTF-8"}}, "italian"},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "it_IT.UTF-8"}}, "italian"},
+      {{{"LANG", "it_IT.UTF-8"}, {"LC_ALL", "C"}}, "english"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.back().first + "=" + c.locale.back().second);
+    std::error_code ignored;
+    fs::remove_all(prefix, ignored);
+    makeWinePrefix();
+    const CommandResult result = install(c.locale);
+    ASSERT_EQ(result.status, 0) << result.output;
+    const Lines lines = settingLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.language);
+  }
+}
+
+TEST_F(WineInstall, LaunchersStartEachProgramInItsPrefixFromAnyFolder) {
+  // A prefix whose path a shell would take apart unless quoted.
+  prefix = root + "/Wine's prefix $HOME";
+  makeWinePrefix();
+  ASSERT_EQ(install().status, 0);
+
+  const RunResult tracker = launch("veltrane");
+  ASSERT_FALSE(tracker.screens.empty()) << tracker.output;
+  EXPECT_EQ(tracker.screens.front().program, "VELTRANE");
+  EXPECT_TRUE(tracker.shows("C:\\VELTRANE\\SAVE")) << tracker.output;
+  EXPECT_TRUE(tracker.shows(catalogueLine("english", 5))) << "the no-register dialogue of a new store";
+
+  const RunResult remover = launch("ripulo18");
+  ASSERT_FALSE(remover.screens.empty()) << remover.output;
+  EXPECT_EQ(remover.screens.front().program, "Ripulo18");
+  EXPECT_TRUE(remover.shows(catalogueLine("english", 36))) << remover.output;
+
+  // The arguments go through: the destination TIDY! was given.
+  const RunResult consolidator = launch("tidy", {"C:\\NOWHERE"});
+  ASSERT_FALSE(consolidator.screens.empty()) << consolidator.output;
+  EXPECT_EQ(consolidator.screens.front().program, "TIDY!");
+  EXPECT_TRUE(consolidator.shows("C:\\NOWHERE")) << consolidator.output;
+  EXPECT_EQ(tracker.exitStatus, 0);
+  EXPECT_EQ(remover.exitStatus, 0);
+  EXPECT_EQ(consolidator.exitStatus, 1) << "its status of a transfer that did not happen";
+
+  // Taken away, the suite is missed by name.
+  fs::remove(prefix + "/drive_c/VELTRANE/VELTRANE");
+  const RunResult gone = launch("veltrane");
+  EXPECT_EQ(gone.exitStatus, 1);
+  EXPECT_TRUE(contains(gone.output, "no longer installed")) << gone.output;
+}
+
+TEST_F(WineInstall, AnUpdateKeepsTheSettingsTheSavingsAndDriveA) {
+  makeWinePrefix();
+  ASSERT_EQ(install().status, 0);
+  // The user's own: settings edited, a store, a file removed to A:, and
+  // programs that an older build installed.
+  const std::string settings = hostBytes(programDir() + "/UNINSTAL.INI") + "; edited by hand\r\n";
+  writeHost(programDir() + "/UNINSTAL.INI", settings);
+  writeHost(programDir() + "/SAVE/NOMEINST.DAT", "1 My App\r\n");
+  writeHost(programDir() + "/SAVE/WINDIR.003", "MYAPP.HLP\r\n");
+  writeHost(prefix + "/drive_a/MYAPP.HLP", "removed");
+  writeHost(programDir() + "/VELTRANE", "an older VELTRANE");
+  fs::remove(programDir() + "/english.MES");
+
+  const CommandResult again = install({{"LANG", "it_IT.UTF-8"}});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(hostBytes(programDir() + "/UNINSTAL.INI"), settings);
+  EXPECT_EQ(hostBytes(programDir() + "/SAVE/NOMEINST.DAT"), "1 My App\r\n");
+  EXPECT_EQ(hostBytes(programDir() + "/SAVE/WINDIR.003"), "MYAPP.HLP\r\n");
+  EXPECT_EQ(fs::read_symlink(prefix + "/dosdevices/a:"), "../drive_a");
+  EXPECT_EQ(hostBytes(prefix + "/drive_a/MYAPP.HLP"), "removed");
+  EXPECT_EQ(hostBytes(programDir() + "/VELTRANE"), hostBytes(installedDir() + "/VELTRANE"));
+  EXPECT_EQ(hostBytes(programDir() + "/english.MES"), hostBytes(installedDir() + "/english.MES"));
+  EXPECT_TRUE(contains(again.output, "kept")) << again.output;
+  Lines leftovers;
+  for (const fs::directory_entry& entry : fs::directory_iterator(programDir()))
+    if (entry.path().filename().string().starts_with(".")) leftovers.push_back(entry.path().filename().string());
+  EXPECT_EQ(leftovers, Lines{}) << "no scratch file stays behind";
+}
+
+TEST_F(WineInstall, ADriveAOfThePrefixsOwnIsKept) {
+  makeWinePrefix();
+  fs::create_directories(root + "/floppy");
+  fs::create_directory_symlink(root + "/floppy", prefix + "/dosdevices/a:");
+  const CommandResult result = install();
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(fs::read_symlink(prefix + "/dosdevices/a:"), root + "/floppy");
+  EXPECT_FALSE(fs::exists(prefix + "/drive_a"));
+  EXPECT_TRUE(contains(result.output, root + "/floppy")) << result.output;
+}
+
+TEST_F(WineInstall, AFileOfTheUserInTheLauncherFolderStays) {
+  makeWinePrefix();
+  writeHost(bin + "/tidy", "#!/bin/sh\necho the HTML tidy of the user\n");
+  const CommandResult result = install();
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(hostBytes(bin + "/tidy"), "#!/bin/sh\necho the HTML tidy of the user\n");
+  EXPECT_TRUE(contains(result.output, "not replaced: " + bin + "/tidy")) << result.output;
+  EXPECT_TRUE(fs::exists(bin + "/veltrane"));
+  EXPECT_TRUE(fs::exists(bin + "/ripulo18"));
+}
+
+TEST_F(WineInstall, AFolderThatIsNotAWinePrefixIsRefused) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& prefix);
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"no such folder", [](const std::string&) {}, "there is no such folder"},
+      {"a file", [](const std::string& p) { std::ofstream(p) << "not a folder"; }, "it is not a folder"},
+      {"an empty folder", [](const std::string& p) { fs::create_directories(p); }, "it has no folder dosdevices"},
+      {"no drive c:", [](const std::string& p) { fs::create_directories(p + "/dosdevices"); },
+       "dosdevices has no drive c:"},
+      {"a drive c: leading nowhere",
+       [](const std::string& p) {
+         fs::create_directories(p + "/dosdevices");
+         fs::create_directory_symlink("../drive_c", p + "/dosdevices/c:");
+       },
+       "its drive c: leads to no folder"},
+      {"no Windows folder",
+       [](const std::string& p) {
+         fs::create_directories(p + "/dosdevices");
+         fs::create_directories(p + "/drive_c/users");
+         fs::create_directory_symlink("../drive_c", p + "/dosdevices/c:");
+       },
+       "has no Windows folder"},
+      {"no system folder",
+       [](const std::string& p) {
+         fs::create_directories(p + "/dosdevices");
+         fs::create_directories(p + "/drive_c/windows");
+         fs::create_directory_symlink("../drive_c", p + "/dosdevices/c:");
+       },
+       "has no system32 or system folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(prefix, ignored);
+    c.make(prefix);
+    const CommandResult result = install();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.output, prefix + " is not a Wine prefix: ")) << result.output;
+    EXPECT_TRUE(contains(result.output, c.reason)) << result.output;
+    EXPECT_TRUE(contains(result.output, "wineboot -i")) << "how to make one";
+    EXPECT_TRUE(contains(result.output, "Nothing was installed.")) << result.output;
+    EXPECT_FALSE(fs::exists(prefix + "/drive_c/VELTRANE"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(prefix + "/dosdevices/a:")));
+    EXPECT_FALSE(fs::exists(bin));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
