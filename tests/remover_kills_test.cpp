@@ -54,13 +54,19 @@ const std::string registerText = "1 My App\r\n";
 /// on A: nothing else but scratch copies.
 void expectNothingLost(const RemovalPc& pc) {
   const std::string now = pc.read(saved("NOMEINST.DAT"));
-  if (pc.exists(saved("NOMEINST.DAT"))) EXPECT_EQ(now, registerText) << "the register is cut or emptied";
+  if (pc.exists(saved("NOMEINST.DAT"))) {
+    EXPECT_EQ(now, registerText) << "the register is cut or emptied";
+  }
   for (const Moved& file : movedFiles) {
     const bool inPlace = pc.exists(file.source);
     const bool onA = pc.exists("A:\\" + file.name);
     EXPECT_TRUE(inPlace || onA) << file.name << " is lost";
-    if (inPlace) EXPECT_EQ(pc.read(file.source), pc.content.at(file.name)) << file.source;
-    if (onA) EXPECT_EQ(pc.read("A:\\" + file.name), pc.content.at(file.name)) << file.name << " on A: is cut";
+    if (inPlace) {
+      EXPECT_EQ(pc.read(file.source), pc.content.at(file.name)) << file.source;
+    }
+    if (onA) {
+      EXPECT_EQ(pc.read("A:\\" + file.name), pc.content.at(file.name)) << file.name << " on A: is cut";
+    }
   }
   EXPECT_EQ(pc.read(ownFile), "the diskette's own");
   for (const std::string& name : pc.names("A:\\")) {

@@ -64,11 +64,17 @@ uint16_t deleteOnce(std::string_view path, char& drive) {
   drive = resolved.drive;
   if (resolved.error) return resolved.error;
   struct stat st;
-  if (!resolved.exists || lstat(resolved.host.c_str(), &st) != 0) return errFileNotFound;
-  // A link is deleted itself; what it shows decides: a folder (DOS deletes
-  // no folder) or a read-only file is refused.
-  struct stat target;
-  if (stat(resolved.host.c_str(), &target) == 0) st = target;
+  if (!resolved.exists) return errFileNotFound;
+  // The resolution's own look serves an entry that is no link; a link is
+  // deleted itself, and what it shows decides: a folder (DOS deletes no
+  // folder) or a read-only file is refused.
+  if (resolved.entryKnown) {
+    st = resolved.entry;
+  } else {
+    if (lstat(resolved.host.c_str(), &st) != 0) return errFileNotFound;
+    struct stat target;
+    if (stat(resolved.host.c_str(), &target) == 0) st = target;
+  }
   if (S_ISDIR(st.st_mode) || readOnlyOnHost(st)) return errAccessDenied;
   if (resolved.writeProtected) return errWriteProtected;
   if (unlink(resolved.host.c_str()) != 0) return dosErrorFromErrno(errno);

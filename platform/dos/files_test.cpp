@@ -244,7 +244,9 @@ TEST(Files, SeekMovesThePointerAndGivesTheSize) {
   for (const Case& c : cases) {
     uint32_t position = 77;
     EXPECT_EQ(dosSeek(handle, c.origin, c.offset, position), c.code) << int(c.origin) << " " << c.offset;
-    if (c.code == 0) EXPECT_EQ(position, c.position) << int(c.origin) << " " << c.offset;
+    if (c.code == 0) {
+      EXPECT_EQ(position, c.position) << int(c.origin) << " " << c.offset;
+    }
   }
   char byte = 0;
   ASSERT_EQ(dosRead(handle, &byte, 1, done), 0);
