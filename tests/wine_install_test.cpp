@@ -324,7 +324,7 @@ TEST_F(WineInstall, AFolderThatIsNotAWinePrefixIsRefused) {
     c.make(prefix);
     const CommandResult result = install();
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.output, prefix + " is not a Wine prefix: ")) << result.output;
+    EXPECT_TRUE(contains(result.output, prefix + " is not a Wine prefix:")) << result.output;
     EXPECT_TRUE(contains(result.output, c.reason)) << result.output;
     EXPECT_TRUE(contains(result.output, "wineboot -i")) << "how to make one";
     EXPECT_TRUE(contains(result.output, "Nothing was installed.")) << result.output;

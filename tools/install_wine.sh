@@ -61,12 +61,15 @@ folder_named() {
 }
 
 not_a_prefix() {
-  echo "install-wine: $prefix is not a Wine prefix: $1." >&2
-  echo "  A Wine prefix has a folder dosdevices whose c: leads to drive C:, which holds" >&2
-  echo "  the Windows folder. Make one with" >&2
-  echo "    WINEPREFIX=$prefix /usr/lib/wine/wine64 wineboot -i" >&2
-  echo "  (wine64 is /usr/lib/wine/wine64 on Debian and Ubuntu), or set WINEPREFIX to" >&2
-  echo "  the prefix you use. Nothing was installed." >&2
+  {
+    echo "install-wine: $prefix is not a Wine prefix:"
+    echo "  $1."
+    echo "  A Wine prefix has a folder dosdevices whose c: leads to drive C:, which"
+    echo "  holds the Windows folder. Make one with"
+    echo "    WINEPREFIX=$prefix /usr/lib/wine/wine64 wineboot -i"
+    echo "  (wine64 where your Wine has it), or set WINEPREFIX to the prefix you use."
+    echo "  Nothing was installed."
+  } >&2
   exit 1
 }
 
