@@ -50,16 +50,6 @@ uint16_t settle(uint16_t code) {
   return code;
 }
 
-// Resolves a path to read from, putting a critical error (drive not ready) to
-// the user while the system's handlers are in force.
-ResolvedPath resolveForReading(std::string_view path) {
-  for (;;) {
-    ResolvedPath resolved = resolvePath(path);
-    if (!isCriticalError(resolved.error) || !retryAfterCriticalError(resolved.error, resolved.drive, false))
-      return resolved;
-  }
-}
-
 void fillRecord(SearchRecord& record, const SearchRecord::Entry& entry) {
   record.name = entry.name;
   record.attribute = entry.attribute;
@@ -121,6 +111,14 @@ uint16_t searchFolder(std::string_view pattern, uint8_t mask, std::vector<Search
 
 }  // namespace
 
+ResolvedPath resolveForReading(std::string_view path) {
+  for (;;) {
+    ResolvedPath resolved = resolvePath(path);
+    if (!isCriticalError(resolved.error) || !retryAfterCriticalError(resolved.error, resolved.drive, false))
+      return resolved;
+  }
+}
+
 bool matchesPattern(std::string_view name, std::string_view pattern) {
   if (name == pattern && (name == "." || name == "..")) return true;
   std::string_view nameBase, nameExtension, patternBase, patternExtension;
@@ -174,17 +172,53 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::functio
   std::vector<std::string_view> dots = dotsOf(folder, namePattern, mask);
   bool reading = true;
   bool any = false;
-  auto takeAfterDots = [&](std::string_view name) {
+  auto takeAfterDots = [&](const FolderEntry& entry) {
     if (reading) {
       reading = false;
       for (std::string_view dot : dots) take(dot);
     }
     any = true;
-    take(name);
+    take(entry.name);
   };
-  if (!readFolderNames(folder.host, namePattern, mask, known, takeAfterDots)) return settle(errPathNotFound);
+  KnownNames names;
+  if (known) {
+    names.set = known;
+    names.ordered = inSearchOrder(*known);
+    names.last = nameCount(*known);
+  }
+  if (!readFolderEntries(folder.host, -1, namePattern, mask, ReadOptions(), known ? &names : nullptr, takeAfterDots))
+    return settle(errPathNotFound);
   if (reading)
     for (std::string_view dot : dots) take(dot);
+  return settle(any || !dots.empty() ? 0 : notFound);
+}
+
+uint16_t clearArchiveBits(std::string_view pattern, uint8_t mask,
+                          const std::function<void(std::string_view name, uint8_t attribute)>& take) {
+  ResolvedPath folder;
+  std::string_view namePattern;
+  uint16_t notFound;
+  if (uint16_t code = searchPlace(pattern, mask, folder, namePattern, notFound)) return settle(code);
+  ReadOptions options;
+  options.details = true;
+  options.clearArchive = !folder.writeProtected;
+  // The folder is read whole before its first entry is handed on, as a
+  // search reads it: the dots then come first, as a search gives them.
+  bool any = false;
+  std::vector<std::string_view> dots = dotsOf(folder, namePattern, mask);
+  bool reading = true;
+  auto takeAfterDots = [&](const FolderEntry& entry) {
+    if (reading) {
+      reading = false;
+      for (std::string_view dot : dots) take(dot, attrDirectory);
+    }
+    any = true;
+    take(entry.name, entry.attribute);
+  };
+  if (!readFolderEntries(folder.host, -1, namePattern, mask, options, nullptr, takeAfterDots))
+    return settle(errPathNotFound);
+  if (reading)
+    for (std::string_view dot : dots) take(dot, attrDirectory);
   return settle(any || !dots.empty() ? 0 : notFound);
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/drives.h"
 #include "platform/dos/name_set.h"
 
 namespace platform {
@@ -45,6 +46,10 @@ struct SearchRecord {
 /// write-protected, 152 drive not ready, ...).
 extern uint16_t lastDosError;
 
+/// Resolves a DOS path to read from, putting a critical error (drive not
+/// ready) to the user while the system's handlers are in force.
+ResolvedPath resolveForReading(std::string_view path);
+
 /// DOS wildcard match of a name against a pattern (split at the last dot; "*"
 /// takes the rest of its part, "?" one character or none at a part's end,
 /// "*.*" matches every name), ignoring letter case.
@@ -65,6 +70,16 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
 /// record shows each entry as it is afterwards: archive clear, or still set
 /// where the write failed or the drive takes no writes.
 uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, SearchRecord& record);
+
+/// Clears the archive bits of the entries a search for the pattern and mask
+/// finds, as findFirstFileClearingArchive does, and hands each entry to
+/// `take` in search order with its attribute byte as it is afterwards ("."
+/// and ".." as directories). No entry is kept as a record of its own: a
+/// folder of a million entries costs some twenty bytes a name while it is
+/// read, instead of a record each. Returns the code findFirstFile would, and
+/// sets lastDosError; entries are handed only when it is 0.
+uint16_t clearArchiveBits(std::string_view pattern, uint8_t mask,
+                          const std::function<void(std::string_view name, uint8_t attribute)>& take);
 
 /// The next entry of the search; leaves the record unchanged and returns 18 at
 /// the end.

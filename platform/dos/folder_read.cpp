@@ -3,6 +3,7 @@
 #include "platform/dos/folder_read.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -37,31 +39,68 @@ constexpr unsigned workerLimit = 8;
 
 constexpr uint8_t maskedBits = attrHidden | attrSystem | attrDirectory;
 
+// What a batch's entries are found to be.
+constexpr uint8_t entryMissing = 0;    ///< a link that points nowhere, or gone
+constexpr uint8_t entryFound = 1;
+constexpr uint8_t entryOwnFolder = 2;  ///< walking: a folder reached through no link
+
 // What a read of the folder needs of each entry, shared by its threads.
 struct FolderReading {
   int folderFd;
   std::string prefix;  ///< the host folder, "" for the root
   uint8_t mask;
-  bool details;
-  bool clearArchive;     ///< clear the archive bits of the entries found
-  bool writesKeepFiles;  ///< as attributeWritesKeepFiles says it for the folder
-  const NameSet* known;  ///< names whose stored bits are not read
+  ReadOptions options;
+  bool writesKeepFiles;    ///< as attributeWritesKeepFiles says it for the folder
+  const KnownNames* known; ///< names whose stored bits are not read
   /// Clearing: the last batch read held mostly files with no attributes
   /// stored, so the next ones are written without a read first (see
   /// readEntries); any thread sets it after each batch.
   mutable std::atomic<bool> mostlyUnstored{false};
 };
 
+// Names one after the other in one block of text: a batch of 256 names of
+// at most 255 bytes each ends below 65,536.
+struct PackedNames {
+  std::string text;
+  std::vector<uint16_t> ends;
+};
+
+std::string_view nameIn(const PackedNames& names, std::size_t i) {
+  std::size_t start = i == 0 ? 0 : names.ends[i - 1];
+  return std::string_view(names.text).substr(start, names.ends[i] - start);
+}
+
+void addTo(PackedNames& names, std::string_view name) {
+  names.text.append(name);
+  names.ends.push_back(static_cast<uint16_t>(names.text.size()));
+}
+
 // A run of consecutive entries of a listing, in the host's order. The names
 // stay as the folder gave them; the details are written by the one thread
 // that takes the batch.
 struct Batch {
-  std::vector<std::string> hostNames;
-  std::vector<std::string> dosNames;
+  PackedNames hostNames;
+  /// The DOS names, once one of them differs from its host name (a name
+  /// with characters beyond ASCII); until then the host names serve.
+  PackedNames dosNames;
   std::vector<uint8_t> types;  ///< d_type of each entry
   std::vector<uint8_t> attributes;
-  std::vector<uint32_t> sizes;
-  std::vector<uint8_t> found;  ///< 0 for a link that points nowhere
+  std::vector<uint32_t> sizes;  ///< with details
+  std::vector<uint8_t> found;   ///< entryMissing, entryFound or entryOwnFolder
+
+  std::size_t size() const { return types.size(); }
+  std::string_view hostName(std::size_t i) const { return nameIn(hostNames, i); }
+  std::string_view dosName(std::size_t i) const {
+    return dosNames.ends.empty() ? nameIn(hostNames, i) : nameIn(dosNames, i);
+  }
+
+  void add(std::string_view hostName, std::string_view dosName, uint8_t type) {
+    if (dosNames.ends.empty() && dosName != hostName)
+      for (std::size_t i = 0; i < size(); ++i) addTo(dosNames, nameIn(hostNames, i));
+    addTo(hostNames, hostName);
+    if (!dosNames.ends.empty()) addTo(dosNames, dosName);
+    types.push_back(type);
+  }
 };
 
 // The batches of a listing, handed from the thread that reads the folder to
@@ -79,26 +118,55 @@ struct BatchQueue {
 // what it points to, and some file systems give no type at all.
 bool needsStat(uint8_t type) { return type == DT_LNK || type == DT_UNKNOWN; }
 
+// True when the known names hold the entry: `key` is the caller's buffer.
+bool isKnown(const FolderReading& reading, std::string_view dosName, bool directory, std::string& key) {
+  if (!reading.known || !reading.known->set) return false;
+  key.assign(reading.known->prefix);
+  key.append(dosName);
+  if (directory && reading.options.walking) key += '\\';
+  return containsName(*reading.known->set, key);
+}
+
+// Whether the entry is a folder, and one of its own when walking: an entry
+// of unknown type is looked at without following a link first. False when
+// it cannot be looked at.
+bool typeOf(const FolderReading& reading, std::string_view hostName, uint8_t type, bool& directory,
+            bool& ownFolder) {
+  directory = type == DT_DIR;
+  ownFolder = directory;
+  if (!needsStat(type)) return true;
+  const std::string name(hostName);
+  struct stat st;
+  if (reading.options.walking && type == DT_UNKNOWN) {
+    if (fstatat(reading.folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) {
+      directory = ownFolder = S_ISDIR(st.st_mode);
+      return true;
+    }
+  }
+  if (fstatat(reading.folderFd, name.c_str(), &st, 0) != 0) return false;
+  directory = S_ISDIR(st.st_mode);
+  ownFolder = false;
+  return true;
+}
+
 // The attribute bits that decide whether the mask leaves the entry out:
 // directory from the entry type (a stat only when that is not enough), hidden
 // from a dot name, then hidden and system as stored, read only when the mask
-// leaves one of them out and the entry is not out already.
-bool readFilterBits(const FolderReading& reading, const std::string& hostName, const std::string& dosName,
-                    uint8_t type, std::string& host, uint8_t& attribute) {
-  bool directory = type == DT_DIR;
-  if (needsStat(type)) {
-    struct stat st;
-    if (fstatat(reading.folderFd, hostName.c_str(), &st, 0) != 0) return false;
-    directory = S_ISDIR(st.st_mode);
-  }
+// leaves one of them out and the entry is not out already. Returns what the
+// entry was found to be.
+uint8_t readFilterBits(const FolderReading& reading, std::string_view hostName, std::string_view dosName,
+                       uint8_t type, std::string& host, std::string& key, uint8_t& attribute) {
+  bool directory, ownFolder;
+  if (!typeOf(reading, hostName, type, directory, ownFolder)) return entryMissing;
   attribute = directory ? attrDirectory : 0;
   if (hostName[0] == '.') attribute |= attrHidden;
   if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
-      !(reading.known && containsName(*reading.known, dosName))) {
+      !isKnown(reading, dosName, directory, key)) {
     host += hostName;
     attribute |= storedHiddenAndSystem(host);
   }
-  return true;
+  return ownFolder && reading.options.walking ? entryOwnFolder : entryFound;
 }
 
 // Clears the archive bit of an entry the mask keeps, reading it first unless
@@ -130,27 +198,34 @@ bool clearArchiveOf(const FolderReading& reading, const std::string& host, const
 // calling thread's current directory is the folder, and the entries are
 // named by their names alone.
 void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
-  std::size_t count = batch.hostNames.size();
+  std::size_t count = batch.size();
   batch.attributes.assign(count, 0);
-  batch.sizes.assign(count, 0);
-  batch.found.assign(count, 0);
+  if (reading.options.details) batch.sizes.assign(count, 0);
+  batch.found.assign(count, entryMissing);
   std::string host = inFolder ? std::string() : reading.prefix + "/";
+  std::string key;
   std::size_t stem = host.size();
   std::size_t files = 0;
   std::size_t unstored = 0;
   const bool guessUnstored = reading.mostlyUnstored.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < count; ++i) {
     host.resize(stem);
-    if (!reading.details) {
-      batch.found[i] = readFilterBits(reading, batch.hostNames[i], batch.dosNames[i], batch.types[i], host,
+    if (!reading.options.details) {
+      batch.found[i] = readFilterBits(reading, batch.hostName(i), batch.dosName(i), batch.types[i], host, key,
                                       batch.attributes[i]);
       continue;
     }
+    host += batch.hostName(i);
     struct stat st;
-    if (fstatat(reading.folderFd, batch.hostNames[i].c_str(), &st, 0) != 0) continue;
-    host += batch.hostNames[i];
+    if (fstatat(reading.folderFd, host.c_str() + stem, &st, 0) != 0) continue;
+    uint8_t found = entryFound;
+    if (reading.options.walking) {
+      bool directory, ownFolder;
+      if (!typeOf(reading, batch.hostName(i), batch.types[i], directory, ownFolder)) continue;
+      if (ownFolder) found = entryOwnFolder;
+    }
     uint8_t attribute;
-    if (reading.clearArchive) {
+    if (reading.options.clearArchive) {
       files += !S_ISDIR(st.st_mode);
       unstored += clearArchiveOf(reading, host, st, guessUnstored, attribute);
     } else {
@@ -158,7 +233,7 @@ void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
     }
     batch.attributes[i] = attribute;
     batch.sizes[i] = dosSize(st);
-    batch.found[i] = 1;
+    batch.found[i] = found;
   }
   // The files of a folder never marked have no attributes stored: their
   // write then needs no read first, and a read would cost each file one more
@@ -188,19 +263,6 @@ void readQueuedEntries(const FolderReading& reading, BatchQueue& queue, bool own
   }
 }
 
-// Compares two names as a listing orders them: by upper-case name byte by
-// byte, then by name.
-int compareInSearchOrder(std::string_view a, std::string_view b) {
-  std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    unsigned char x = static_cast<unsigned char>(upperAscii(a[i]));
-    unsigned char y = static_cast<unsigned char>(upperAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a.compare(b);
-}
-
 // An entry of the folder as its listing meets it.
 struct ListedEntry {
   std::string hostName;
@@ -219,16 +281,16 @@ using SetAside = std::function<void(const std::vector<ListedEntry>& window, std:
 // folder's sort are of two numbers side by side instead of two names far
 // apart in memory.
 std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
-  std::vector<const std::string*> names;
-  for (const Batch& batch : batches)
-    for (const std::string& name : batch.dosNames) names.push_back(&name);
   struct Key {
     uint64_t head;  ///< the first eight upper-case bytes, the first highest; 0 past the end
     uint32_t index;
   };
-  std::vector<Key> keys(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = *names[i];
+  std::size_t count = 0;
+  for (const Batch& batch : batches) count += batch.size();
+  auto nameOf = [&](uint32_t index) { return batches[index / batchSize].dosName(index % batchSize); };
+  std::vector<Key> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view name = nameOf(static_cast<uint32_t>(i));
     uint64_t head = 0;
     for (std::size_t at = 0; at < 8; ++at)
       head = head << 8 | (at < name.size() ? static_cast<unsigned char>(upperAscii(name[at])) : 0u);
@@ -236,7 +298,7 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   }
   std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
-    if (int byName = compareInSearchOrder(*names[a.index], *names[b.index])) return byName < 0;
+    if (int byName = compareInSearchOrder(nameOf(a.index), nameOf(b.index))) return byName < 0;
     return a.index < b.index;
   });
   std::vector<uint32_t> order(keys.size());
@@ -255,14 +317,23 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
 // `setAside` takes the entries that need nothing read (it is told the host
 // name, the DOS name and the entry type); the others go into the batches,
 // which come back with their details and the order of their names.
-bool readBatches(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                 bool clearArchive, const NameSet* known, const SetAside& setAside, std::deque<Batch>& batches,
-                 std::vector<uint32_t>& order) {
-  DIR* dir = opendir(host.c_str());
+bool readBatches(const std::string& host, int folderFd, std::string_view namePattern, uint8_t mask,
+                 const ReadOptions& options, const KnownNames* known, const SetAside& setAside,
+                 std::deque<Batch>& batches, std::vector<uint32_t>& order) {
+  DIR* dir = nullptr;
+  if (folderFd < 0) {
+    dir = opendir(host.c_str());
+  } else if (int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0); own >= 0) {
+    // A copy, read from its start: the caller's descriptor stays open.
+    dir = fdopendir(own);
+    if (!dir) close(own);
+    if (dir) rewinddir(dir);
+  }
   if (!dir) return false;
-  clearArchive = clearArchive && details;
-  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, details, clearArchive,
-                        clearArchive && attributeWritesKeepFiles(host), known};
+  ReadOptions readingOptions = options;
+  readingOptions.clearArchive = options.clearArchive && options.details;
+  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, readingOptions,
+                        readingOptions.clearArchive && attributeWritesKeepFiles(host), known};
   BatchQueue queue;
   std::vector<std::thread> workers;
   auto startWorkers = [&] {
@@ -287,14 +358,12 @@ bool readBatches(const std::string& host, std::string_view namePattern, uint8_t 
   };
 
   Batch filling;
-  auto add = [&](std::string_view hostName, const std::string& dosName, uint8_t type) {
-    if (filling.hostNames.size() == batchSize) {
+  auto add = [&](std::string_view hostName, std::string_view dosName, uint8_t type) {
+    if (filling.size() == batchSize) {
       handOver(filling);
       if (workers.empty()) startWorkers();
     }
-    filling.hostNames.emplace_back(hostName);
-    filling.dosNames.push_back(dosName);
-    filling.types.push_back(type);
+    filling.add(hostName, dosName, type);
   };
   // The entries offered to setAside a window at a time.
   std::vector<ListedEntry> window(setAside ? namesAtOnce : 1);
@@ -322,7 +391,7 @@ bool readBatches(const std::string& host, std::string_view namePattern, uint8_t 
     if (waiting == window.size()) offer();
   }
   if (waiting > 0) offer();
-  if (!filling.hostNames.empty()) handOver(filling);
+  if (filling.size() > 0) handOver(filling);
   {
     std::lock_guard<std::mutex> hold(queue.lock);
     queue.complete = true;
@@ -333,36 +402,43 @@ bool readBatches(const std::string& host, std::string_view namePattern, uint8_t 
   readQueuedEntries(reading, queue, false);
   for (std::thread& worker : workers) worker.join();
   closedir(dir);
-  // The host names served the reads only; a folder of a million entries
-  // holds tens of megabytes of them.
-  for (Batch& batch : queue.batches) {
-    std::vector<std::string>().swap(batch.hostNames);
-    std::vector<uint8_t>().swap(batch.types);
-  }
+  for (Batch& batch : queue.batches) std::vector<uint8_t>().swap(batch.types);
   batches = std::move(queue.batches);
   return true;
 }
 
-// Calls `visit` with the batch and place of every entry of `order` that the
-// mask keeps, in that order.
-template <typename Visit>
-void visitKept(std::deque<Batch>& batches, const std::vector<uint32_t>& order, uint8_t mask, Visit visit) {
-  for (uint32_t i : order) {
-    Batch& batch = batches[i / batchSize];
-    std::size_t at = i % batchSize;
-    if (batch.found[at] && !(batch.attributes[at] & maskedBits & ~mask)) visit(batch, at);
-  }
+bool kept(const Batch& batch, std::size_t at, uint8_t mask) {
+  return batch.found[at] != entryMissing && !(batch.attributes[at] & maskedBits & ~mask);
 }
 
-// True when the names are in the order of a listing (as a list written from
-// one is).
+FolderEntry entryOf(const Batch& batch, std::size_t at) {
+  FolderEntry entry;
+  entry.name = batch.dosName(at);
+  entry.hostName = batch.hostName(at);
+  entry.attribute = batch.attributes[at];
+  entry.size = batch.sizes.empty() ? 0 : batch.sizes[at];
+  entry.ownFolder = batch.found[at] == entryOwnFolder;
+  return entry;
+}
+
+}  // namespace
+
+int compareInSearchOrder(std::string_view a, std::string_view b) {
+  std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(upperAscii(a[i]));
+    unsigned char y = static_cast<unsigned char>(upperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
 bool inSearchOrder(const NameSet& names) {
   for (uint32_t i = 1; i < nameCount(names); ++i)
     if (compareInSearchOrder(nameAt(names, i - 1), nameAt(names, i)) > 0) return false;
   return true;
 }
-
-}  // namespace
 
 unsigned hostWorkerCount(unsigned minimum) {
   cpu_set_t allowed;
@@ -373,66 +449,90 @@ unsigned hostWorkerCount(unsigned minimum) {
   return std::clamp(std::max(processors, 1u) - 1, minimum, workerLimit);
 }
 
-bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
-                std::vector<SearchRecord::Entry>& entries, bool clearArchive,
-                const NameSet* known) {
-  std::deque<Batch> batches;
-  std::vector<uint32_t> order;
-  if (!readBatches(host, namePattern, mask, details, clearArchive, known, nullptr, batches, order)) return false;
-  entries.clear();
-  entries.reserve(order.size());
-  visitKept(batches, order, mask, [&](Batch& batch, std::size_t at) {
-    entries.push_back({std::move(batch.dosNames[at]), batch.attributes[at], batch.sizes[at]});
-  });
-  return true;
-}
-
 // A second run lists a folder of a million names of which all but a few are
 // in the list it made before, in the same order. Those names are only marked
 // against their line as the folder gives them, and come out in the order of
 // that list, merged with the others (read and sorted as any listing's): a
 // few bytes a thousand names instead of tens a name, and no sort of them.
-bool readFolderNames(const std::string& host, std::string_view namePattern, uint8_t mask, const NameSet* known,
-                     const std::function<void(std::string_view)>& take) {
-  if (!known || !inSearchOrder(*known)) {
-    std::vector<SearchRecord::Entry> entries;
-    if (!readFolder(host, namePattern, mask, false, entries, false, known)) return false;
-    for (const SearchRecord::Entry& entry : entries) take(entry.name);
-    return true;
-  }
-  const uint32_t count = nameCount(*known);
-  std::vector<uint64_t> marked((count + 63) / 64);
-  auto isMarked = [&](uint32_t index) { return (marked[index / 64] >> (index % 64)) & 1; };
-  // A known name needs nothing read unless its entry is a link or of unknown
-  // type; one that comes twice is listed as any other the second time.
-  std::string_view names[namesAtOnce];
-  uint32_t indexes[namesAtOnce];
-  auto setAside = [&](const std::vector<ListedEntry>& window, std::size_t count, std::vector<uint8_t>& aside) {
-    for (std::size_t i = 0; i < count; ++i) names[i] = window[i].dosName;
-    nameIndexes(*known, names, count, indexes);
-    for (std::size_t i = 0; i < count; ++i) {
-      const ListedEntry& entry = window[i];
-      aside[i] = !needsStat(entry.type) && indexes[i] != noName && !isMarked(indexes[i]);
-      if (!aside[i]) continue;
-      uint8_t attribute = entry.type == DT_DIR ? attrDirectory : 0;
-      if (entry.hostName[0] == '.') attribute |= attrHidden;
-      if ((attribute & maskedBits & ~mask) == 0) marked[indexes[i] / 64] |= uint64_t{1} << (indexes[i] % 64);
-    }
-  };
+bool readFolderEntries(const std::string& host, int folderFd, std::string_view namePattern, uint8_t mask,
+                       const ReadOptions& options, const KnownNames* known,
+                       const std::function<void(const FolderEntry&)>& take) {
   std::deque<Batch> batches;
   std::vector<uint32_t> order;
-  if (!readBatches(host, namePattern, mask, false, false, known, setAside, batches, order)) return false;
-  std::vector<const std::string*> others;
-  visitKept(batches, order, mask, [&](Batch& batch, std::size_t at) { others.push_back(&batch.dosNames[at]); });
-  std::size_t next = 0;
-  for (uint32_t index = 0; index < count; ++index) {
-    if (!isMarked(index)) continue;
-    std::string_view name = nameAt(*known, index);
-    while (next < others.size() && compareInSearchOrder(*others[next], name) < 0) take(*others[next++]);
-    take(name);
+  const bool merging = known && known->set && known->ordered && !options.details && known->first < known->last;
+  if (!merging) {
+    if (!readBatches(host, folderFd, namePattern, mask, options, options.details ? nullptr : known, nullptr, batches,
+                     order))
+      return false;
+    for (uint32_t i : order) {
+      const Batch& batch = batches[i / batchSize];
+      if (kept(batch, i % batchSize, mask)) take(entryOf(batch, i % batchSize));
+    }
+    return true;
   }
-  while (next < others.size()) take(*others[next++]);
+
+  const NameSet& set = *known->set;
+  const uint32_t first = known->first;
+  const uint32_t count = known->last - first;
+  std::vector<uint64_t> marked((count + 63) / 64);
+  auto isMarked = [&](uint32_t place) { return (marked[place / 64] >> (place % 64)) & 1; };
+  // A known file needs nothing read unless its entry is a link or of unknown
+  // type; one that comes twice is listed as any other the second time, and a
+  // folder is read as any other, for it is no file of the known ones.
+  std::string keys[namesAtOnce];
+  std::string_view names[namesAtOnce];
+  uint32_t indexes[namesAtOnce];
+  auto setAside = [&](const std::vector<ListedEntry>& window, std::size_t waiting, std::vector<uint8_t>& aside) {
+    for (std::size_t i = 0; i < waiting; ++i) {
+      keys[i].assign(known->prefix);
+      keys[i].append(window[i].dosName);
+      names[i] = keys[i];
+    }
+    nameIndexes(set, names, waiting, indexes);
+    for (std::size_t i = 0; i < waiting; ++i) {
+      const ListedEntry& entry = window[i];
+      const uint32_t place = indexes[i] - first;
+      aside[i] = entry.type != DT_DIR && !needsStat(entry.type) && indexes[i] != noName && indexes[i] >= first &&
+                 place < count && !isMarked(place);
+      if (!aside[i]) continue;
+      const uint8_t attribute = entry.hostName[0] == '.' ? attrHidden : 0;
+      if ((attribute & maskedBits & ~mask) == 0) marked[place / 64] |= uint64_t{1} << (place % 64);
+    }
+  };
+  if (!readBatches(host, folderFd, namePattern, mask, options, known, setAside, batches, order)) return false;
+  std::size_t next = 0;
+  auto takeOthersBefore = [&](std::string_view name) {
+    for (; next < order.size(); ++next) {
+      const Batch& batch = batches[order[next] / batchSize];
+      const std::size_t at = order[next] % batchSize;
+      if (!name.empty() && compareInSearchOrder(batch.dosName(at), name) >= 0) return;
+      if (kept(batch, at, mask)) take(entryOf(batch, at));
+    }
+  };
+  for (uint32_t place = 0; place < count; ++place) {
+    if (!isMarked(place)) continue;
+    FolderEntry entry;
+    entry.name = nameAt(set, first + place).substr(known->prefix.size());
+    entry.attribute = entry.name[0] == '.' ? attrHidden : 0;
+    takeOthersBefore(entry.name);
+    take(entry);
+  }
+  takeOthersBefore({});
   return true;
+}
+
+bool readFolder(const std::string& host, std::string_view namePattern, uint8_t mask, bool details,
+                std::vector<SearchRecord::Entry>& entries, bool clearArchive, const NameSet* known) {
+  ReadOptions options;
+  options.details = details;
+  options.clearArchive = clearArchive;
+  KnownNames names;
+  names.set = known;
+  entries.clear();
+  return readFolderEntries(host, -1, namePattern, mask, options, known ? &names : nullptr,
+                           [&](const FolderEntry& entry) {
+                             entries.push_back({std::string(entry.name), entry.attribute, entry.size});
+                           });
 }
 
 }  // namespace platform

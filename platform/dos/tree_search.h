@@ -1,0 +1,64 @@
+// Searches of a whole folder tree: a folder with every folder in it, however
+// deep, as the tracker watches a directory marked as a tree.
+//
+// The tree of a folder is the folder and each folder in it that is neither
+// hidden nor system, is no symbolic link (a link to a folder is never
+// followed, so a walk never leaves the tree through one) and has not been met
+// before in the same walk (a folder bound to a second place, or into itself,
+// is walked once). Its entries are named by their path below the tree's root
+// with their folder part, "APP\DATA\FILE.BIN", a folder's path ending in a
+// backslash, "APP\DATA\". A walk gives them in tree order: a folder's own
+// path, then its other entries in search order, then its folders in search
+// order, each followed by all it holds (see compareInTreeOrder).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/dos/name_set.h"
+
+namespace platform {
+
+/// Hands `take` the path of every plain file and every folder of the tree at
+/// the DOS path `directory`, in tree order: files that are neither hidden nor
+/// system, read-only and archive ones included, as a search with the archive
+/// mask keeps them; no "." or "..", not the root itself. A path longer than
+/// `longest` is not handed, and a folder whose path is longer is not walked;
+/// each such entry counts once in `leftOut` (a folder for itself alone).
+/// `known`, the lines of an earlier listing of the same tree, spares the read
+/// of the hidden and system bits of every name in it (a name that has become
+/// hidden or system since is then still handed); when it is in tree order,
+/// the files among them cost neither a copy nor a sort. Returns 0 when the
+/// root could be read, empty or not; else 3 (path not found) or a critical
+/// error, after the user was asked as for a search. Sets lastDosError.
+/// `leftAlone`, when given, is the DOS path of a folder that is not walked
+/// wherever the tree holds it, nor named (a savings directory below a tree's
+/// root keeps the walk's own lists).
+uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
+                          const std::function<void(std::string_view path)>& take, const NameSet* known,
+                          uint32_t& leftOut, std::string_view leftAlone = {});
+
+/// Clears the archive bit of every entry of every folder of the tree at
+/// `directory` (hidden and system ones too), as findFirstFileClearingArchive
+/// clears those of one folder, and hands each entry,
+/// those that are not walked included (a hidden folder, a link to a folder),
+/// to `take` with its path and its attribute byte as it is afterwards: set
+/// still where the write failed or the drive takes no writes. `longest` and
+/// `leftOut` and `leftAlone` as for findAllTreeNames. Returns as
+/// findAllTreeNames does.
+uint16_t clearArchiveBitsInTree(std::string_view directory, std::size_t longest,
+                                const std::function<void(std::string_view path, uint8_t attribute)>& take,
+                                uint32_t& leftOut, std::string_view leftAlone = {});
+
+/// The tree order of two paths as a walk gives them: part by part (a folder
+/// with its backslash, or a last part that is no folder), a path before every
+/// path below it, a part that is no folder before a folder, and parts of one
+/// kind in search order. Negative, 0 or positive as a comes before, with or
+/// after b.
+int compareInTreeOrder(std::string_view a, std::string_view b);
+
+/// True when the lines are in tree order, as a list written from a walk is.
+bool inTreeOrder(const NameSet& lines);
+
+}  // namespace platform
