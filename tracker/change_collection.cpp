@@ -1,5 +1,6 @@
 // Change collection: the watched directories are listed in both runs, and the
-// second run keeps per directory the names the installation added. The same
+// second run keeps per directory the names the installation added (in a tree,
+// the paths below its root, and the folders it added). The same
 // comparison marks the changed lines of configuration files.
 #include "tracker/change_collection.h"
 
@@ -19,6 +20,7 @@
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "platform/dos/same_entry.h"
+#include "platform/dos/tree_search.h"
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/savings_store.h"
@@ -45,6 +47,17 @@ void stopForMissingInput(const Text255& baseName, const Text255& suffix) {
   const bool italian = common::isItalian(config.language);
   platform::writeLine("(file " + baseName + "." + suffix + (italian ? " non presente)" : " not found)"));
   common::stopRequested = true;
+}
+
+/// The entries of a tree that its list leaves out, as their paths would not
+/// fit in the lines the remover reads.
+void reportLeftOut(uint32_t count) {
+  const bool italian = common::isItalian(config.language);
+  platform::setForeground(common::colourYellow);
+  platform::writeNumber(count);
+  platform::writeLine(italian ? " voci non elencate: percorso oltre 255 caratteri."
+                              : " entries not listed: path longer than 255 characters.");
+  platform::setForeground(common::colourWhite);
 }
 
 /// Deletes one file of the clean-up; a failure is reported with its code and
@@ -118,7 +131,10 @@ void collectChanges() {
     // the other names only, and the comparison takes the same lines.
     BeforeLines before;
     const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, common::savingsSuffix(currentNumber - 1)), before);
-    if (const MarkedListing* marked = unchangedMarkedListing(k))
+    uint32_t leftOut = 0;
+    if (pair.tree)
+      leftOut = writeTreeList(directory, listPath, known ? &before : nullptr);
+    else if (const MarkedListing* marked = unchangedMarkedListing(k))
       writeMarkedList(*marked, listPath);
     else
       writeDirectoryList(directory, listPath, known ? &before : nullptr);
@@ -130,6 +146,7 @@ void collectChanges() {
     platform::setForeground(common::colourBlack);
     platform::writeLine(common::catalogueText(msgListingEnd));
     platform::setForeground(common::colourWhite);
+    if (leftOut > 0) reportLeftOut(leftOut);
 
     if (secondRun() && !compareLists(pair.listName, true, known ? &before : nullptr)) return;
   }
@@ -168,6 +185,16 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
     platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, write, known);
   });
+}
+
+uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known) {
+  // The savings directory, which receives this run's lists, is no part of a
+  // tree: its files would be recorded as the installation's, and removed.
+  uint32_t leftOut = 0;
+  writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
+    platform::findAllTreeNames(directory, longestTreeLine(directory), write, known, leftOut, config.saveDir);
+  });
+  return leftOut;
 }
 
 void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {

@@ -1,6 +1,7 @@
 // Listing the watched directories before and after the installation and
 // keeping, per directory, the list of the files the installation added.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "conkit/text255.h"
@@ -30,6 +31,19 @@ std::vector<Text255> listsThisRunWrites();
 /// listPath, replacing any file of that name. The names in `known` go in
 /// without a read of their hidden and system bits (see findAllNames).
 void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr);
+
+/// Writes the list of the tree at `directory` into listPath, replacing any
+/// file of that name: one line for each plain file (hidden and system ones
+/// stay out, as in writeDirectoryList) with its path below the directory,
+/// "APP\DATA\FILE.BIN", and one for each folder, its path with a backslash at
+/// the end, "APP\DATA\", in tree order (platform/dos/tree_search.h): a
+/// folder's line, its files in search order, then its folders in search
+/// order, each followed by all it holds. A hidden or system folder, a link to
+/// a folder and the savings directory are not walked, and no folder twice. A
+/// line that would not fit after the directory and a backslash in 255
+/// characters is left out (a folder with all it holds); returns how many
+/// were. The lines of `known` cost no read of their hidden and system bits.
+uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr);
 
 /// The marking's listing of watched directory k (0-based), when this is a
 /// first run and the list may be written from it: the marking could read the

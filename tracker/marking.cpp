@@ -1,6 +1,7 @@
 // The first run's marking of the watched directories: every file directly
-// inside them loses its archive attribute, so that whatever the installation
-// writes or changes afterwards carries it again. Also the activity indicator.
+// inside them (anywhere in a tree) loses its archive attribute, so that
+// whatever the installation writes or changes afterwards carries it again.
+// Also the activity indicator.
 #include "tracker/marking.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "platform/console/console.h"
+#include "platform/dos/tree_search.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -23,32 +25,53 @@ Text255 entryPath(const Text255& directory, std::string_view name) {
   return directory + "\\" + name;
 }
 
+std::size_t longestTreeLine(const Text255& directory) {
+  return Text255::capacity - std::min<std::size_t>(directory.length() + 1, Text255::capacity);
+}
+
 void markDirectories() {
   spinnerIndex = 1;
   if (secondRun()) return;
 
   markedListings.assign(static_cast<std::size_t>(std::max(common::config.dirCount, 0)), MarkedListing());
   for (int k = 0; k < common::config.dirCount; ++k) {
-    const Text255& directory = common::config.dirLists[k].directory;
+    const common::DirList& watched = common::config.dirLists[k];
+    const Text255& directory = watched.directory;
     platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
 
-    // The platform reads the whole folder once at the first search, and clears
-    // the archive bits as it reads them, on several threads for a large folder.
-    // The names the list wants are kept on the way, with the folder's state
-    // from before the reading.
-    MarkedListing& listing = markedListings[static_cast<std::size_t>(k)];
-    const platform::FolderState folder = platform::folderStateOf(entryPath(directory, ""));
-    platform::SearchRecord entry;
-    uint16_t result =
-        platform::findFirstFileClearingArchive(entryPath(directory, "*.*"), platform::attrAnyEntry, entry);
-    if (result == 0 || result == platform::errNoMoreFiles) listing.folder = folder;
-    clearArchiveBit(directory, result, entry);
-    do {
-      keepListedName(listing, result, entry);
-      result = platform::findNextFile(entry);
-      clearArchiveBit(directory, result, entry);
-      advanceSpinner();
-    } while (result == 0);
+    // The indicator steps once for each entry, and once for a directory that
+    // gives none, as a walk of find-first and find-next calls steps it.
+    bool anyEntry = false;
+    if (watched.tree) {
+      // Every folder of the tree as its list will hold it; the savings
+      // directory, which takes the lists, is no part of it.
+      uint32_t leftOut = 0;
+      platform::clearArchiveBitsInTree(
+          directory, longestTreeLine(directory),
+          [&](std::string_view path, uint8_t attribute) {
+            if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+            clearArchiveBit(directory, path, attribute);
+            advanceSpinner();
+            anyEntry = true;
+          },
+          leftOut, common::config.saveDir);
+    } else {
+      // The platform reads the whole folder once, and clears the archive bits
+      // as it reads them, on several threads for a large folder. The names
+      // the list wants are kept on the way, with the folder's state from
+      // before the reading.
+      MarkedListing& listing = markedListings[static_cast<std::size_t>(k)];
+      const platform::FolderState folder = platform::folderStateOf(entryPath(directory, ""));
+      uint16_t result = platform::clearArchiveBits(entryPath(directory, "*.*"), platform::attrAnyEntry,
+                                                   [&](std::string_view name, uint8_t attribute) {
+                                                     clearArchiveBit(directory, name, attribute);
+                                                     keepListedName(listing, name, attribute);
+                                                     advanceSpinner();
+                                                     anyEntry = true;
+                                                   });
+      if (result == 0 || result == platform::errNoMoreFiles) listing.folder = folder;
+    }
+    if (!anyEntry) advanceSpinner();
 
     platform::writeLine();
     if (uint16_t pending = platform::ioStatus(); pending != 0)
@@ -56,11 +79,9 @@ void markDirectories() {
   }
 }
 
-void clearArchiveBit(const Text255& directory, uint16_t searchResult,
-                     const platform::SearchRecord& entry) {
-  if (searchResult != 0) return;
-  if (entry.name == "." || entry.name == "..") return;
-  if (entry.attribute == platform::attrDirectory) return;  // not recursive
+void clearArchiveBit(const Text255& directory, std::string_view name, uint8_t attribute) {
+  if (name == "." || name == "..") return;
+  if (attribute == platform::attrDirectory) return;  // a plain directory: its files are not its own
 
   // The search has just read the entry's attributes, and nothing but this
   // walk changes the folder now: its byte stands for a second read, and a
@@ -69,17 +90,16 @@ void clearArchiveBit(const Text255& directory, uint16_t searchResult,
   // (a write that failed, a drive that takes no writes) is tried once more
   // here, with the questions a drive not ready or write-protected puts to the
   // user. A failure of a single entry is passed over: the walk goes on.
-  if (!(entry.attribute & platform::attrArchive)) return;
-  platform::setFileAttributes(entryPath(directory, entry.name),
-                              static_cast<uint8_t>(entry.attribute & ~platform::attrArchive));
+  if (!(attribute & platform::attrArchive)) return;
+  platform::setFileAttributes(entryPath(directory, name), static_cast<uint8_t>(attribute & ~platform::attrArchive));
 }
 
-void keepListedName(MarkedListing& listing, uint16_t searchResult, const platform::SearchRecord& entry) {
+void keepListedName(MarkedListing& listing, std::string_view name, uint8_t attribute) {
   // As a search with the archive mask keeps them: hidden, system and
   // directory entries ("." and ".." among them) stay out.
   constexpr uint8_t leftOut = platform::attrHidden | platform::attrSystem | platform::attrDirectory;
-  if (searchResult != 0 || (entry.attribute & leftOut)) return;
-  listing.names += entry.name;
+  if (attribute & leftOut) return;
+  listing.names += name;
   listing.names += '\0';
 }
 

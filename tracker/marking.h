@@ -1,6 +1,8 @@
 // The first run's marking: the archive attribute of every file directly inside
-// each watched directory is cleared; and the activity indicator.
+// each watched directory, or anywhere in a tree, is cleared; and the activity
+// indicator.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,24 +16,26 @@ namespace tracker {
 /// directory ends with one (C:\ and ROOT.TXT give C:\ROOT.TXT).
 conkit::Text255 entryPath(const conkit::Text255& directory, std::string_view name);
 
+/// The longest line a tree's list holds: the remover joins the directory, a
+/// backslash and the line, and reads the line, in texts of 255 characters.
+std::size_t longestTreeLine(const conkit::Text255& directory);
+
 /// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run):
-/// the search of each directory clears them as it reads the entries, and
-/// clearArchiveBit takes what is left. Fills markedListings, one for each
-/// watched directory: its folder state is known when the search could read
-/// the folder.
+/// the search of each directory (of each folder of a tree) clears them as it
+/// reads the entries, and clearArchiveBit takes what is left. Fills
+/// markedListings, one for each watched directory: its folder state is known
+/// when the search could read the folder, and stays unknown for a tree.
 void markDirectories();
 
-/// Clears the archive bit of the entry just found in `directory` (joined with a
-/// backslash unless it ends with one), unless the search failed, the entry is
-/// "." or "..", its attribute byte is exactly a plain directory, or the
-/// search shows the bit clear already.
-void clearArchiveBit(const conkit::Text255& directory, uint16_t searchResult,
-                     const platform::SearchRecord& entry);
+/// Clears the archive bit of the entry found in `directory` (joined with a
+/// backslash unless it ends with one; `name` may have a folder part), unless
+/// the entry is "." or "..", its attribute byte is exactly a plain directory,
+/// or the search shows the bit clear already.
+void clearArchiveBit(const conkit::Text255& directory, std::string_view name, uint8_t attribute);
 
-/// Adds the entry just found to the names of the marking's listing when a
-/// list keeps it (a plain file, read-only and archive ones included), unless
-/// the search failed.
-void keepListedName(MarkedListing& listing, uint16_t searchResult, const platform::SearchRecord& entry);
+/// Adds the entry found to the names of the marking's listing when a list
+/// keeps it (a plain file, read-only and archive ones included).
+void keepListedName(MarkedListing& listing, std::string_view name, uint8_t attribute);
 
 /// Draws the next indicator character at the cursor, leaving the cursor there.
 void advanceSpinner();

@@ -34,6 +34,22 @@ TEST(Marking, ClearsTheArchiveBitOfFilesOnly) {
   EXPECT_EQ(platform::cursorRow(), 2);
 }
 
+TEST(Marking, ATreeIsMarkedInEveryFolderButTheSavingsDirectory) {
+  StepTestPc pc;
+  const char* marked[] = {"C:\\WATCH\\TOP.TXT", "C:\\WATCH\\SUB\\INNER.TXT", "C:\\WATCH\\SUB\\DEEP\\ER\\X.BIN"};
+  const char* unmarked[] = {"C:\\WATCH\\SAVE\\OLD.001", "C:\\OUTSIDE\\OUT.TXT"};
+  for (const char* path : marked) pc.pc.write(path, "x");
+  for (const char* path : unmarked) pc.pc.write(path, "x");
+  common::config.saveDir = "C:\\WATCH\\SAVE";
+  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+  config.dirLists[0].tree = true;
+  markDirectories();
+  for (const char* path : marked) EXPECT_EQ(StepTestPc::attributesOf(path), 0) << path;
+  for (const char* path : unmarked) EXPECT_EQ(StepTestPc::attributesOf(path), platform::attrArchive) << path;
+  EXPECT_FALSE(markedListings[0].folder.known) << "a tree's list is always read again";
+  EXPECT_EQ(platform::screenRowText(1).rfind("M56 C:\\WATCH....  ", 0), 0u) << platform::screenRowText(1);
+}
+
 TEST(Marking, ADriveRootIsJoinedWithoutADoubledBackslash) {
   for (const char* directory : {"C:\\", "C:\\WATCH\\"}) {
     StepTestPc pc;
