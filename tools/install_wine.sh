@@ -265,7 +265,7 @@ case ":$PATH:" in
   *)
     echo "$bin_dir is not on your PATH: add it, for example with"
     echo "  export PATH=\"$bin_dir:\$PATH\""
-    echo "in ~/.profile (then log in again), or start the programs as $bin_dir/veltrane."
+    echo "in ~/.profile (and log in again), or start the launchers by their full path."
     ;;
 esac
 for launcher in "${made[@]}"; do
