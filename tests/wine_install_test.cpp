@@ -24,6 +24,15 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+/// A prefix as Wine makes one at the path: dosdevices/c: a link to
+/// ../drive_c, and the folders (relative to drive C:) made in it.
+void makePrefixAt(const std::string& path, const Lines& folders) {
+  fs::create_directories(path + "/dosdevices");
+  fs::create_directories(path + "/drive_c");
+  fs::create_directory_symlink("../drive_c", path + "/dosdevices/c:");
+  for (const std::string& folder : folders) fs::create_directories(path + "/drive_c/" + folder);
+}
+
 /// A temporary folder for a prefix-shaped folder (prefix/), the launchers
 /// (bin/) and any folder a test needs besides.
 class WineInstall : public ::testing::Test {
@@ -41,14 +50,7 @@ class WineInstall : public ::testing::Test {
     fs::remove_all(root, ignored);
   }
 
-  /// A prefix as Wine makes one: dosdevices/c: a link to ../drive_c, and the
-  /// folders (relative to drive C:) made in it.
-  void makePrefix(const Lines& folders) const {
-    fs::create_directories(prefix + "/dosdevices");
-    fs::create_directories(prefix + "/drive_c");
-    fs::create_directory_symlink("../drive_c", prefix + "/dosdevices/c:");
-    for (const std::string& folder : folders) fs::create_directories(prefix + "/drive_c/" + folder);
-  }
+  void makePrefix(const Lines& folders) const { makePrefixAt(prefix, folders); }
   void makeWinePrefix() const {
     makePrefix({"windows/system32", "Program Files/Common Files", "Program Files (x86)", "users"});
     writeHost(prefix + "/drive_c/windows/win.ini", "[mail]\nmapi=1\n");
@@ -298,23 +300,12 @@ TEST_F(WineInstall, AFolderThatIsNotAWinePrefixIsRefused) {
        "dosdevices has no drive c:"},
       {"a drive c: leading nowhere",
        [](const std::string& p) {
-         fs::create_directories(p + "/dosdevices");
-         fs::create_directory_symlink("../drive_c", p + "/dosdevices/c:");
+         makePrefixAt(p, {});
+         fs::remove(p + "/drive_c");
        },
        "its drive c: leads to no folder"},
-      {"no Windows folder",
-       [](const std::string& p) {
-         fs::create_directories(p + "/dosdevices");
-         fs::create_directories(p + "/drive_c/users");
-         fs::create_directory_symlink("../drive_c", p + "/dosdevices/c:");
-       },
-       "has no Windows folder"},
-      {"no system folder",
-       [](const std::string& p) {
-         fs::create_directories(p + "/dosdevices");
-         fs::create_directories(p + "/drive_c/windows");
-         fs::create_directory_symlink("../drive_c", p + "/dosdevices/c:");
-       },
+      {"no Windows folder", [](const std::string& p) { makePrefixAt(p, {"users"}); }, "has no Windows folder"},
+      {"no system folder", [](const std::string& p) { makePrefixAt(p, {"windows"}); },
        "has no system32 or system folder"},
   };
   for (const Case& c : cases) {
