@@ -33,13 +33,15 @@ void placeCursor(int x, int y) {
   pokeBiosByte(biosCursorRow, static_cast<uint8_t>(y));
 }
 
-uint8_t* cell(int x, int y) { return videoMemory() + (y * screenColumns + x) * 2; }
+std::size_t cellOffset(int x, int y) { return static_cast<std::size_t>(y * screenColumns + x) * 2; }
+uint8_t* cell(int x, int y) { return videoMemory() + cellOffset(x, y); }
 
 void blankRow(int y) {
   for (int x = console.left; x <= console.right; ++x) {
     cell(x, y)[0] = ' ';
     cell(x, y)[1] = console.attribute;
   }
+  noteCellsWritten(cellOffset(console.left, y), cellOffset(console.right + 1, y));
 }
 
 void scrollWindowUp() {
@@ -47,6 +49,7 @@ void scrollWindowUp() {
   // it copies scrolls thousands of times.
   const std::size_t span = static_cast<std::size_t>(console.right - console.left + 1) * 2;
   for (int y = console.top; y < console.bottom; ++y) std::memmove(cell(console.left, y), cell(console.left, y + 1), span);
+  noteCellsWritten(cellOffset(console.left, console.top), cellOffset(console.right + 1, console.bottom));
   blankRow(console.bottom);
 }
 
@@ -78,6 +81,7 @@ void putByte(uint8_t c) {
     default:
       cell(x, y)[0] = c;
       cell(x, y)[1] = console.attribute;
+      noteCellsWritten(cellOffset(x, y), cellOffset(x + 1, y));
       // Past the right edge, and so also at once after the window's
       // bottom-right cell, the PC console wraps and scrolls.
       if (++x > console.right) {

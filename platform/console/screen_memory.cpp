@@ -12,8 +12,10 @@
 namespace platform {
 namespace {
 
-constexpr std::array<uint8_t, screenColumns * maxScreenRows * 2> blankScreen() {
-  std::array<uint8_t, screenColumns * maxScreenRows * 2> cells{};
+constexpr std::size_t videoBytes = screenColumns * maxScreenRows * 2;
+
+constexpr std::array<uint8_t, videoBytes> blankScreen() {
+  std::array<uint8_t, videoBytes> cells{};
   for (std::size_t i = 0; i < cells.size(); i += 2) {
     cells[i] = ' ';
     cells[i + 1] = 0x07;
@@ -40,8 +42,12 @@ constexpr std::array<uint8_t, 256> bootBiosData() {
 }
 
 // Constant-initialised, so that they are valid before any other code runs.
-constinit std::array<uint8_t, screenColumns * maxScreenRows * 2> videoCells = blankScreen();
+constinit std::array<uint8_t, videoBytes> videoCells = blankScreen();
 constinit std::array<uint8_t, 256> biosData = bootBiosData();
+
+// What has been written since the terminal last took it: written by the
+// program's thread alone, and handed over on it.
+constinit CellSpan writtenCells{0, videoBytes};
 
 // The keyboard's part of the BIOS data area: head and tail, the ring, and the
 // ring's bounds.
@@ -85,7 +91,25 @@ void pokeBiosWord(uint16_t offset, uint16_t value) {
   biosData[(offset + 1) & 0xFF] = static_cast<uint8_t>(value >> 8);
 }
 
-void videoMemoryChanged() { activeBackend().screenChanged(); }
+void videoMemoryChanged() {
+  noteCellsWritten(0, videoBytes);
+  activeBackend().screenChanged();
+}
+
+void noteCellsWritten(std::size_t first, std::size_t end) {
+  if (writtenCells.first == writtenCells.end) {
+    writtenCells = {first, end};
+    return;
+  }
+  if (first < writtenCells.first) writtenCells.first = first;
+  if (end > writtenCells.end) writtenCells.end = end;
+}
+
+CellSpan takeWrittenCells() {
+  CellSpan written = writtenCells;
+  writtenCells = {};
+  return written;
+}
 
 int supportedScreenRows(int rows) { return rows >= 50 ? 50 : rows >= 43 ? 43 : 25; }
 
@@ -97,6 +121,7 @@ void setScreenRows(int rows) {
 void resetScreenMemory() {
   int rows = screenRows();
   videoCells = blankScreen();
+  noteCellsWritten(0, videoBytes);
   biosData = bootBiosData();
   setScreenRows(rows);
 }

@@ -2,6 +2,7 @@
 // directly: page 0 of the colour text screen at segment B800h (two bytes a
 // cell: character, attribute), and the BIOS data area at segment 0040h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -40,6 +41,21 @@ void pokeBiosWord(uint16_t offset, uint16_t value);
 
 /// Tells the renderer that video memory was written directly.
 void videoMemoryChanged();
+
+/// A part of video memory, as byte offsets from its start: [first, end).
+struct CellSpan {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+/// The console's own writes of video memory note the bytes they wrote, so
+/// that the terminal takes only those for its renderer; a direct write is
+/// noted as the whole screen by videoMemoryChanged.
+void noteCellsWritten(std::size_t first, std::size_t end);
+
+/// The bytes written since the last call (empty when none), forgotten as
+/// they are handed over. On the program's own thread only.
+CellSpan takeWrittenCells();
 
 // ---- For the platform's own set-up ----
 

@@ -6,9 +6,13 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <clocale>
@@ -53,15 +57,66 @@ constexpr short cursesColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 
 enum class Palette { sixteen, eightWithBold, none };
 
-volatile std::sig_atomic_t terminalActive = 0;
+// Curses has the terminal (not handed to a child, not ended). Atomic: the
+// renderer's thread and the signal handler look at it too.
+std::atomic<int> terminalActive{0};
+// Set by the renderer's thread while it draws.
+std::atomic<bool> rendererDrawing{false};
 
+// What restores the terminal from a signal handler, where curses must not be
+// called (it is not async-signal-safe): the terminal's modes from before
+// curses took it, and the control sequences that end its full-screen mode,
+// both made ready at start.
+struct SignalRestore {
+  termios modes{};
+  bool modesKnown = false;
+  char sequence[256] = {};
+  std::size_t length = 0;
+};
+SignalRestore signalRestore;
+
+// Appends a terminal capability's string to the restore sequence, without
+// the padding marks ("$<5>") that only curses' own output understands.
+void appendCapability(const char* name) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  SignalRestore& restore = signalRestore;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* close = std::strchr(at, '>');
+      if (close != nullptr) {
+        at = close;
+        continue;
+      }
+    }
+    if (restore.length + 1 >= sizeof restore.sequence) return;
+    restore.sequence[restore.length++] = *at;
+  }
+}
+
+// Only async-signal-safe calls: write(2), tcsetattr(3), nanosleep(2). A draw
+// the renderer has begun is let finish first (for a while at most: a
+// terminal that takes no output must not hold the process), so that nothing
+// it writes comes after the restore; the renderer draws no more once the
+// terminal is no longer active.
 void restoreOnSignal(int signalNumber) {
-  if (terminalActive != 0) {
-    terminalActive = 0;
-    endwin();
+  const int savedErrno = errno;
+  if (terminalActive.exchange(0) != 0) {
+    for (int waited = 0; rendererDrawing.load() && waited < 200; ++waited) {
+      timespec millisecond{0, 1000 * 1000};
+      ::nanosleep(&millisecond, nullptr);
+    }
+    const SignalRestore& restore = signalRestore;
+    for (std::size_t done = 0; done < restore.length;) {
+      ssize_t n = ::write(STDOUT_FILENO, restore.sequence + done, restore.length - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (restore.modesKnown) ::tcsetattr(STDOUT_FILENO, TCSANOW, &restore.modes);
   }
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
+  errno = savedErrno;
 }
 
 // With only 64 colour pairs, pair 0 (the terminal's default, made light grey on
@@ -138,6 +193,7 @@ class TerminalBackend final : public ConsoleBackend {
     ::unsetenv("COLUMNS");
     const char* term = std::getenv("TERM");
     std::string termName = term == nullptr || *term == '\0' ? "(none)" : term;
+    signalRestore.modesKnown = ::tcgetattr(STDOUT_FILENO, &signalRestore.modes) == 0;
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
       refusal = "the terminal type TERM=" + termName + " is unknown";
@@ -150,6 +206,7 @@ class TerminalBackend final : public ConsoleBackend {
       refusal = "the terminal TERM=" + termName + " cannot place the cursor";
       return false;
     }
+    for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCapability(capability);
     terminalActive = 1;
     raw();
     noecho();
@@ -178,6 +235,7 @@ class TerminalBackend final : public ConsoleBackend {
       }
     }
     setScreenRows(supportedScreenRows(LINES));
+    takeScreen();
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
       std::signal(signalNumber, restoreOnSignal);
     startRenderer();
@@ -186,6 +244,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   void screenChanged() override {
     std::lock_guard<std::mutex> held(cursesLock);
+    takeScreen();
     if (dirty) return;
     dirty = true;
     rendererWake.notify_one();
@@ -193,6 +252,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   KeyPress waitKey(bool) override {
     std::unique_lock<std::mutex> held(cursesLock);
+    takeScreen();
     draw();
     if (!typedAhead.empty()) {
       KeyPress press = typedAhead.front();
@@ -237,6 +297,7 @@ class TerminalBackend final : public ConsoleBackend {
   void pause(unsigned milliseconds) override {
     {
       std::lock_guard<std::mutex> held(cursesLock);
+      takeScreen();
       draw();
     }
     napms(static_cast<int>(milliseconds));
@@ -249,6 +310,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   void suspend() override {
     std::lock_guard<std::mutex> held(cursesLock);
+    takeScreen();
     draw();
     def_prog_mode();
     endwin();
@@ -257,9 +319,11 @@ class TerminalBackend final : public ConsoleBackend {
 
   void resume() override {
     std::lock_guard<std::mutex> held(cursesLock);
-    reset_prog_mode();
+    // Active first: a signal from here on restores the terminal again.
     terminalActive = 1;
+    reset_prog_mode();
     clearok(curscr, TRUE);
+    takeScreen();
     draw();
   }
 
@@ -267,6 +331,7 @@ class TerminalBackend final : public ConsoleBackend {
     {
       std::lock_guard<std::mutex> held(cursesLock);
       if (terminalActive == 0) return;
+      takeScreen();
       draw();
       endwin();
       terminalActive = 0;
@@ -308,16 +373,15 @@ class TerminalBackend final : public ConsoleBackend {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
-  // Video memory is the program's, written without a lock: a cell may be
-  // read here while it is written. Every write marks the screen as changed
-  // after it, so the next redraw shows it as it ended.
+  // It draws the copy of the screen that the program's thread keeps up to
+  // date (takeScreen), never video memory itself.
   [[noreturn]] void render() {
     std::unique_lock<std::mutex> held(cursesLock);
     for (;;) {
       auto now = Clock::now();
       if (terminalActive != 0) {
         if (dirty && now - lastDraw >= redrawInterval) {
-          draw();
+          drawOnRendererThread();
           continue;
         }
         if (now - lastSizeCheck >= sizeCheckInterval) {
@@ -340,7 +404,33 @@ class TerminalBackend final : public ConsoleBackend {
     if (size.ws_row == LINES && size.ws_col == COLS) return;
     resize_term(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);
+    drawOnRendererThread();
+  }
+
+  // A draw of the renderer's own, which a signal handler restoring the
+  // terminal lets finish (restoreOnSignal).
+  void drawOnRendererThread() {
+    rendererDrawing.store(true);
     draw();
+    rendererDrawing.store(false);
+  }
+
+  // The program writes video memory and the BIOS cursor bytes on its own
+  // thread without a lock; the renderer shows this copy of them instead,
+  // which the program's thread brings up to date under the lock whenever it
+  // tells of a change: only the bytes written since, so that a write costs
+  // about as much again as itself. Called on the program's thread, with the
+  // lock held.
+  void takeScreen() {
+    const CellSpan written = takeWrittenCells();
+    if (written.end > written.first)
+      std::memcpy(shown.cells + written.first, videoMemory() + written.first,
+                  written.end - written.first);
+    shown.rows = screenRows();
+    shown.cursorColumn = peekBiosByte(biosCursorColumn);
+    shown.cursorRow = peekBiosByte(biosCursorRow);
+    shown.cursorStart = peekBiosByte(biosCursorStartLine);
+    shown.cursorEnd = peekBiosByte(biosCursorEndLine);
   }
 
   void readAvailableKeys() {
@@ -360,26 +450,26 @@ class TerminalBackend final : public ConsoleBackend {
     timeout(-1);
   }
 
-  // Shows the screen. A terminal smaller than the screen shows what fits,
-  // with a request to enlarge it on its last row; the program goes on, keys
-  // and Ctrl-C included, and the next draw after the terminal has grown
-  // shows the whole screen. Called with the lock held.
+  // Shows the screen as last taken. A terminal smaller than the screen shows
+  // what fits, with a request to enlarge it on its last row; the program goes
+  // on, keys and Ctrl-C included, and the next draw after the terminal has
+  // grown shows the whole screen. Called with the lock held.
   void draw() {
     if (terminalActive == 0) return;
     dirty = false;
-    const int rows = screenRows();
+    const int rows = shown.rows;
     const bool fits = COLS >= screenColumns && LINES >= rows;
     const int shownRows = fits ? rows : std::min(rows, LINES - 1);
     const int shownColumns = std::min(screenColumns, COLS);
     if (!fits) erase();
-    const uint8_t* cells = videoMemory();
+    const uint8_t* cells = shown.cells;
     for (int y = 0; y < shownRows; ++y)
       for (int x = 0; x < shownColumns; ++x) {
         const uint8_t* at = cells + (y * screenColumns + x) * 2;
         drawCell(y, x, at[0], at[1]);
       }
-    int cursorY = peekBiosByte(biosCursorRow);
-    int cursorX = peekBiosByte(biosCursorColumn);
+    const int cursorY = shown.cursorRow;
+    const int cursorX = shown.cursorColumn;
     if (!fits) {
       // No allocation: on the renderer's thread a failed one would end the
       // program from the wrong thread.
@@ -390,8 +480,8 @@ class TerminalBackend final : public ConsoleBackend {
       mvaddnstr(LINES - 1, 0, request, COLS);
       attrset(A_NORMAL);
     }
-    uint8_t start = peekBiosByte(biosCursorStartLine);
-    uint8_t end = peekBiosByte(biosCursorEndLine);
+    const uint8_t start = shown.cursorStart;
+    const uint8_t end = shown.cursorEnd;
     if ((start & 0x20) != 0 || cursorY >= shownRows || cursorX >= shownColumns)
       curs_set(0);
     else
@@ -425,8 +515,20 @@ class TerminalBackend final : public ConsoleBackend {
     mvadd_wch(y, x, &shown);
   }
 
-  // Every curses call, from the program's thread and the renderer's, holds it.
+  // The screen as the renderer shows it (takeScreen).
+  struct ShownScreen {
+    uint8_t cells[screenColumns * maxScreenRows * 2] = {};
+    int rows = 25;
+    uint8_t cursorColumn = 0;
+    uint8_t cursorRow = 0;
+    uint8_t cursorStart = 6;
+    uint8_t cursorEnd = 7;
+  };
+
+  // Every curses call, from the program's thread and the renderer's, holds
+  // it; so does every use of `shown`.
   std::mutex cursesLock;
+  ShownScreen shown;
   std::condition_variable rendererWake;
   Palette palette = Palette::none;
   bool dirty = false;

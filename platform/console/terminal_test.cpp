@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,14 +100,17 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-// The command that starts the demo in a pane.
-std::string demoCommand(const std::string& term) {
+// The shell command that starts the demo.
+std::string demoInvocation(const std::string& term) {
   char exe[PATH_MAX];
   if (realpath("/proc/self/exe", exe) == nullptr) return {};
   // LINES is for headless runs: the terminal's own size decides here.
-  return shellQuoted("env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C LINES=50 " +
-                     std::string(exe));
+  return "env VELTRANE_TEST_CHILD=terminal TERM=" + term + " LANG=C LINES=50 " +
+         shellQuoted(exe);
 }
+
+// The same, quoted as the command of a pane.
+std::string demoCommand(const std::string& term) { return shellQuoted(demoInvocation(term)); }
 
 class Tmux {
  public:
@@ -121,8 +125,9 @@ class Tmux {
     return std::system(command.c_str());
   }
 
-  std::string capture() {
-    std::string command = "tmux -L " + socket + " capture-pane -p -e -t demo 2>/dev/null";
+  /// What a tmux command prints.
+  std::string output(const std::string& arguments) {
+    std::string command = "tmux -L " + socket + " -f /dev/null " + arguments + " 2>/dev/null";
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -133,10 +138,17 @@ class Tmux {
     return text;
   }
 
+  std::string capture() { return output("capture-pane -p -e -t demo"); }
+
   /// Starts the demo in a pane of that size.
   bool startDemo(int columns, int rows, const std::string& term = "screen-256color") {
+    return startShell(columns, rows, demoCommand(term));
+  }
+
+  /// Runs a shell command (quoted for the shell) in a pane of that size.
+  bool startShell(int columns, int rows, const std::string& command) {
     return run("-u new-session -d -s demo -x " + std::to_string(columns) + " -y " +
-               std::to_string(rows) + " " + demoCommand(term)) == 0;
+               std::to_string(rows) + " " + command) == 0;
   }
 
   /// True once the pane shows `part`, within a generous while.
@@ -241,6 +253,40 @@ TEST(TerminalTest, CtrlBreakSentAsASignalEndsAKeyWait) {
   EXPECT_NE(pane.find("^C"), std::string::npos) << pane;
   EXPECT_NE(pane.find("ended 255"), std::string::npos) << pane;
   tmux.run("send-keys -t demo q");
+}
+
+// A signal that ends the program leaves the terminal as it found it: its
+// modes, the normal screen instead of the full-screen one, the cursor shown
+// and the keypad in its normal mode.
+TEST(TerminalTest, SignalThatEndsTheProgramRestoresTheTerminal) {
+  if (tmuxMissing()) GTEST_SKIP() << "no tmux here";
+  std::string folder = "/tmp/terminal-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    Tmux tmux;
+    const std::string before = folder + "/before", after = folder + "/after";
+    ASSERT_TRUE(tmux.startShell(
+        100, 30,
+        shellQuoted("stty -g >" + before + "; " + demoInvocation("screen-256color") + "; stty -g >" +
+                    after + "; echo the shell goes on; exec sleep 60")));
+    std::string pane = tmux.waitFor("ready ");
+    std::size_t ready = pane.find("ready ");
+    ASSERT_NE(ready, std::string::npos) << pane;
+    pid_t demo = std::atoi(pane.c_str() + ready + 6);
+    ASSERT_GT(demo, 0) << pane;
+    EXPECT_EQ(tmux.output("display -p -t demo '#{alternate_on}'"), "1\n");
+    kill(demo, signalNumber);
+    pane = tmux.waitFor("the shell goes on");
+    EXPECT_NE(pane.find("the shell goes on"), std::string::npos) << pane;
+    EXPECT_EQ(readWholeFile(after), readWholeFile(before)) << "the terminal's modes";
+    EXPECT_FALSE(readWholeFile(before).empty());
+    EXPECT_EQ(tmux.output("display -p -t demo "
+                          "'#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}'"),
+              "0 1 0 0\n")
+        << "normal screen, cursor shown, keypad and cursor keys in their normal modes";
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Too small a terminal shows what fits with the request to enlarge it; keys
