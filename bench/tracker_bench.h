@@ -126,16 +126,18 @@ inline void makePcFolders(const fs::path& root, const fs::path& installed, const
 }
 
 /// A PC in a temporary folder: prefix/dosdevices/c: -> c, the suite in
-/// C:\VELTRANE, the watched folder C:\WATCH, C:\WINDOWS\WIN.INI.
+/// C:\VELTRANE, the watched folder C:\WATCH (watched as a tree when `tree`
+/// is set), C:\WINDOWS\WIN.INI.
 struct BenchPc {
   fs::path root;
 
-  explicit BenchPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
+  explicit BenchPc(const fs::path& installed, bool tree = false) : root(makeTemporaryFolder("veltrane-bench")) {
     makePcFolders(root, installed, "VELTRANE");
     writeFile(program() / "UNINSTAL.INI",
-              "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[WinDir]\r\nC:\\WINDOWS\r\n"
-              "[RichiestaNome]\r\nnonchiesto\r\n[NomiFile]\r\nIni files: 1\r\n"
-              "Watched dirs:   1\r\nWIN\r\nC:\\WATCH\r\nWATCH\r\n");
+              std::string("[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[WinDir]\r\nC:\\WINDOWS\r\n"
+                          "[RichiestaNome]\r\nnonchiesto\r\n[NomiFile]\r\nIni files: 1\r\n"
+                          "Watched dirs:   1\r\nWIN\r\nC:\\WATCH") +
+                  (tree ? " /S" : "") + "\r\nWATCH\r\n");
     fs::create_directories(drive() / "WINDOWS");
     writeFile(drive() / "WINDOWS" / "WIN.INI", "[windows]\r\nload=\r\nrun=\r\n");
     fs::create_directories(watched());
@@ -158,6 +160,25 @@ struct BenchPc {
       int fd = ::open((watched() / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
       if (fd < 0) fail("cannot create a file in the watched folder");
       ::close(fd);
+    }
+  }
+
+  /// Makes `folders` folders D + 7 digits in the watched folder (from
+  /// `firstFolder` on), each with `perFolder` empty files named prefix + 7
+  /// digits + ".TXT", numbered across the folders from `firstFile` on.
+  void addTree(char prefix, int folders, int perFolder, int firstFolder = 0, int firstFile = 0) const {
+    char name[32];
+    int file = firstFile;
+    for (int d = 0; d < folders; ++d) {
+      std::snprintf(name, sizeof name, "D%07d", firstFolder + d);
+      const fs::path folder = watched() / name;
+      fs::create_directories(folder);
+      for (int i = 0; i < perFolder; ++i) {
+        std::snprintf(name, sizeof name, "%c%07d.TXT", prefix, file++);
+        int fd = ::open((folder / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0) fail("cannot create a file in the watched tree");
+        ::close(fd);
+      }
     }
   }
 

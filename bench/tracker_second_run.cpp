@@ -13,7 +13,8 @@
 // to its end, and as a whole from its start, and the pipeline's two commands;
 // each on all cores and on one core (as under `taskset -c 0`). Prints the
 // times, the ratio of the whole process to the pipeline, the tracker's peak
-// memory and the scaling from one size to the next; then the first runs.
+// memory and the scaling from one size to the next; then the first runs, with
+// their peak memory.
 //
 //   tracker_second_run [--installed DIR] [--repeat R] [--cores all|one|both] [N ...]
 //
@@ -34,6 +35,7 @@ struct Result {
   double pipeline = 0;    ///< the listing after the installation and the comparison
   long peakKiB = 0;       ///< the second run's (and its child's) largest resident size
   double firstRun = 0;    ///< the first run, from the name to the wait for the installation
+  long firstPeakKiB = 0;  ///< the first run's largest resident size
 };
 
 Result runOnce(const fs::path& installed, int files, bool oneCore) {
@@ -52,8 +54,7 @@ Result runOnce(const fs::path& installed, int files, bool oneCore) {
     result.firstRun = first.runFirstRun(pc);
     first.closeKeys();  // a Ctrl-Break at the wait: the second run is due at the next start
     double seconds = 0;
-    long peak = 0;
-    first.finish(seconds, peak);
+    first.finish(seconds, result.firstPeakKiB);
   }
   // The installation; the pipeline's before list stands for the tracker's
   // own, made at the first run.
@@ -95,6 +96,7 @@ Result bestOf(const fs::path& installed, int files, bool oneCore, int repeat) {
     if (k == 0 || once.pipeline < best.pipeline) best.pipeline = once.pipeline;
     if (k == 0 || once.firstRun < best.firstRun) best.firstRun = once.firstRun;
     best.peakKiB = std::max(best.peakKiB, once.peakKiB);
+    best.firstPeakKiB = std::max(best.firstPeakKiB, once.firstPeakKiB);
   }
   return best;
 }
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
                     rows[i].oneCore ? "one core" : "all cores");
   for (const Row& row : rows)
     if (!row.oneCore || oneCoreCases.size() == 1)
-      std::printf("first run (listing and marking) of %d files: %.3f s\n", row.files, row.result.firstRun);
+      std::printf("first run (listing and marking) of %d files: %.3f s, peak %.1f MiB\n", row.files,
+                  row.result.firstRun, row.result.firstPeakKiB / 1024.0);
   return 0;
 }

@@ -5,8 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,24 +25,88 @@ namespace platform {
 
 namespace {
 
-// A folder to be walked, as its parent's reading found it.
-struct Subfolder {
-  std::string hostName;
-  std::string name;
-  uint8_t attribute;
+// The folders of a tree are read ahead, a few at a time, by threads of the
+// walk's own while this one hands on what they have read, in tree order:
+// their entries cost a stat and a write of extended attributes apiece in a
+// marking, and most trees are many small folders, each read on one thread.
+// The threads do the host's I/O only; everything is handed on from here.
+
+/// How many folders, in walk order from the next one, are read ahead.
+constexpr std::size_t readAhead = 32;
+
+// A folder descriptor, closed when the last holder lets go: a folder is
+// opened from its parent's, which stays open until all in it are.
+struct OpenFolder {
+  int fd;
+  explicit OpenFolder(int descriptor) : fd(descriptor) {}
+  ~OpenFolder() {
+    if (fd >= 0) close(fd);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+};
+
+// What the walk hands on of one folder, as its reading found it: the
+// entries in search order (names one after the other), and the folders to
+// walk.
+struct FolderContents {
+  std::string names;
+  std::vector<uint32_t> ends;
+  std::vector<uint8_t> attributes;
+  struct Subfolder {
+    std::string hostName;
+    std::string name;
+    uint8_t attribute;
+  };
+  std::vector<Subfolder> subfolders;
+};
+
+// One folder of the walk.
+struct Job {
+  enum class State { waiting, queued, reading, done };
+  State state = State::waiting;
+  std::string host;    ///< its host path
+  std::string prefix;  ///< its path in the tree, its backslash at the end ("" for the root)
+  uint8_t attribute = attrDirectory;
+  std::string hostName;                 ///< its name in its parent
+  std::shared_ptr<OpenFolder> parent;   ///< until it is opened
+  std::shared_ptr<OpenFolder> folder;   ///< once it is
+  bool skipped = false;                 ///< met before, or could not be opened
+  FolderContents contents;              ///< read ahead
 };
 
 // One walk of a tree.
 struct Walk {
+  Walk(bool marking, std::size_t longest, const NameSet* known,
+       const std::function<void(std::string_view path, uint8_t attribute)>& take)
+      : marking(marking),
+        longest(longest),
+        known(known),
+        knownOrdered(known && inTreeOrder(*known)),
+        readingAhead(marking || !known),
+        take(take) {}
+
   bool marking;
-  bool clearing;
+  bool clearing = false;
   std::size_t longest;
   const NameSet* known;
   bool knownOrdered;
+  /// Folders are read ahead on threads where each entry costs reads of its
+  /// own: in a marking, and in a listing without known names. A listing of
+  /// known names reads little more than the folders themselves, which is
+  /// quicker on this thread than handed from others.
+  bool readingAhead;
   const std::function<void(std::string_view path, uint8_t attribute)>& take;
   uint32_t leftOut = 0;
   /// The folders entered, by device and inode: each is walked once.
   std::set<std::pair<dev_t, ino_t>> visited;
+
+  // The threads reading ahead and the folders they are given.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Job*> queue;
+  bool ending = false;
+  std::vector<std::thread> readers;
 };
 
 bool isFolderLine(std::string_view line) { return !line.empty() && line.back() == '\\'; }
@@ -61,52 +132,155 @@ KnownNames knownOf(const Walk& walk, std::string_view prefix) {
   return names;
 }
 
-// Walks the folder open as `fd` (host path `host`) whose path in the tree is
-// `prefix` ("" for the root, else ending in a backslash).
-void walkFolder(Walk& walk, int fd, const std::string& host, const std::string& prefix) {
-  const KnownNames known = knownOf(walk, prefix);
+// Reads the folder of the job, handing each entry the walk hands on to
+// `hand` and keeping the folders to walk. Any thread.
+void readJob(const Walk& walk, Job& job, const std::function<void(std::string_view name, uint8_t attribute)>& hand) {
+  const KnownNames known = knownOf(walk, job.prefix);
   ReadOptions options;
   options.walking = true;
   options.details = walk.marking;
   options.clearArchive = walk.clearing;
   const uint8_t mask = walk.marking ? attrAnyEntry : static_cast<uint8_t>(attrArchive | attrDirectory);
-  std::vector<Subfolder> subfolders;
-  std::string path;
-  readFolderEntries(host, fd, "*.*", mask, options, walk.known ? &known : nullptr, [&](const FolderEntry& entry) {
-    const bool folder = entry.attribute & attrDirectory;
-    if (folder && entry.ownFolder && !(entry.attribute & (attrHidden | attrSystem))) {
-      subfolders.push_back({std::string(entry.hostName), std::string(entry.name), entry.attribute});
-      return;
+  readFolderEntries(job.host, job.folder->fd, "*.*", mask, options, walk.known ? &known : nullptr,
+                    [&](const FolderEntry& entry) {
+                      const bool folder = entry.attribute & attrDirectory;
+                      if (folder && entry.ownFolder && !(entry.attribute & (attrHidden | attrSystem))) {
+                        job.contents.subfolders.push_back(
+                            {std::string(entry.hostName), std::string(entry.name), entry.attribute});
+                        return;
+                      }
+                      // A link to a folder, or a hidden or system folder, is no
+                      // part of the tree's list; the marking meets it as a
+                      // search would.
+                      if (folder && !walk.marking) return;
+                      hand(entry.name, entry.attribute);
+                    });
+}
+
+// A reading thread: takes the queued folders one by one until the walk ends.
+void readAheadJobs(Walk& walk) {
+  for (;;) {
+    Job* job;
+    {
+      std::unique_lock<std::mutex> hold(walk.lock);
+      walk.changed.wait(hold, [&] { return walk.ending || !walk.queue.empty(); });
+      if (walk.ending) return;
+      job = walk.queue.front();
+      walk.queue.pop_front();
+      job->state = Job::State::reading;
     }
-    // A link to a folder, or a hidden or system folder, is no part of the
-    // tree's list; the marking meets it as a search would.
-    if (folder && !walk.marking) return;
-    path.assign(prefix);
-    path.append(entry.name);
-    if (folder) path += '\\';
+    FolderContents& contents = job->contents;
+    readJob(walk, *job, [&](std::string_view name, uint8_t attribute) {
+      contents.names.append(name);
+      contents.ends.push_back(static_cast<uint32_t>(contents.names.size()));
+      contents.attributes.push_back(attribute);
+    });
+    {
+      std::lock_guard<std::mutex> hold(walk.lock);
+      job->state = Job::State::done;
+    }
+    walk.changed.notify_all();
+  }
+}
+
+// Opens the job's folder from its parent's, without following a link (one
+// put in a folder's place since its parent's reading leads nowhere); a
+// folder met before, or one that cannot be opened, is skipped.
+void openJob(Walk& walk, Job& job) {
+  const int fd = openat(job.parent->fd, job.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  job.parent.reset();
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !walk.visited.insert({st.st_dev, st.st_ino}).second) {
+    if (fd >= 0) close(fd);
+    job.skipped = true;
+    return;
+  }
+  job.folder = std::make_shared<OpenFolder>(fd);
+}
+
+// Gives the first folders still to walk to the reading threads.
+void queueAhead(Walk& walk, std::deque<std::unique_ptr<Job>>& pending) {
+  const std::size_t count = std::min(pending.size(), readAhead);
+  bool queued = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    Job& job = *pending[i];
+    if (job.state != Job::State::waiting) continue;
+    openJob(walk, job);
+    if (job.skipped) {
+      job.state = Job::State::done;
+      continue;
+    }
+    if (walk.readers.empty()) {
+      const unsigned threads = hostWorkerCount(1);
+      for (unsigned k = 0; k < threads; ++k) {
+        // Without another thread every folder is read here: slower, the same walk.
+        try {
+          walk.readers.emplace_back(readAheadJobs, std::ref(walk));
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
+    }
+    std::lock_guard<std::mutex> hold(walk.lock);
+    job.state = Job::State::queued;
+    walk.queue.push_back(&job);
+    queued = true;
+  }
+  if (queued) walk.changed.notify_all();
+}
+
+// Hands on the job's folder and queues the folders in it, in tree order,
+// before every other folder still to walk. The job's folder has been opened.
+void walkJob(Walk& walk, Job& job, std::deque<std::unique_ptr<Job>>& pending) {
+  std::string path;
+  auto hand = [&](std::string_view name, uint8_t attribute) {
+    path.assign(job.prefix);
+    path.append(name);
+    if (attribute & attrDirectory) path += '\\';
     if (path.size() > walk.longest) {
       ++walk.leftOut;
       return;
     }
-    walk.take(path, entry.attribute);
-  });
-  for (const Subfolder& subfolder : subfolders) {
-    path = prefix + subfolder.name + '\\';
-    if (path.size() > walk.longest) {
+    walk.take(path, attribute);
+  };
+  bool readHere = false;
+  {
+    std::unique_lock<std::mutex> hold(walk.lock);
+    if (job.state == Job::State::queued || job.state == Job::State::waiting) {
+      // Not taken by a reading thread yet: read here, as it is handed on.
+      if (job.state == Job::State::queued) walk.queue.erase(std::find(walk.queue.begin(), walk.queue.end(), &job));
+      job.state = Job::State::reading;
+      readHere = true;
+    } else {
+      walk.changed.wait(hold, [&] { return job.state == Job::State::done; });
+    }
+  }
+  if (readHere) {
+    readJob(walk, job, hand);
+  } else {
+    const FolderContents& contents = job.contents;
+    for (std::size_t i = 0; i < contents.ends.size(); ++i) {
+      const uint32_t start = i == 0 ? 0 : contents.ends[i - 1];
+      hand(std::string_view(contents.names).substr(start, contents.ends[i] - start), contents.attributes[i]);
+    }
+  }
+  std::vector<std::unique_ptr<Job>> children;
+  for (const FolderContents::Subfolder& subfolder : job.contents.subfolders) {
+    auto child = std::make_unique<Job>();
+    child->prefix = job.prefix + subfolder.name + '\\';
+    if (child->prefix.size() > walk.longest) {
       ++walk.leftOut;
       continue;
     }
-    // Opened without following a link: one put in a folder's place since its
-    // reading leads nowhere.
-    const int child = openat(fd, subfolder.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (child < 0) continue;
-    struct stat st;
-    if (fstat(child, &st) == 0 && walk.visited.insert({st.st_dev, st.st_ino}).second) {
-      walk.take(path, subfolder.attribute);
-      walkFolder(walk, child, (host == "/" ? "" : host) + "/" + subfolder.hostName, path);
-    }
-    close(child);
+    child->host = (job.host == "/" ? "" : job.host) + "/" + subfolder.hostName;
+    child->hostName = subfolder.hostName;
+    child->attribute = subfolder.attribute;
+    child->parent = job.folder;
+    children.push_back(std::move(child));
   }
+  job.folder.reset();
+  job.contents = FolderContents();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_front(std::move(*it));
 }
 
 uint16_t walkTree(std::string_view directory, std::string_view leftAlone, Walk& walk) {
@@ -126,8 +300,30 @@ uint16_t walkTree(std::string_view directory, std::string_view leftAlone, Walk& 
   if (fd < 0) return lastDosError = errPathNotFound;
   struct stat st;
   if (fstat(fd, &st) == 0) walk.visited.insert({st.st_dev, st.st_ino});
-  walkFolder(walk, fd, root.host, "");
-  close(fd);
+
+  auto rootJob = std::make_unique<Job>();
+  rootJob->host = root.host;
+  rootJob->folder = std::make_shared<OpenFolder>(fd);
+  std::deque<std::unique_ptr<Job>> pending;
+  walkJob(walk, *rootJob, pending);
+  rootJob.reset();
+  while (!pending.empty()) {
+    if (walk.readingAhead)
+      queueAhead(walk, pending);
+    else if (pending.front()->state == Job::State::waiting)
+      openJob(walk, *pending.front());
+    std::unique_ptr<Job> job = std::move(pending.front());
+    pending.pop_front();
+    if (job->skipped) continue;
+    walk.take(job->prefix, job->attribute);
+    walkJob(walk, *job, pending);
+  }
+  {
+    std::lock_guard<std::mutex> hold(walk.lock);
+    walk.ending = true;
+  }
+  walk.changed.notify_all();
+  for (std::thread& reader : walk.readers) reader.join();
   return lastDosError = 0;
 }
 
@@ -148,7 +344,7 @@ uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
   const std::function<void(std::string_view, uint8_t)> takePath = [&](std::string_view path, uint8_t) {
     take(path);
   };
-  Walk walk{false, false, longest, known, known && inTreeOrder(*known), takePath, 0, {}};
+  Walk walk(false, longest, known, takePath);
   const uint16_t code = walkTree(directory, leftAlone, walk);
   leftOut = walk.leftOut;
   return code;
@@ -157,7 +353,7 @@ uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
 uint16_t clearArchiveBitsInTree(std::string_view directory, std::size_t longest,
                                 const std::function<void(std::string_view path, uint8_t attribute)>& take,
                                 uint32_t& leftOut, std::string_view leftAlone) {
-  Walk walk{true, false, longest, nullptr, false, take, 0, {}};
+  Walk walk(true, longest, nullptr, take);
   const uint16_t code = walkTree(directory, leftAlone, walk);
   leftOut = walk.leftOut;
   return code;
