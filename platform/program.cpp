@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@
 #include "platform/console/keyboard.h"
 #include "platform/length_stamp.h"
 #include "platform/console/screen_memory.h"
+
+#ifdef VELTRANE_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace platform {
 namespace {
@@ -342,10 +347,43 @@ void runError(uint16_t code, CodePlace place) {
   endProcess(program.code);
 }
 
+namespace {
+
+#ifdef VELTRANE_ADDRESS_SANITIZER
+// True while a tracer (strace, a debugger) is attached: the leak check stops
+// the process's threads by tracing them, which a traced process cannot.
+bool traced() {
+  const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) return false;
+  char text[4096];
+  const ssize_t n = ::read(status, text, sizeof text - 1);
+  ::close(status);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  const char* tracer = std::strstr(text, "TracerPid:");
+  if (tracer == nullptr) return false;
+  tracer += std::strlen("TracerPid:");
+  while (*tracer == ' ' || *tracer == '\t') ++tracer;
+  return *tracer != '0';
+}
+#endif
+
+// The process ends through _Exit, which skips the leak check that a build with
+// AddressSanitizer runs at exit: it runs here instead, and a leak found ends
+// the process with the sanitizer's report and status.
+void checkForLeaks() {
+#ifdef VELTRANE_ADDRESS_SANITIZER
+  if (!traced()) __lsan_do_leak_check();
+#endif
+}
+
+}  // namespace
+
 void endProcess(uint16_t code) {
   state().ending = true;
   activeBackend().finish();
   std::fflush(nullptr);
+  checkForLeaks();
   std::_Exit(code & 0xFF);
 }
 

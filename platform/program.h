@@ -8,7 +8,27 @@
 
 #include "platform/io_status.h"
 
+// Built with AddressSanitizer (clang tells through __has_feature, g++
+// through __SANITIZE_ADDRESS__).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(VELTRANE_ADDRESS_SANITIZER)
+#define VELTRANE_ADDRESS_SANITIZER 1
+#endif
+
 namespace platform {
+
+/// True in a build with AddressSanitizer: its allocator ends the process on
+/// an allocation it cannot serve, instead of calling the new-handler, and the
+/// leak check runs as the process ends.
+#ifdef VELTRANE_ADDRESS_SANITIZER
+inline constexpr bool addressSanitizerBuild = true;
+#else
+inline constexpr bool addressSanitizerBuild = false;
+#endif
 
 /// First call of every program: reads the drive map, chooses the console
 /// (terminal when standard input and output are both terminals, else

@@ -8,12 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/console/console.h"
 #include "platform/io_status.h"
 #include "platform/length_stamp.h"
 #include "platform/test_child.h"
 #include "platform/test_pc.h"
+
+#ifdef VELTRANE_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace platform {
 namespace {
@@ -112,6 +117,11 @@ TEST_F(ProgramTest, TheExitHandlerRunsExactlyOnce) {
        "[handler 203 ", 0},
   };
   for (const Case& c : cases) {
+    if (addressSanitizerBuild && std::string_view(c.name) == "out of memory") {
+      std::printf("The row \"%s\" is left out: AddressSanitizer's allocator ends the process "
+                  "instead of calling the new-handler.\n", c.name);
+      continue;
+    }
     ChildOutcome outcome = runInChild("", [&c] {
       installExitHandler(c.handler);
       c.end();
@@ -124,6 +134,35 @@ TEST_F(ProgramTest, TheExitHandlerRunsExactlyOnce) {
         << c.name << ": the exit screen, once\n"
         << outcome.output;
   }
+}
+
+// Memory that nothing points to any more.
+[[gnu::noinline]] void loseMemory() {
+  for (int i = 0; i < 64; ++i) {
+    auto* lost = static_cast<volatile char*>(::operator new(1000));
+    lost[0] = 1;
+  }
+}
+
+// The process ends through _Exit, which skips the sanitizer's own leak check
+// at exit: a leak is still reported, and the process ends with its status.
+TEST_F(ProgramTest, ALeakIsReportedAsTheProgramEnds) {
+  if (!addressSanitizerBuild) GTEST_SKIP() << "a check of builds with AddressSanitizer";
+  std::string folder = (std::filesystem::temp_directory_path() / "leakXXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  ChildOutcome outcome = runInChild("", [&folder] {
+#ifdef VELTRANE_ADDRESS_SANITIZER
+    // This report is the test's, not one for the run's reports.
+    __sanitizer_set_report_path((folder + "/report").c_str());
+#endif
+    loseMemory();
+    haltProgram(0);
+  });
+  std::string report;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) report += readWholeFile(entry.path());
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(outcome.exitStatus, 0);
+  EXPECT_NE(report.find("LeakSanitizer: detected memory leaks"), std::string::npos) << report;
 }
 
 TEST_F(ProgramTest, UnhookingMarksTheProgramAsEnding) {
