@@ -2,7 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo demo-install install-wine clean
+# The checks beside the tests, each in a build folder of its own and built
+# with clang (see README, "Build and test").
+CLANGXX ?= clang++-16
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_SECONDS ?= 60
+# The tests of the code that runs threads: the marking, the listings, the
+# folder memo and the terminal's renderer.
+THREADED_TESTS ?= ^(Marking|ChangeCollection|DirSearch|FolderNamesTest|TerminalTest)\.
+
+.PHONY: all build test demo demo-install clean asan-build asan-test tsan-test fuzz
 
 all: build
 
@@ -19,10 +29,42 @@ demo: build
 demo-install:
 	tools/demo.sh install $(BUILD)
 
-# The suite in the Wine prefix WINEPREFIX ($HOME/.wine unless set), with its
-# launchers in BINDIR ($HOME/.local/bin unless set).
-install-wine: build
-	tools/install_wine.sh $(BUILD)
-
 clean:
 	rm -rf $(BUILD)
+
+# Runs a command with the sanitizers writing their reports into a folder
+# ($(1)/sanitizer-reports) instead of standard error, which the tests read or
+# a terminal shows; then fails when any process of the run left a report.
+define with_sanitizer_reports
+	rm -rf $(1)/sanitizer-reports && mkdir -p $(1)/sanitizer-reports
+	ASAN_OPTIONS=log_path=$(abspath $(1))/sanitizer-reports/asan \
+	UBSAN_OPTIONS=log_path=$(abspath $(1))/sanitizer-reports/ubsan:print_stacktrace=1 \
+	TSAN_OPTIONS=log_path=$(abspath $(1))/sanitizer-reports/tsan \
+	$(2)
+	@if [ -n "$$(ls -A $(1)/sanitizer-reports)" ]; then \
+	  for report in $(1)/sanitizer-reports/*; do echo "== $$report"; cat "$$report"; done; \
+	  echo "sanitizer reports: $$(ls $(1)/sanitizer-reports | wc -l) (in $(1)/sanitizer-reports)"; exit 1; \
+	else echo "sanitizer reports: none"; fi
+endef
+
+# The whole suite and the fuzz targets with AddressSanitizer (leaks included)
+# and UndefinedBehaviorSanitizer.
+asan-build:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=$(CLANGXX) \
+	  -DVELTRANE_SANITIZERS=address,undefined -DVELTRANE_FUZZ=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# Every test on the sanitized build, the end-to-end ones on its programs, and
+# each fuzz target once over its corpus.
+asan-test: asan-build
+	$(call with_sanitizer_reports,$(ASAN_BUILD),ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS))
+
+# The threaded tests with ThreadSanitizer.
+tsan-test:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_CXX_COMPILER=$(CLANGXX) -DVELTRANE_SANITIZERS=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests tracker_tests
+	$(call with_sanitizer_reports,$(TSAN_BUILD),ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)')
+
+# Every fuzz target searching for FUZZ_SECONDS in all.
+fuzz: asan-build
+	tests/fuzz/run_fuzzers.sh $(ASAN_BUILD) $(FUZZ_SECONDS)
