@@ -262,6 +262,11 @@ TEST_F(WineInstall, AnUpdateKeepsTheSettingsTheSavingsAndDriveA) {
   for (const fs::directory_entry& entry : fs::directory_iterator(programDir()))
     if (entry.path().filename().string().starts_with(".")) leftovers.push_back(entry.path().filename().string());
   EXPECT_EQ(leftovers, Lines{}) << "no scratch file stays behind";
+
+  // Settings that keep their savings elsewhere get no new C:\VELTRANE\SAVE.
+  fs::remove_all(programDir() + "/SAVE");
+  ASSERT_EQ(install().status, 0);
+  EXPECT_FALSE(fs::exists(programDir() + "/SAVE"));
 }
 
 TEST_F(WineInstall, ADriveAOfThePrefixsOwnIsKept) {

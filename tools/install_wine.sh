@@ -181,8 +181,11 @@ fi
 
 # ---- The savings directory ----
 
+# Kept settings name their own savings directory, which is left as it is.
 save_folder=$(folder_named "$program_dir" SAVE || true)
-if [ -n "$save_folder" ]; then
+if [ -n "$settings" ]; then
+  save_said="kept as they are, where UNINSTAL.INI says"
+elif [ -n "$save_folder" ]; then
   save_said="C:\\VELTRANE\\$save_folder kept as it was"
 else
   mkdir "$program_dir/SAVE"
