@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 # folder memo and the terminal's renderer.
 THREADED_TESTS ?= ^(Marking|ChangeCollection|DirSearch|FolderNamesTest|TerminalTest)\.
 
-.PHONY: all build test demo demo-install clean asan-build asan-test tsan-test fuzz
+.PHONY: all build test demo demo-install install-wine clean asan-build asan-test tsan-test fuzz
 
 all: build
 
@@ -28,6 +28,11 @@ demo: build
 
 demo-install:
 	tools/demo.sh install $(BUILD)
+
+# The suite in the Wine prefix WINEPREFIX ($HOME/.wine unless set), with its
+# launchers in BINDIR ($HOME/.local/bin unless set).
+install-wine: build
+	tools/install_wine.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
