@@ -51,8 +51,7 @@ std::string_view lastComponent(std::string_view entry) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
+void fuzz::preparePc() {
   // Sizes of their own, powers of two, so that a total tells which were found.
   const char* const files[] = {"FILE1", "file2.txt", "Mixed.Case", "UNI\xc3\xa9", "A B", "twin", "TWIN",
                                "SUB\\INNER.DLL", "dot.", ".hidden"};
@@ -62,7 +61,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     size *= 2;
   }
   fuzz::pc->makeFolder(std::string(watched) + "\\EMPTY");
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

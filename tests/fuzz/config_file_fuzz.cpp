@@ -134,23 +134,13 @@ void checkWriting(const std::string& file, const char* header, const Text255& va
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const char* written[] = {common::sectionSaveDir, common::sectionLanguage, common::sectionWinDir,
                            common::sectionNameAsked};
   const char* header = written[data[0] % 4];
   const std::size_t valueLength = std::min<std::size_t>(data[1], size - 2);
-  // A value is one line: no line end, no end of the text.
-  std::string valueText;
-  for (std::size_t i = 0; i < valueLength; ++i) {
-    const char c = static_cast<char>(data[2 + i]);
-    if (c != '\r' && c != '\n' && c != '\x1A') valueText += c;
-  }
+  const std::string valueText = fuzz::oneLine({reinterpret_cast<const char*>(data) + 2, valueLength});
   const std::string file(reinterpret_cast<const char*>(data) + 2 + valueLength, size - 2 - valueLength);
 
   for (Program program : {Program::tracker, Program::remover, Program::consolidator}) {

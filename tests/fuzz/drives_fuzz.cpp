@@ -46,8 +46,7 @@ bool inside(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
+void fuzz::preparePc() {
   platform::TestPc& pc = *fuzz::pc;
   pc.addDrive('D');
   pc.addDrive('Z');  // not the host's root: a PC of its own
@@ -58,7 +57,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   pc.write("D:\\DATA\\ONE", "x");
   std::filesystem::create_directory_symlink(pc.hostPath("C:\\DIR"), pc.hostPath("C:\\LINK"));
   std::filesystem::create_symlink(pc.hostPath("C:\\DIR\\file.txt"), pc.hostPath("C:\\DIR\\Sub\\TOFILE"));
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

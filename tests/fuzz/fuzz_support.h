@@ -53,9 +53,10 @@ inline std::string sourceFile(const std::string& relative) {
   return bytes.str();
 }
 
-/// The process's set-up, from LLVMFuzzerInitialize. Standard input is empty,
-/// so that a key read beyond the keys an input was given ends the program
-/// (headless, the end of the input acts as Ctrl-Break) instead of waiting.
+/// The process's set-up (fuzz_support.cpp runs it before the first input,
+/// then preparePc). Standard input is empty, so that a key read beyond the
+/// keys an input was given ends the program (headless, the end of the input
+/// acts as Ctrl-Break) instead of waiting.
 inline void startFuzzing() {
   const int empty = ::open("/dev/null", O_RDONLY);
   if (empty >= 0) ::dup2(empty, 0);
@@ -66,6 +67,18 @@ inline void startFuzzing() {
   pc->write(std::string(programDir) + "\\UNINSTAL.INI",
             "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n");
   pc->makeFolder(saveDir);
+}
+
+/// What a target adds to the PC before its first input; a target without
+/// anything to add does not define it.
+void preparePc();
+
+/// The bytes as one line of a text file: line ends and Ctrl-Z left out.
+inline std::string oneLine(std::string_view bytes) {
+  std::string line;
+  for (char c : bytes)
+    if (c != '\r' && c != '\n' && c != '\x1A') line += c;
+  return line;
 }
 
 /// A clean console (80 x 25, nothing fed), no pending I/O status, the shared

@@ -51,20 +51,11 @@ long firstAfter(long last) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const bool secondRun = (data[0] & 1) != 0;
   const std::size_t nameLength = std::min<std::size_t>(data[1], size - 2);
-  std::string name;
-  for (std::size_t i = 0; i < nameLength; ++i) {
-    const char c = static_cast<char>(data[2 + i]);
-    if (c != '\r' && c != '\n' && c != '\x1A') name += c;
-  }
+  const std::string name = fuzz::oneLine({reinterpret_cast<const char*>(data) + 2, nameLength});
   const std::string old(reinterpret_cast<const char*>(data) + 2 + nameLength, size - 2 - nameLength);
 
   tracker::resetTrackerState();

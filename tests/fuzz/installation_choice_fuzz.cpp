@@ -62,12 +62,10 @@ std::string rewritten(const std::string& file, const std::string& chosen, int oc
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
+void fuzz::preparePc() {
   fuzz::pc->write(std::string(fuzz::programDir) + "\\UNINSTAL.INI",
                   "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n"
                   "[NomiFile]\r\nIni files: 0\r\nWatched dirs:   0\r\n");
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -47,10 +47,8 @@ bool keptLetters(const Form& form, int line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
+void fuzz::preparePc() {
   fuzz::pc->write(std::string(fuzz::programDir) + "\\UNINSTAL.INI", "[Lingua]\r\nfuzzed\r\n");
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

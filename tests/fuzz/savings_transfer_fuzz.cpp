@@ -46,13 +46,11 @@ std::string expectedRegister(const std::string& source) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startFuzzing();
+void fuzz::preparePc() {
   // A small store: the files of the installations numbered 1 and 4.
   for (const char* name : {"WIN.001", "WIN.003", "WINDIR.003", "SYSDIR.003", "WIN.004", "LIST.006"})
     fuzz::pc->write(std::string(fuzz::saveDir) + "\\" + name, std::string("saved ") + name + "\r\n");
   fuzz::pc->makeFolder(destination);
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
