@@ -427,10 +427,13 @@ class TerminalBackend final : public ConsoleBackend {
       std::memcpy(shown.cells + written.first, videoMemory() + written.first,
                   written.end - written.first);
     shown.rows = screenRows();
-    shown.cursorColumn = peekBiosByte(biosCursorColumn);
-    shown.cursorRow = peekBiosByte(biosCursorRow);
-    shown.cursorStart = peekBiosByte(biosCursorStartLine);
-    shown.cursorEnd = peekBiosByte(biosCursorEndLine);
+    // Straight from the BIOS data: none of these is a keyboard byte, whose
+    // read would take in typed keys under this very lock.
+    const uint8_t* bios = biosDataArea();
+    shown.cursorColumn = bios[biosCursorColumn];
+    shown.cursorRow = bios[biosCursorRow];
+    shown.cursorStart = bios[biosCursorStartLine];
+    shown.cursorEnd = bios[biosCursorEndLine];
   }
 
   void readAvailableKeys() {
