@@ -274,8 +274,7 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
         << "the record against the folders' difference";
     const std::vector<std::string> taken = missingFrom(was, removed.at(watched.listName));
     EXPECT_EQ(taken, missingFrom(was, byUninstaller.at(watched.listName)))
-        << "what the removal took against what the uninstaller took; the removal's screens:\n"
-        << removal.output;
+        << "what the removal took against what the uninstaller took";
     EXPECT_EQ(missingFrom(removed.at(watched.listName), was), std::vector<std::string>{})
         << "the removal added nothing";
     for (const std::string& path : taken) {
@@ -284,7 +283,7 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
       EXPECT_EQ(pc.read("A:\\" + path), was.at(path)) << path << " whole on A:";
     }
   }
-  EXPECT_TRUE(anythingLeft) << "the installation left nothing to remove:\n" << removal.output;
+  EXPECT_TRUE(anythingLeft) << "the installation left nothing to remove";
   for (const std::string& path : c.readOnly) {
     const std::string name = path.substr(path.rfind('\\') + 1);
     EXPECT_FALSE(writable(pc.host("A:\\" + name))) << name << " keeps its read-only bit on A:";
@@ -304,6 +303,13 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
   EXPECT_EQ(unmarkedLines, linesOf(winIniBefore)) << "the lines the installer kept, unmarked";
   EXPECT_EQ(pc.read("A:\\win.001"), winIniBefore);
   EXPECT_EQ(pc.lines("A:\\win.003"), marked);
+
+  if (HasFailure()) {
+    std::string last;
+    for (const Screen& screen : removal.screens)
+      if (screen.program == "Ripulo18" && screen.event == "key") last = screen.text();
+    ADD_FAILURE() << "the last screen on which the remover waited:\n" << last;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealInstallers, WineInstallers, ::testing::ValuesIn(realInstallers),
