@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/message_catalogue.h"
 #include "conkit/framed_window.h"
@@ -32,9 +33,11 @@ constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
 constexpr std::string_view scratchEnding = ".~PARTIAL";
 
-// A batch settles after this many moves or bytes: enough for the flushes to
-// cost little beside the files, few enough to copy again after a failure.
-constexpr std::size_t batchMoves = 512;
+// A batch settles after this many moves or bytes. The bytes bound what a
+// failure makes copy again; the moves only bound the memory, since every
+// flush of the disk costs, and more so once sources have been erased since
+// the last one (their blocks are given back to the disk then).
+constexpr std::size_t batchMoves = 16384;
 constexpr uint64_t batchBytes = 64u << 20;
 
 /// What the running program's copy does differently.
@@ -62,7 +65,7 @@ enum class MoveStage {
 
 /// One move of the open batch.
 struct BatchedMove {
-  Text255 source, destination;
+  std::string source, destination;
   MoveStage stage = MoveStage::toCopy;
   bool readOnly = false;  ///< the source (and its copy) is read-only
   uint8_t sourceAttribute = 0;
@@ -73,6 +76,8 @@ struct MoveBatch {
   bool italian = false;
   bool report = false;
   std::vector<BatchedMove> moves;
+  /// The destinations of the moves, in upper case.
+  std::unordered_set<std::string> destinations;
   uint64_t bytes = 0;
 };
 
@@ -232,17 +237,24 @@ char driveOf(const Text255& path) {
   return path.length() >= 2 && path[1] == ':' ? platform::upperAscii(path[0]) : '.';
 }
 
-bool samePath(const Text255& a, const Text255& b) {
-  if (a.length() != b.length()) return false;
-  for (std::size_t i = 0; i < a.length(); ++i)
-    if (platform::upperAscii(a[i]) != platform::upperAscii(b[i])) return false;
-  return true;
+std::string upperPath(std::string_view path) {
+  std::string upper(path);
+  for (char& c : upper) c = platform::upperAscii(c);
+  return upper;
 }
 
-bool batchHolds(const Text255& destination) {
-  for (const BatchedMove& move : batch.moves)
-    if (samePath(move.destination, destination)) return true;
-  return false;
+bool batchHolds(const Text255& destination) { return batch.destinations.contains(upperPath(destination)); }
+
+void addToBatch(BatchedMove move) {
+  batch.destinations.insert(upperPath(move.destination));
+  batch.moves.push_back(std::move(move));
+}
+
+/// The moves of the batch are now `moves`.
+void keepInBatch(std::vector<BatchedMove> moves) {
+  batch.moves = std::move(moves);
+  batch.destinations.clear();
+  for (const BatchedMove& move : batch.moves) batch.destinations.insert(upperPath(move.destination));
 }
 
 /// Compares the open source (slot 1) with the open destination (slot 2),
@@ -318,7 +330,7 @@ uint16_t meetExistingDestination(const Text255& source, const Text255& destinati
   }
   reportAlreadyThere(destination, form.italian);
   if (form.gathered) {
-    batch.moves.push_back({source, destination, MoveStage::named, readOnly, attribute});
+    addToBatch({source.str(), destination.str(), MoveStage::named, readOnly, attribute});
     copyStatus = copyDone;
     return copyStatus;
   }
@@ -379,7 +391,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
 
   // A moved file stays read-only at its new place; only a move looks.
   uint8_t attribute = 0;
-  const bool readOnly = move && platform::getFileAttributes(source, attribute) == 0 &&
+  const bool readOnly = move && platform::getHandleAttributes(slotHandle[1], attribute) == 0 &&
                         (attribute & platform::attrReadOnly) != 0;
 
   // One look at the destination: a file there is compared, a missing one is
@@ -453,7 +465,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   }
 
   if (form.gathered) {
-    batch.moves.push_back({source, destination, MoveStage::copied, readOnly, attribute});
+    addToBatch({source.str(), destination.str(), MoveStage::copied, readOnly, attribute});
     batch.bytes += copied;
   } else if (nameCopy(source, destination, move, readOnly, attribute, form) != copyDone) {
     return copyStatus;
@@ -488,7 +500,7 @@ uint16_t flushBatchDisks() {
   if (!platform::verifyFlag()) return 0;
   std::string flushed;
   for (const BatchedMove& move : batch.moves) {
-    const char drive = driveOf(move.destination);
+    const char drive = driveOf(Text255(move.destination));
     if (flushed.find(drive) != std::string::npos) continue;
     flushed += drive;
     if (uint16_t error = platform::flushDisk(move.destination)) return error;
@@ -500,7 +512,7 @@ uint16_t flushBatchDisks() {
 /// is made again at the next settling.
 void forgetBatchCopies() {
   for (BatchedMove& move : batch.moves) {
-    if (move.stage == MoveStage::copied) eraseScratch(scratchOf(move.destination));
+    if (move.stage == MoveStage::copied) eraseScratch(scratchOf(Text255(move.destination)));
     move.stage = MoveStage::toCopy;
   }
 }
@@ -575,21 +587,15 @@ uint16_t settleMoveBatch() {
   if (batch.moves.empty()) return copyDone;
   // Moves left over by a settling that failed are made again first; each
   // goes back in at the batch's end (or is done at once: its source is gone).
-  std::vector<BatchedMove> again;
-  for (auto move = batch.moves.begin(); move != batch.moves.end();) {
-    if (move->stage != MoveStage::toCopy) {
-      ++move;
-      continue;
-    }
-    again.push_back(*move);
-    move = batch.moves.erase(move);
-  }
+  std::vector<BatchedMove> again, going;
+  for (BatchedMove& move : batch.moves) (move.stage == MoveStage::toCopy ? again : going).push_back(std::move(move));
+  keepInBatch(std::move(going));
   for (std::size_t i = 0; i < again.size(); ++i) {
     CopyForm form = removerForm(batch.italian, batch.report);
     form.gathered = true;
     copyStatus = copyDone;
-    if (copyOne(again[i].source, again[i].destination, true, form) != copyDone) {
-      batch.moves.insert(batch.moves.end(), again.begin() + static_cast<std::ptrdiff_t>(i), again.end());
+    if (copyOne(Text255(again[i].source), Text255(again[i].destination), true, form) != copyDone) {
+      for (std::size_t k = i; k < again.size(); ++k) addToBatch(std::move(again[k]));
       return copyStatus;
     }
   }
@@ -603,15 +609,16 @@ uint16_t settleMoveBatch() {
   uint16_t firstFailure = copyDone;
   for (BatchedMove& move : batch.moves) {
     if (move.stage != MoveStage::copied) continue;
-    const Text255 scratch = scratchOf(move.destination);
-    if (platform::dosRename(scratch, move.destination) == 0) {
+    const Text255 destination(move.destination);
+    const Text255 scratch = scratchOf(destination);
+    if (platform::dosRename(scratch, destination) == 0) {
       move.stage = MoveStage::named;
       continue;
     }
     // The name was taken meanwhile: the move is made again at the next
     // settling, which compares what is there.
     eraseScratch(scratch);
-    reportDestinationExists(move.destination, batch.italian);
+    reportDestinationExists(destination, batch.italian);
     move.stage = MoveStage::toCopy;
     if (firstFailure == copyDone) firstFailure = copyDestinationExists;
   }
@@ -622,13 +629,13 @@ uint16_t settleMoveBatch() {
     return copyStatus;
   }
   std::vector<BatchedMove> left;
-  for (const BatchedMove& move : batch.moves) {
+  for (BatchedMove& move : batch.moves) {
     if (move.stage == MoveStage::named)
-      eraseSource(move.source, move.readOnly, move.sourceAttribute);
+      eraseSource(Text255(move.source), move.readOnly, move.sourceAttribute);
     else
-      left.push_back(move);
+      left.push_back(std::move(move));
   }
-  batch.moves = std::move(left);
+  keepInBatch(std::move(left));
   batch.bytes = 0;
   copyStatus = firstFailure;
   return copyStatus;
@@ -636,7 +643,7 @@ uint16_t settleMoveBatch() {
 
 void closeMoveBatch() {
   forgetBatchCopies();
-  batch.moves.clear();
+  keepInBatch({});
   batch.bytes = 0;
   batch.open = false;
 }

@@ -439,6 +439,15 @@ uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posi
   return 0;
 }
 
+uint16_t getHandleAttributes(uint16_t handle, uint8_t& attribute) {
+  OpenHandle* open = handleOf(handle);
+  if (!open) return errInvalidHandle;
+  struct stat st;
+  if (fstat(open->file.fd, &st) != 0) return dosErrorFromErrno(errno);
+  attribute = attributesOf(open->file.host, st);
+  return 0;
+}
+
 uint16_t dosClose(uint16_t handle) { return closeHandle(handle, verifyOn); }
 
 uint16_t dosCloseUnflushed(uint16_t handle) { return closeHandle(handle, false); }

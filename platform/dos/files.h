@@ -42,6 +42,10 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
 /// position before the start, 6 for a handle not open.
 uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
 
+/// The attribute byte of the open file, as getFileAttributes of its path
+/// would read it, without walking the path again; 6 for a handle not open.
+uint16_t getHandleAttributes(uint16_t handle, uint8_t& attribute);
+
 /// Closes a handle; with the verify flag on, the file is flushed to its disk
 /// first and a failed flush is reported.
 uint16_t dosClose(uint16_t handle);

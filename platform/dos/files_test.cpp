@@ -226,7 +226,7 @@ TEST(Files, VerifiedClose) {
   EXPECT_EQ(pc.read("A:\\MOVED"), "abc");
 }
 
-TEST(Files, SeekMovesThePointerAndGivesTheSize) {
+TEST(Files, SeekAndAttributesOfAnOpenFile) {
   TestPc pc;
   pc.write("C:\\TEN", "0123456789");
   uint16_t handle = 0, done = 0;
@@ -251,9 +251,17 @@ TEST(Files, SeekMovesThePointerAndGivesTheSize) {
   char byte = 0;
   ASSERT_EQ(dosRead(handle, &byte, 1, done), 0);
   EXPECT_EQ(byte, '0');
+  // The open file's attributes, as its path gives them.
+  ASSERT_EQ(setFileAttributes("C:\\TEN", attrReadOnly | attrHidden), 0);
+  uint8_t attribute = 0, byPath = 0;
+  ASSERT_EQ(getHandleAttributes(handle, attribute), 0);
+  ASSERT_EQ(getFileAttributes("C:\\TEN", byPath), 0);
+  EXPECT_EQ(attribute, byPath);
+  EXPECT_EQ(attribute & (attrReadOnly | attrHidden), attrReadOnly | attrHidden);
   ASSERT_EQ(dosClose(handle), 0);
   uint32_t position = 0;
   EXPECT_EQ(dosSeek(handle, 0, 0, position), errInvalidHandle);
+  EXPECT_EQ(getHandleAttributes(handle, attribute), errInvalidHandle);
 }
 
 // A close that leaves the flush to one flush of the disk: the file is whole
