@@ -276,6 +276,21 @@ bool sameContent(const CopyForm& form) {
   }
 }
 
+/// The end of a copy not gathered, whose destination holds it under its
+/// name: with the verify flag on, the name goes on the disk, then a move
+/// erases its source. Returns copyStatus.
+uint16_t endMove(const Text255& source, const Text255& destination, bool move, bool readOnly, uint8_t attribute) {
+  if (platform::verifyFlag()) {
+    if (uint16_t flushed = platform::flushDisk(destination)) {
+      copyStatus = flushed;
+      return copyStatus;
+    }
+  }
+  if (move) eraseSource(source, readOnly, attribute);
+  copyStatus = copyDone;
+  return copyStatus;
+}
+
 /// Names the written scratch copy and, for a move, erases the source: the
 /// end of a copy that is not gathered. Returns copyStatus.
 uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, bool readOnly, uint8_t attribute,
@@ -296,15 +311,7 @@ uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, 
     }
     return copyStatus;
   }
-  if (platform::verifyFlag()) {
-    if (uint16_t flushed = platform::flushDisk(destination)) {
-      copyStatus = flushed;
-      return copyStatus;
-    }
-  }
-  if (move) eraseSource(source, readOnly, attribute);
-  copyStatus = copyDone;
-  return copyStatus;
+  return endMove(source, destination, move, readOnly, attribute);
 }
 
 void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
@@ -335,15 +342,7 @@ uint16_t meetExistingDestination(const Text255& source, const Text255& destinati
     return copyStatus;
   }
   // Its name may not be on the disk yet, if the run that made it was stopped.
-  if (platform::verifyFlag()) {
-    if (uint16_t flushed = platform::flushDisk(destination)) {
-      copyStatus = flushed;
-      return copyStatus;
-    }
-  }
-  if (move) eraseSource(source, readOnly, attribute);
-  copyStatus = copyDone;
-  return copyStatus;
+  return endMove(source, destination, move, readOnly, attribute);
 }
 
 /// Makes the scratch copy of the destination in slot 2, erasing one that a
