@@ -199,9 +199,9 @@ uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const 
 
 void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
-    std::string_view names = marked.names;
-    for (std::size_t end; (end = names.find('\0')) != std::string_view::npos; names.remove_prefix(end + 1))
-      write(names.substr(0, end));
+    for (std::string_view names : marked.names)
+      for (std::size_t end; (end = names.find('\0')) != std::string_view::npos; names.remove_prefix(end + 1))
+        write(names.substr(0, end));
   });
 }
 

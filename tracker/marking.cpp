@@ -99,8 +99,13 @@ void keepListedName(MarkedListing& listing, std::string_view name, uint8_t attri
   // directory entries ("." and ".." among them) stay out.
   constexpr uint8_t leftOut = platform::attrHidden | platform::attrSystem | platform::attrDirectory;
   if (attribute & leftOut) return;
-  listing.names += name;
-  listing.names += '\0';
+  constexpr std::size_t blockSize = std::size_t{1} << 20;
+  if (listing.names.empty() || listing.names.back().size() + name.size() + 1 > listing.names.back().capacity()) {
+    listing.names.emplace_back();
+    listing.names.back().reserve(std::max(blockSize, name.size() + 1));
+  }
+  listing.names.back() += name;
+  listing.names.back() += '\0';
 }
 
 void advanceSpinner() {

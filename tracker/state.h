@@ -41,7 +41,9 @@ extern uint16_t spinnerIndex;
 /// the marking read it.
 struct MarkedListing {
   platform::FolderState folder;
-  std::string names;  ///< each name followed by a NUL
+  /// Each name followed by a NUL, in blocks of about a mebibyte: a million
+  /// names grow block by block, never copied into a larger one.
+  std::vector<std::string> names;
 };
 /// The marking's listing of each watched directory, by its place in the
 /// configuration (first run only): the list is written from it while the

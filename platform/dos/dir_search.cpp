@@ -202,6 +202,7 @@ uint16_t clearArchiveBits(std::string_view pattern, uint8_t mask,
   ReadOptions options;
   options.details = true;
   options.clearArchive = !folder.writeProtected;
+  options.sizes = false;
   // The folder is read whole before its first entry is handed on, as a
   // search reads it: the dots then come first, as a search gives them.
   bool any = false;

@@ -200,7 +200,8 @@ bool clearArchiveOf(const FolderReading& reading, const std::string& host, const
 void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
   std::size_t count = batch.size();
   batch.attributes.assign(count, 0);
-  if (reading.options.details) batch.sizes.assign(count, 0);
+  const bool sizes = reading.options.details && reading.options.sizes;
+  if (sizes) batch.sizes.assign(count, 0);
   batch.found.assign(count, entryMissing);
   std::string host = inFolder ? std::string() : reading.prefix + "/";
   std::string key;
@@ -232,7 +233,7 @@ void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
       attribute = attributesOf(host, st);
     }
     batch.attributes[i] = attribute;
-    batch.sizes[i] = dosSize(st);
+    if (sizes) batch.sizes[i] = dosSize(st);
     batch.found[i] = found;
   }
   // The files of a folder never marked have no attributes stored: their
@@ -281,7 +282,9 @@ using SetAside = std::function<void(const std::vector<ListedEntry>& window, std:
 // folder's sort are of two numbers side by side instead of two names far
 // apart in memory.
 std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
-  struct Key {
+  // Packed: twelve bytes a name, not sixteen, at the moment a large
+  // folder's reading holds the most.
+  struct __attribute__((packed)) Key {
     uint64_t head;  ///< the first eight upper-case bytes, the first highest; 0 past the end
     uint32_t index;
   };

@@ -44,6 +44,8 @@ struct ReadOptions {
   /// cleared (its other bits stored as they are) by the thread that read it,
   /// and carries the byte as it is then.
   bool clearArchive = false;
+  /// With details: each entry's size too (4 bytes a name while the folder is read).
+  bool sizes = true;
   /// Tells the folders of their own from links to folders (FolderEntry::ownFolder).
   bool walking = false;
 };
@@ -53,7 +55,7 @@ struct FolderEntry {
   std::string_view name;      ///< as a search gives it (code page 437)
   std::string_view hostName;  ///< empty for a name the known names gave
   uint8_t attribute = 0;
-  uint32_t size = 0;       ///< with details
+  uint32_t size = 0;       ///< with details and sizes
   bool ownFolder = false;  ///< walking: a folder reached through no link
 };
 

@@ -140,6 +140,7 @@ void readJob(const Walk& walk, Job& job, const std::function<void(std::string_vi
   options.walking = true;
   options.details = walk.marking;
   options.clearArchive = walk.clearing;
+  options.sizes = false;
   const uint8_t mask = walk.marking ? attrAnyEntry : static_cast<uint8_t>(attrArchive | attrDirectory);
   readFolderEntries(job.host, job.folder->fd, "*.*", mask, options, walk.known ? &known : nullptr,
                     [&](const FolderEntry& entry) {
