@@ -39,17 +39,20 @@ clean:
 
 # Runs a command with the sanitizers writing their reports into a folder
 # ($(1)/sanitizer-reports) instead of standard error, which the tests read or
-# a terminal shows; then fails when any process of the run left a report.
+# a terminal shows; fails when the command fails or any process of the run
+# left a report, and shows the reports.
 define with_sanitizer_reports
 	rm -rf $(1)/sanitizer-reports && mkdir -p $(1)/sanitizer-reports
+	@status=0; \
 	ASAN_OPTIONS=log_path=$(abspath $(1))/sanitizer-reports/asan \
 	UBSAN_OPTIONS=log_path=$(abspath $(1))/sanitizer-reports/ubsan:print_stacktrace=1 \
 	TSAN_OPTIONS=log_path=$(abspath $(1))/sanitizer-reports/tsan \
-	$(2)
-	@if [ -n "$$(ls -A $(1)/sanitizer-reports)" ]; then \
+	$(2) || status=1; \
+	if [ -n "$$(ls -A $(1)/sanitizer-reports)" ]; then \
 	  for report in $(1)/sanitizer-reports/*; do echo "== $$report"; cat "$$report"; done; \
-	  echo "sanitizer reports: $$(ls $(1)/sanitizer-reports | wc -l) (in $(1)/sanitizer-reports)"; exit 1; \
-	else echo "sanitizer reports: none"; fi
+	  echo "sanitizer reports: $$(ls $(1)/sanitizer-reports | wc -l) (in $(1)/sanitizer-reports)"; status=1; \
+	else echo "sanitizer reports: none"; fi; \
+	exit $$status
 endef
 
 # The whole suite and the fuzz targets with AddressSanitizer (leaks included)
