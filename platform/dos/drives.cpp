@@ -244,6 +244,9 @@ bool dosNameOf(std::string_view hostName, std::string& dosName) {
 
 ResolvedPath resolvePath(std::string_view dosPath) {
   ResolvedPath result;
+  // A DOS path ends at its first NUL byte (ASCIIZ); what follows would reach
+  // the host's calls, which end it there too, past the checks made here.
+  dosPath = dosPath.substr(0, dosPath.find('\0'));
   std::string_view rest = dosPath;
   bool hasDrive = rest.size() >= 2 && rest[1] == ':';
   if (hasDrive) rest.remove_prefix(2);

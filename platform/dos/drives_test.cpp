@@ -27,7 +27,7 @@ TEST(Drives, ResolvesDosPaths) {
   std::filesystem::current_path(c + "/Data");
 
   struct Case {
-    const char* path;
+    std::string_view path;
     uint16_t error;
     const char* host;  // relative to C:'s folder
     bool exists;
@@ -47,6 +47,9 @@ TEST(Drives, ResolvesDosPaths) {
       {"C:\\Missing\\File", errPathNotFound, "", false},
       {"C:\\Windows\\Win.ini\\X", errPathNotFound, "", false},
       {"Q:\\FILE", errDriveNotReady, "", false},
+      // A path ends at its first NUL byte, as DOS reads it.
+      {std::string_view("C:\\..\0x", 7), errPathNotFound, "", false},
+      {std::string_view("C:\\WINDOWS\\WIN.INI\0\\..\\..", 25), 0, "/Windows/Win.ini", true},
   };
   for (const Case& t : cases) {
     ResolvedPath r = resolvePath(t.path);

@@ -5,8 +5,8 @@
 // is the one the path names, or the current one; an entry said to exist is
 // there; a path on a drive that is not ready is error 152.
 //
-// Input: a byte choosing the current directory, then the path, which ends
-// at its first NUL byte, as a DOS path does (ASCIIZ).
+// Input: a byte choosing the current directory, then the path, given whole:
+// the PC ends it at its first NUL byte, as a DOS path ends (ASCIIZ).
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const char* current = currentFolders[data[0] % 4];
   std::filesystem::current_path(fuzz::pc->hostPath(current));
-  std::string dosPath(reinterpret_cast<const char*>(data) + 1, size - 1);
-  dosPath.resize(std::min(dosPath.size(), dosPath.find('\0')));
-  const platform::ResolvedPath resolved = platform::resolvePath(dosPath);
+  const std::string given(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const platform::ResolvedPath resolved = platform::resolvePath(given);
+  const std::string dosPath = given.substr(0, given.find('\0'));
   const std::string what = fuzz::quoted(dosPath) + " from " + current + ": ";
 
   const bool lettered = dosPath.size() >= 2 && dosPath[1] == ':';
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (resolved.error != 0) return 0;
   fuzz::expect(resolved.drive == named, what + "resolved on drive " + std::string(1, resolved.drive));
-  // The system calls see a host path up to its first NUL byte.
+  fuzz::expect(resolved.host.find('\0') == std::string::npos, what + "a NUL byte in the host path");
   const std::string host = resolved.host.substr(0, resolved.host.find('\0'));
   const std::string root = platform::driveRoot(resolved.drive);
   fuzz::expect(!root.empty(), what + "a drive that is not ready resolved");
