@@ -281,6 +281,25 @@ inline long countLines(const fs::path& path) {
   return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
 
+/// The pipeline's work after the installation: `find`, a command that ends
+/// in "> " and sorts the listing, into `after`, then the names of `after`
+/// that `before` lacks into `added`; its wall time.
+inline double timePipeline(const std::string& find, const fs::path& before, const fs::path& after,
+                           const fs::path& added, bool oneCore) {
+  return timeShell(find + quoted(after), oneCore) +
+         timeShell("LC_ALL=C comm -13 " + quoted(before) + " " + quoted(after) + " > " + quoted(added), oneCore);
+}
+
+/// Fails unless the tracker's added-files list and the pipeline's both hold
+/// `count` lines.
+inline void expectAddedLines(const fs::path& list, const fs::path& pipeline, long count) {
+  long listed = countLines(list);
+  long expected = countLines(pipeline);
+  if (listed != count || expected != count)
+    fail("added files: tracker " + std::to_string(listed) + ", comm " + std::to_string(expected) + ", expected " +
+         std::to_string(count));
+}
+
 /// A program of the suite running headless on a PC: keys go to its standard
 /// input, its screens come from its standard output.
 struct HeadlessProgram {

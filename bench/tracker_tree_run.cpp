@@ -68,15 +68,8 @@ Result runOnce(const fs::path& installed, int files, int perFolder, bool oneCore
   second.closeKeys();  // the remover then ends at its first key read
   second.finish(result.whole, result.peakKiB);
 
-  result.pipeline += timeShell(find + quoted(after), oneCore);
-  result.pipeline +=
-      timeShell("LC_ALL=C comm -13 " + quoted(before) + " " + quoted(after) + " > " + quoted(comm), oneCore);
-
-  long listed = countLines(pc.drive() / "SAVE" / "WATCH.003");
-  long expected = countLines(comm);
-  if (listed != added || expected != added)
-    fail("added files: tracker " + std::to_string(listed) + ", comm " + std::to_string(expected) + ", expected " +
-         std::to_string(added));
+  result.pipeline = timePipeline(find, before, after, comm, oneCore);
+  expectAddedLines(pc.drive() / "SAVE" / "WATCH.003", comm, added);
   return result;
 }
 

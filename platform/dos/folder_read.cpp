@@ -54,8 +54,9 @@ struct FolderReading {
   const KnownNames* known; ///< names whose stored bits are not read
   /// Clearing: the last batch read held mostly files with no attributes
   /// stored, so the next ones are written without a read first (see
-  /// readEntries); any thread sets it after each batch.
-  mutable std::atomic<bool> mostlyUnstored{false};
+  /// readEntries); any thread sets it after each batch. The options' guess
+  /// when they carry one, else the reading's own.
+  std::atomic<bool>& mostlyUnstored;
 };
 
 // Names one after the other in one block of text: a batch of 256 names of
@@ -335,8 +336,14 @@ bool readBatches(const std::string& host, int folderFd, std::string_view namePat
   if (!dir) return false;
   ReadOptions readingOptions = options;
   readingOptions.clearArchive = options.clearArchive && options.details;
-  FolderReading reading{dirfd(dir), host == "/" ? std::string() : host, mask, readingOptions,
-                        readingOptions.clearArchive && attributeWritesKeepFiles(host), known};
+  std::atomic<bool> ownGuess{false};
+  FolderReading reading{dirfd(dir),
+                        host == "/" ? std::string() : host,
+                        mask,
+                        readingOptions,
+                        readingOptions.clearArchive && attributeWritesKeepFiles(host),
+                        known,
+                        options.unstoredGuess ? *options.unstoredGuess : ownGuess};
   BatchQueue queue;
   std::vector<std::thread> workers;
   auto startWorkers = [&] {

@@ -1,6 +1,7 @@
 // Reading one host folder for a directory search: the entries whose DOS names
 // match, the ones the attribute mask leaves out taken away, in name order.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +47,11 @@ struct ReadOptions {
   bool clearArchive = false;
   /// With details: each entry's size too (4 bytes a name while the folder is read).
   bool sizes = true;
+  /// Clearing: whether the files met last had mostly no attributes stored,
+  /// so that the next are written without a read first; shared by the
+  /// readings of many small folders (a tree's), which each start from it and
+  /// leave it as their last files found it. Null: the reading's own.
+  std::atomic<bool>* unstoredGuess = nullptr;
   /// Tells the folders of their own from links to folders (FolderEntry::ownFolder).
   bool walking = false;
 };

@@ -98,6 +98,9 @@ struct Walk {
   bool readingAhead;
   const std::function<void(std::string_view path, uint8_t attribute)>& take;
   uint32_t leftOut = 0;
+  /// The marking's guess whether the next files have attributes stored, from
+  /// folder to folder (see ReadOptions).
+  std::atomic<bool> unstoredGuess{false};
   /// The folders entered, by device and inode: each is walked once.
   std::set<std::pair<dev_t, ino_t>> visited;
 
@@ -134,13 +137,14 @@ KnownNames knownOf(const Walk& walk, std::string_view prefix) {
 
 // Reads the folder of the job, handing each entry the walk hands on to
 // `hand` and keeping the folders to walk. Any thread.
-void readJob(const Walk& walk, Job& job, const std::function<void(std::string_view name, uint8_t attribute)>& hand) {
+void readJob(Walk& walk, Job& job, const std::function<void(std::string_view name, uint8_t attribute)>& hand) {
   const KnownNames known = knownOf(walk, job.prefix);
   ReadOptions options;
   options.walking = true;
   options.details = walk.marking;
   options.clearArchive = walk.clearing;
   options.sizes = false;
+  options.unstoredGuess = &walk.unstoredGuess;
   const uint8_t mask = walk.marking ? attrAnyEntry : static_cast<uint8_t>(attrArchive | attrDirectory);
   readFolderEntries(job.host, job.folder->fd, "*.*", mask, options, walk.known ? &known : nullptr,
                     [&](const FolderEntry& entry) {
