@@ -493,16 +493,17 @@ Text255 withSuffix(const Text255& name, const Text255& suffix) {
   return conkit::leftPart(name, static_cast<int16_t>(name.length()) - 3) + suffix;
 }
 
-/// Flushes the disk of every destination in the batch (once a drive), with
-/// the verify flag on; 0 or the code of the first flush that failed.
-uint16_t flushBatchDisks() {
+/// With the verify flag on, flushes what the batch's destinations need: the
+/// disk of each (once a drive) for their data, or the folder of each (once a
+/// folder) for their names; 0 or the code of the first flush that failed.
+uint16_t flushBatch(bool names) {
   if (!platform::verifyFlag()) return 0;
-  std::string flushed;
+  std::unordered_set<std::string> flushed;
   for (const BatchedMove& move : batch.moves) {
-    const char drive = driveOf(Text255(move.destination));
-    if (flushed.find(drive) != std::string::npos) continue;
-    flushed += drive;
-    if (uint16_t error = platform::flushDisk(move.destination)) return error;
+    const Text255 destination(move.destination);
+    const std::string key = names ? upperPath(besidePath(destination, "")) : std::string(1, driveOf(destination));
+    if (!flushed.insert(key).second) continue;
+    if (uint16_t error = names ? platform::flushFolder(destination) : platform::flushDisk(destination)) return error;
   }
   return 0;
 }
@@ -600,7 +601,7 @@ uint16_t settleMoveBatch() {
   }
 
   // The copies on their disk before any of them takes its name.
-  if (uint16_t error = flushBatchDisks()) {
+  if (uint16_t error = flushBatch(false)) {
     forgetBatchCopies();
     copyStatus = error;
     return copyStatus;
@@ -622,7 +623,7 @@ uint16_t settleMoveBatch() {
     if (firstFailure == copyDone) firstFailure = copyDestinationExists;
   }
   // The names on their disk before any source goes.
-  if (uint16_t error = flushBatchDisks()) {
+  if (uint16_t error = flushBatch(true)) {
     for (BatchedMove& move : batch.moves) move.stage = MoveStage::toCopy;
     copyStatus = error;
     return copyStatus;

@@ -76,8 +76,8 @@ void clearCopyScratch(const Text255& directory);
 // While a batch is open, a move of the remover form copies its file under its
 // scratch name and closes it without the verify flag's flush, and leaves the
 // rest to the settling of the batch: one flush of the copies' disks, every
-// copy given its name, one more flush, and only then the erase of the
-// sources. A source is thus erased only once its copy is whole, named and (with
+// copy given its name, one flush of their folders, and only then the erase
+// of the sources. A source is thus erased only once its copy is whole, named and (with
 // the verify flag on) on its disk, and a kill at any moment leaves every file
 // in its place or whole under its name at the destination (or both).
 

@@ -262,6 +262,25 @@ void runChange(const std::source_location& where, Change change) {
   }
 }
 
+// Opens the folder that holds the entry of a DOS path (a drive's root
+// itself for the root) and flushes it with `flush`, which says whether it
+// could (errno then tells why not); 0 or the DOS code.
+template <typename Flush>
+uint16_t flushFolderOf(std::string_view path, Flush flush) {
+  ResolvedPath resolved = resolvePath(path);
+  if (resolved.error) return resolved.error;
+  std::string folder = resolved.host;
+  if (!resolved.isRoot) {
+    std::size_t slash = folder.find_last_of('/');
+    folder = slash == 0 ? "/" : folder.substr(0, slash);
+  }
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return dosErrorFromErrno(errno);
+  uint16_t code = flush(fd) ? 0 : dosErrorFromErrno(errno);
+  close(fd);
+  return code;
+}
+
 // Closes a handle, first putting a written file on its disk when `flush` says so.
 uint16_t closeHandle(uint16_t handle, bool flush) {
   OpenHandle* open = handleOf(handle);
@@ -453,20 +472,11 @@ uint16_t dosClose(uint16_t handle) { return closeHandle(handle, verifyOn); }
 uint16_t dosCloseUnflushed(uint16_t handle) { return closeHandle(handle, false); }
 
 uint16_t flushDisk(std::string_view path) {
-  ResolvedPath resolved = resolvePath(path);
-  if (resolved.error) return resolved.error;
-  // The folder the entry lies in is on the file system to flush (the root
-  // itself for a drive's root).
-  std::string folder = resolved.host;
-  if (!resolved.isRoot) {
-    std::size_t slash = folder.find_last_of('/');
-    folder = slash == 0 ? "/" : folder.substr(0, slash);
-  }
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno);
-  uint16_t code = syncfs(fd) == 0 ? 0 : dosErrorFromErrno(errno);
-  close(fd);
-  return code;
+  return flushFolderOf(path, [](int fd) { return syncfs(fd) == 0 || errno == EINVAL || errno == EROFS; });
+}
+
+uint16_t flushFolder(std::string_view path) {
+  return flushFolderOf(path, [](int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; });
 }
 
 uint16_t dosRename(std::string_view from, std::string_view to) {

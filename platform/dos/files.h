@@ -63,10 +63,15 @@ uint16_t dosCloseUnflushed(uint16_t handle);
 /// 152) or of the flush that failed.
 uint16_t flushDisk(std::string_view path);
 
+/// Puts on its disk the entries of the folder that holds the entry `path`
+/// names (or would name): every name made, renamed or removed in it. 0, or
+/// the code of the path's resolution (3, 152) or of the flush that failed.
+uint16_t flushFolder(std::string_view path);
+
 /// Renames a file (service 56h): 0, 2 when `from` is missing, 5 when `to`
 /// names an entry already (one made meanwhile too: nothing is ever replaced),
 /// 17 across drives, 150 on a write-protected drive. The new name reaches
-/// the disk with the next flush of its folder or its disk (flushDisk).
+/// the disk with the next flush of its folder (flushFolder) or its disk.
 uint16_t dosRename(std::string_view from, std::string_view to);
 
 /// DOS write verification (service 2Eh).

@@ -265,7 +265,8 @@ TEST(Files, SeekAndAttributesOfAnOpenFile) {
 }
 
 // A close that leaves the flush to one flush of the disk: the file is whole
-// and marked all the same, and the flush answers for the path's drive.
+// and marked all the same, and the flushes of a disk and of a folder answer
+// for the path's drive.
 TEST(Files, CloseUnflushedThenFlushTheDisk) {
   TestPc pc;
   pc.addDrive('B', pc.root + "/nowhere", false);
@@ -281,11 +282,13 @@ TEST(Files, CloseUnflushedThenFlushTheDisk) {
   ASSERT_EQ(getFileAttributes("A:\\LATER", attribute), 0);
   EXPECT_EQ(attribute, attrArchive);
 
-  EXPECT_EQ(flushDisk("A:\\LATER"), 0);
-  EXPECT_EQ(flushDisk("A:\\"), 0);
-  EXPECT_EQ(flushDisk("A:\\NOT.YET"), 0) << "a name still to be made";
-  EXPECT_EQ(flushDisk("A:\\NO\\SUCH"), errPathNotFound);
-  EXPECT_EQ(flushDisk("B:\\X"), errDriveNotReady);
+  for (auto flush : {flushDisk, flushFolder}) {
+    EXPECT_EQ(flush("A:\\LATER"), 0);
+    EXPECT_EQ(flush("A:\\"), 0);
+    EXPECT_EQ(flush("A:\\NOT.YET"), 0) << "a name still to be made";
+    EXPECT_EQ(flush("A:\\NO\\SUCH"), errPathNotFound);
+    EXPECT_EQ(flush("B:\\X"), errDriveNotReady);
+  }
 }
 
 TEST(Files, RenameGivesItsCodeAndNeverReplaces) {
