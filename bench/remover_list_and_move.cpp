@@ -7,16 +7,21 @@
 //         the key that starts it to the final prompt, against
 //         cp SRC DST && sync DST && rm SRC  (the remover turns the verify flag
 //         on, so the moved file is on the disk before its source goes)
+//   many  the removal of 2,000 and of 8,000 files of one byte each, all in
+//         one watched folder, from the key that starts it to the final
+//         prompt, against  cp DIR/* A/ && sync && rm DIR/*  (each copy on the
+//         disk before its source goes, as above)
 //
 // For each job it builds a PC in a temporary folder with the installed suite
 // and runs the real Ripulo18 headless. Prints both times, their ratio and the
 // remover's peak memory. The move runs once more with Ripulo18 in a terminal
 // (a pseudo-terminal of 80 x 25), where the progress bar goes through ncurses.
 //
-//   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S]
+//   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S] [FILES...]
 //
 // DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite; N to 20000, S to
-// 1024; with R > 1 the best of R runs counts.
+// 1024, FILES (the sizes of the job many) to 2000 and 8000; with R > 1 the
+// best of R runs counts, each size's runs alternating with the peer's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -196,13 +201,10 @@ void makeBigFile(const fs::path& path, long mib) {
   ::close(fd);
 }
 
-MoveResult moveOnce(const fs::path& installed, long mib) {
-  RemoverPc pc(installed);
-  const fs::path source = pc.watched() / "BIG.DAT";
-  makeBigFile(source, mib);
-  writeFile(pc.list(), "BIG.DAT\r\n");
-
-  MoveResult result;
+/// Ripulo18 headless on the PC removing its installation: the seconds from
+/// the key that starts the removal to the final prompt, that prompt's screen
+/// and the process's peak memory.
+double headlessRemoval(const RemoverPc& pc, std::string& prompt, long& peakKiB) {
   HeadlessProgram remover = startRemover(pc);
   // Start, choose, the delete letter, yes at the question; the key that goes
   // on starts the removal.
@@ -212,11 +214,23 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
   Clock::time_point start = Clock::now();
   remover.send("<Enter>");
   if (!remover.nextKeyScreen()) fail("the remover ended during its removal");
-  result.remover = secondsSince(start);
-  const std::string prompt = remover.screen;
+  const double seconds = secondsSince(start);
+  prompt = remover.screen;
   remover.closeKeys();
   double whole = 0;
-  remover.finish(whole, result.peakKiB);
+  remover.finish(whole, peakKiB);
+  return seconds;
+}
+
+MoveResult moveOnce(const fs::path& installed, long mib) {
+  RemoverPc pc(installed);
+  const fs::path source = pc.watched() / "BIG.DAT";
+  makeBigFile(source, mib);
+  writeFile(pc.list(), "BIG.DAT\r\n");
+
+  MoveResult result;
+  std::string prompt;
+  result.remover = headlessRemoval(pc, prompt, result.peakKiB);
   const fs::path moved = pc.diskette() / "BIG.DAT";
   if (fs::exists(source) || !fs::exists(moved) ||
       fs::file_size(moved) != static_cast<std::uintmax_t>(mib) << 20)
@@ -237,14 +251,51 @@ MoveResult moveOnce(const fs::path& installed, long mib) {
   return result;
 }
 
+struct ManyResult {
+  double remover = 0;
+  double peer = 0;
+  long peakKiB = 0;
+};
+
+/// The removal of `files` one-byte files of one watched folder, then the
+/// peer on the same files put back in place.
+ManyResult manyOnce(const fs::path& installed, int files) {
+  RemoverPc pc(installed);
+  std::string list;
+  std::vector<std::string> names;
+  char name[32];
+  for (int i = 0; i < files; ++i) {
+    std::snprintf(name, sizeof name, "F%07d.DLL", i);
+    writeFile(pc.watched() / name, "x");
+    names.emplace_back(name);
+    list += name;
+    list += "\r\n";
+  }
+  writeFile(pc.list(), list);
+  sync();
+
+  ManyResult result;
+  std::string prompt;
+  result.remover = headlessRemoval(pc, prompt, result.peakKiB);
+  for (const std::string& moved : names)
+    if (fs::exists(pc.watched() / moved) || !fs::exists(pc.diskette() / moved))
+      fail("the files were not all moved:\n" + prompt);
+
+  for (const std::string& moved : names) fs::rename(pc.diskette() / moved, pc.watched() / moved);
+  sync();
+  result.peer = timeShell("cd " + quoted(pc.watched()) + " && cp -- * " + quoted(pc.diskette()) +
+                          " && sync && rm -- *");
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long entries = 20000;
   long mib = 1024;
   const Options options =
-      startBenchmark("remover_list_and_move", "[--installed DIR] [--repeat R] [--entries N] [--mib S]", argc, argv,
-                     1, {}, false, {{"--entries", &entries}, {"--mib", &mib}});
+      startBenchmark("remover_list_and_move", "[--installed DIR] [--repeat R] [--entries N] [--mib S] [FILES...]",
+                     argc, argv, 1, {2000, 8000}, false, {{"--entries", &entries}, {"--mib", &mib}});
   const int repeat = options.repeat;
 
   // Every PC is filled from one whole copy of the suite, taken now: a test
@@ -273,5 +324,22 @@ int main(int argc, char** argv) {
   std::printf("move of %ld MiB to A:: remover %.3f s, cp + sync + rm %.3f s, ratio %.2f, peak %.1f MiB\n",
               mib, move.remover, move.copy, move.remover / move.copy, move.peakKiB / 1024.0);
   std::printf("the same move in a terminal: %.3f s, ratio %.2f\n", move.terminal, move.terminal / move.copy);
+  std::fflush(stdout);
+  double firstRemover = 0;
+  for (int files : options.sizes) {
+    ManyResult many;
+    for (int k = 0; k < repeat; ++k) {
+      ManyResult once = manyOnce(installed, files);
+      if (k == 0 || once.remover < many.remover) many.remover = once.remover;
+      if (k == 0 || once.peer < many.peer) many.peer = once.peer;
+      many.peakKiB = std::max(many.peakKiB, once.peakKiB);
+    }
+    std::printf("move of %d one-byte files to A:: remover %.3f s, cp + sync + rm %.3f s, ratio %.2f, peak %.1f MiB",
+                files, many.remover, many.peer, many.remover / many.peer, many.peakKiB / 1024.0);
+    if (firstRemover > 0) std::printf(", %.2f times the first size", many.remover / firstRemover);
+    std::printf("\n");
+    std::fflush(stdout);
+    if (firstRemover == 0) firstRemover = many.remover;
+  }
   return 0;
 }
