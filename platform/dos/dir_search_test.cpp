@@ -55,6 +55,17 @@ std::vector<std::string> listing(std::string_view pattern, uint8_t mask) {
   return names;
 }
 
+// A name beyond ASCII reads in code page 437 whatever its place in the
+// folder's reading, the first one included.
+TEST(DirSearch, ANameBeyondAsciiComesInCodePage437) {
+  TestPc pc;
+  pc.write("C:\\W\\UNI\xC3\xA9", "x");  // UNIé
+  for (const char* pattern : {"C:\\W\\UNI?", "C:\\W\\UNI\x82", "C:\\W\\*.*"})
+    EXPECT_EQ(listing(pattern, attrArchive), (std::vector<std::string>{"UNI\x82"})) << pattern;
+  pc.write("C:\\W\\PLAIN", "x");
+  EXPECT_EQ(listing("C:\\W\\*.*", attrArchive), (std::vector<std::string>{"PLAIN", "UNI\x82"}));
+}
+
 void setStoredAttributes(const std::string& host, const char* text) {
   ASSERT_EQ(setxattr(host.c_str(), "user.DOSATTRIB", text, std::strlen(text), 0), 0);
 }

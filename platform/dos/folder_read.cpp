@@ -84,6 +84,7 @@ struct Batch {
   /// The DOS names, once one of them differs from its host name (a name
   /// with characters beyond ASCII); until then the host names serve.
   PackedNames dosNames;
+  bool ownDosNames = false;  ///< dosNames holds every entry's DOS name
   std::vector<uint8_t> types;  ///< d_type of each entry
   std::vector<uint8_t> attributes;
   std::vector<uint32_t> sizes;  ///< with details
@@ -92,14 +93,18 @@ struct Batch {
   std::size_t size() const { return types.size(); }
   std::string_view hostName(std::size_t i) const { return nameIn(hostNames, i); }
   std::string_view dosName(std::size_t i) const {
-    return dosNames.ends.empty() ? nameIn(hostNames, i) : nameIn(dosNames, i);
+    return ownDosNames ? nameIn(dosNames, i) : nameIn(hostNames, i);
   }
 
   void add(std::string_view hostName, std::string_view dosName, uint8_t type) {
-    if (dosNames.ends.empty() && dosName != hostName)
+    // The first name that differs, the batch's first one too, starts the DOS
+    // names with those of the entries before it.
+    if (!ownDosNames && dosName != hostName) {
       for (std::size_t i = 0; i < size(); ++i) addTo(dosNames, nameIn(hostNames, i));
+      ownDosNames = true;
+    }
     addTo(hostNames, hostName);
-    if (!dosNames.ends.empty()) addTo(dosNames, dosName);
+    if (ownDosNames) addTo(dosNames, dosName);
     types.push_back(type);
   }
 };
