@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -64,7 +65,10 @@ struct FolderContents {
 // One folder of the walk.
 struct Job {
   enum class State { waiting, queued, reading, done };
-  State state = State::waiting;
+  // Changed under the walk's lock; the walking thread also looks at it
+  // without the lock, to tell the folders it has not queued yet (only it
+  // moves a folder on from waiting), while the reading threads move others on.
+  std::atomic<State> state{State::waiting};
   std::string host;    ///< its host path
   std::string prefix;  ///< its path in the tree, its backslash at the end ("" for the root)
   uint8_t attribute = attrDirectory;
