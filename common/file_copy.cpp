@@ -384,9 +384,12 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     if (form.reportFailures) reportOpenFailure(source, form);
     return copyStatus;
   }
+  // The size the bar's figures are shares of; the other forms need none.
   uint32_t size = 0, ignored = 0;
-  platform::dosSeek(slotHandle[1], 2, 0, size);
-  platform::dosSeek(slotHandle[1], 0, 0, ignored);
+  if (form.progressBar) {
+    platform::dosSeek(slotHandle[1], 2, 0, size);
+    platform::dosSeek(slotHandle[1], 0, 0, ignored);
+  }
 
   // A moved file stays read-only at its new place; only a move looks.
   uint8_t attribute = 0;

@@ -32,6 +32,10 @@ struct OpenHandle {
   OpenedFile file;
   uint8_t mode = openForReading;
   bool written = false;
+  /// Made by a create: its archive bit was settled then (a new file has no
+  /// attributes stored, an emptied one got its bit), and every write since
+  /// moved it off its stamp.
+  bool created = false;
 };
 
 std::vector<OpenHandle> handles;
@@ -288,7 +292,7 @@ uint16_t closeHandle(uint16_t handle, bool flush) {
   uint16_t code = 0;
   if (open->written && flush && !flushToDisk(open->file.fd, open->file.host)) code = dosErrorFromErrno(errno);
   // Marked while the handle still names the file: no walk along its path.
-  if (open->written) markArchive(open->file.host, open->file.fd);
+  if (open->written && !open->created) markArchive(open->file.host, open->file.fd);
   if (close(open->file.fd) != 0 && !code) code = dosErrorFromErrno(errno);
   open->file.fd = -1;
   return code;
@@ -302,7 +306,7 @@ uint16_t createFile(std::string_view path, OpenPurpose purpose, uint8_t attribut
   if (attribute & (attrReadOnly | attrHidden | attrSystem))
     storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
   code = newHandle(file, openForReadWrite, handle);
-  if (!code) handles[handle - firstFileHandle].written = true;
+  if (!code) handles[handle - firstFileHandle].written = handles[handle - firstFileHandle].created = true;
   return code;
 }
 
