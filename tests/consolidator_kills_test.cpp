@@ -1,23 +1,17 @@
-// TIDY! killed at every write, open and close of a transfer of three
-// installations, one call after the other: whatever the moment, the source
-// is as it was, the destination's own file is untouched, its register lists
-// only installations whose files are all there whole, no file there is a cut
-// copy under its own name, and the next TIDY! into the same destination
-// copies the rest as if nothing had happened.
+// TIDY! killed at every file step of a transfer of three installations (each
+// rename, unlink, write, openat, fsync and close, one call after the other,
+// from its start): whatever the moment, the source is as it was, the
+// destination's own file is untouched, its register lists only installations
+// whose files are all there whole, no file there is a cut copy under its own
+// name, and the next TIDY! into the same destination copies the rest as if
+// nothing had happened.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "tests/consolidator_store.h"
+#include "tests/support/kill_steps.h"
 
 namespace e2e {
 namespace {
-
-const char* const strace = "/usr/bin/strace";
 
 /// The store: installations 1, 7 and 13 (4 was removed), one of their files
 /// bigger than a copy's block.
@@ -48,28 +42,6 @@ Files wholeCopy() {
   return files;
 }
 
-Launch tidyUnder(const Pc& pc, std::vector<std::string> tool) {
-  Launch launch;
-  launch.executable = strace;
-  launch.workingDir = pc.host("C:\\VELTRANE");
-  tool.push_back(pc.host("C:\\VELTRANE\\TIDY!"));
-  tool.push_back(backupDir);
-  launch.arguments = tool;
-  return launch;
-}
-
-/// How many calls of the kind a whole transfer makes, from its start.
-int callsOfWholeTransfer(const std::string& call) {
-  KillPc pc;
-  const std::string trace = pc.root + "/trace";
-  runLaunch(pc, tidyUnder(pc, {"-o", trace, "-e", "trace=" + call}), "<Enter>");
-  std::ifstream lines(trace);
-  int count = 0;
-  for (std::string line; std::getline(lines, line);)
-    if (line.starts_with(call + "(")) ++count;
-  return count;
-}
-
 /// The checks of a destination left by a kill; a scratch copy (a name with
 /// ".~PARTIAL" after it) may be left, and the next run clears it.
 void expectOnlyWholeCopiesRegistered(const Pc& pc) {
@@ -92,31 +64,28 @@ void expectOnlyWholeCopiesRegistered(const Pc& pc) {
     const int first = static_cast<int>(3 * i + 1);
     for (const auto& [from, to] : renamed) {
       const int number = std::stoi(to.substr(to.size() - 3));
-      if (number >= first && number <= first + 2) EXPECT_TRUE(now.contains(to)) << lines[i] << " lacks " << to;
+      if (number >= first && number <= first + 2) {
+        EXPECT_TRUE(now.contains(to)) << lines[i] << " lacks " << to;
+      }
     }
   }
 }
 
 TEST(ConsolidatorKills, AKillAtAnyFileStepLeavesOnlyWholeInstallationsAndTheNextRunGoesOn) {
-  if (access(strace, X_OK) != 0 || std::system("/usr/bin/strace -o /dev/null /bin/true") != 0)
-    GTEST_SKIP() << "no strace here, or it may not trace";
-  for (const std::string call : {"write", "openat", "close"}) {
-    const int calls = callsOfWholeTransfer(call);
-    ASSERT_GT(calls, 5) << call;
-    for (int n = 1; n <= calls; ++n) {
-      SCOPED_TRACE("killed at " + call + " " + std::to_string(n) + " of " + std::to_string(calls));
-      KillPc pc;
-      const Files source = filesIn(pc, saveDir);
-      runLaunch(pc, tidyUnder(pc, {"-o", "/dev/null", "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)}),
-                "<Enter>");
-      EXPECT_EQ(filesIn(pc, saveDir), source) << "the source is only read";
-      expectOnlyWholeCopiesRegistered(pc);
+  if (!straceTraces()) GTEST_SKIP() << "no strace here, or it may not trace";
+  Work work;
+  work.program = "TIDY!";
+  work.arguments = {backupDir};
+  work.keys = "<Enter>";
+  const Files source = filesIn(KillPc(), saveDir);
+  const int kills = killAtEveryStep<KillPc>(work, fileStepKinds, [&](KillPc& pc, const Kill&) {
+    EXPECT_EQ(filesIn(pc, saveDir), source) << "the source is only read";
+    expectOnlyWholeCopiesRegistered(pc);
 
-      RunResult next = TidyRun{pc}("<Enter>", {backupDir});
-      EXPECT_EQ(filesIn(pc, backupDir), wholeCopy()) << next.output;
-      if (HasFailure()) return;
-    }
-  }
+    RunResult next = TidyRun{pc}("<Enter>", {backupDir});
+    EXPECT_EQ(filesIn(pc, backupDir), wholeCopy()) << next.output;
+  });
+  EXPECT_GT(kills, 0) << "the count found the transfer's calls";
 }
 
 }  // namespace

@@ -2,22 +2,14 @@
 // one at every moment, never an empty file, a rewrite that fails leaves the
 // old one and is reported, what follows a Ctrl-Z stays, and the tracker's
 // pending name is not touched.
-#include <cstdlib>
-#include <fstream>
-#include <map>
-
 #include <gtest/gtest.h>
 
 #include "tests/remover_store.h"
 #include "tests/support/contract_support.h"
-#include "tests/support/wrapped_run.h"
+#include "tests/support/kill_steps.h"
 
 namespace e2e {
 namespace {
-
-const char* const strace = "/usr/bin/strace";
-
-bool straceWorks() { return std::system("/usr/bin/strace -o /dev/null true > /dev/null 2>&1") == 0; }
 
 /// Forgets the first (or only) installation.
 std::string forgetFirstKeys() { return chooseKeys() + no() + forget() + yes() + quit(); }
@@ -31,7 +23,7 @@ void recordTwo(const Pc& pc) {
 }
 
 TEST(RemoverRegister, AKillWhileTheRegisterIsReplacedLeavesTheOldRegister) {
-  if (!straceWorks()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!straceTraces()) GTEST_SKIP() << "strace is not installed or may not trace here";
   Pc pc;
   recordTwo(pc);
   const std::string before = pc.read(saved("NOMEINST.DAT"));
@@ -99,80 +91,44 @@ TEST(RemoverRegister, ARegisterLeftWithNothingBeforeItsCtrlZIsErased) {
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
 }
 
-/// Where a stretch of a run lies among the calls of one name.
-struct CallWindow {
-  int first = 0;  ///< calls of the name before the stretch
-  int last = 0;   ///< calls of the name up to its end
-};
-
-/// The stretch of a run of the keys (on a fresh PC set up by `setUp`) from
-/// its read of the key `from` to its next read of the key `to`, for each of
-/// the system calls named (strace counts each name on its own).
-std::map<std::string, CallWindow> callWindows(const std::vector<std::string>& names,
-                                              void (*setUp)(const Pc&), const std::string& keys,
-                                              const std::string& from, const std::string& to) {
-  Pc pc;
-  setUp(pc);
-  std::string calls = "read";  // the key reads mark the stretch
-  for (const std::string& name : names) calls += "," + name;
-  const std::string log = pc.root + "/calls.log";
-  runUnder(pc, {strace, "-o", log, "-e", "trace=" + calls}, "Ripulo18", keys);
-
-  std::map<std::string, CallWindow> windows;
-  std::ifstream in(log);
-  std::string entry;
-  int stage = 0;  // 0 before the stretch, 1 inside it, 2 after it
-  while (stage < 2 && std::getline(in, entry)) {
-    for (const std::string& name : names) {
-      if (!entry.starts_with(name + "(")) continue;
-      if (stage == 0) ++windows[name].first;
-      ++windows[name].last;
-    }
-    if (stage == 0 && entry.starts_with("read(0, \"" + from + "\"")) stage = 1;
-    else if (stage == 1 && entry.starts_with("read(0, \"" + to + "\"")) stage = 2;
-  }
-  return windows;
-}
-
 void recordOnlyOne(const Pc& pc) { record(pc, {1, "Only", {"ONLY.EXE"}, {}, {}}); }
 
 TEST(RemoverRegister, AKillAtAnyCallOfTheLastLinesRemovalLeavesTheRegisterWholeOrGone) {
-  if (!straceWorks()) GTEST_SKIP() << "strace is not installed or may not trace here";
-  const std::vector<std::string> names = {"openat", "read",  "write",     "close",   "fsync",
-                                          "unlink", "unlinkat", "rename", "renameat", "renameat2"};
+  if (!straceTraces()) GTEST_SKIP() << "strace is not installed or may not trace here";
   // From the key that confirms forgetting to the key of the final prompt:
-  // the erasing of the list, the rewrite of the register, the prompt.
-  const std::map<std::string, CallWindow> windows =
-      callWindows(names, recordOnlyOne, forgetFirstKeys(), yes(), quit());
-  int kills = 0;
-  for (const auto& [name, window] : windows) {
-    for (int when = window.first + 1; when <= window.last; ++when) {
-      SCOPED_TRACE(name + " " + std::to_string(when));
-      Pc pc;
-      recordOnlyOne(pc);
-      const std::string before = pc.read(saved("NOMEINST.DAT"));
-      runUnder(pc, {strace, "-o", "/dev/null", "-e", "inject=" + name + ":signal=KILL:when=" + std::to_string(when)},
-               "Ripulo18", forgetFirstKeys());
-      ++kills;
-
-      const bool gone = !pc.exists(saved("NOMEINST.DAT"));
-      if (!gone) {
-        EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), before) << "whole, never empty";
-      }
-
-      // The next starts go on without a hand edit: the tracker offers a new
-      // register or takes the old one, the remover forgets what is left.
-      RunResult tracker = pc.run("VELTRANE", "<Esc>");
-      EXPECT_FALSE(tracker.shows("NOMEINST.DAT is empty")) << tracker.output;
-      EXPECT_TRUE(tracker.shows(line(gone ? noRegisterDialogue : firstRunPrompt))) << tracker.output;
-      RunResult remover = pc.run("Ripulo18", forgetFirstKeys());
-      if (gone) {
-        EXPECT_TRUE(remover.shows(line(noInstallation))) << remover.output;
-      } else {
-        EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << remover.output;
-      }
+  // the erasing of the list, the rewrite of the register, the prompt; the
+  // key reads are killed at too.
+  std::vector<CallKind> kinds = fileStepKinds;
+  kinds.push_back({"read", "read"});
+  Work work;
+  work.makePc = [] {
+    auto pc = std::make_unique<Pc>();
+    recordOnlyOne(*pc);
+    return pc;
+  };
+  work.program = "Ripulo18";
+  work.keys = forgetFirstKeys();
+  work.markerCalls = "read";
+  work.begins = [](const std::string& call) { return call.starts_with("read(0, \"" + yes() + "\""); };
+  work.ends = [](const std::string& call) { return call.starts_with("read(0, \"" + quit() + "\""); };
+  const int kills = killAtEveryStep(work, kinds, [](Pc& pc, const Kill&) {
+    const bool gone = !pc.exists(saved("NOMEINST.DAT"));
+    if (!gone) {
+      EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Only\r\n") << "whole, never empty";
     }
-  }
+
+    // The next starts go on without a hand edit: the tracker offers a new
+    // register or takes the old one, the remover forgets what is left.
+    RunResult tracker = pc.run("VELTRANE", "<Esc>");
+    EXPECT_FALSE(tracker.shows("NOMEINST.DAT is empty")) << tracker.output;
+    EXPECT_TRUE(tracker.shows(line(gone ? noRegisterDialogue : firstRunPrompt))) << tracker.output;
+    RunResult remover = pc.run("Ripulo18", forgetFirstKeys());
+    if (gone) {
+      EXPECT_TRUE(remover.shows(line(noInstallation))) << remover.output;
+    } else {
+      EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << remover.output;
+    }
+  });
   EXPECT_GT(kills, 0) << "the trace found the calls of the removal";
 }
 

@@ -1,7 +1,7 @@
-// The tracker interrupted, end to end: killed at a chosen system call or cut
-// short by a full disk. UNINSTAL.INI is never missing or cut, no savings file
-// of a failed write stays behind, and the next run names every savings file in
-// its way at once.
+// The tracker interrupted, end to end: cut short by a full disk, or killed
+// after its register line (its kills at every file step are in
+// tracker_kills_test.cpp). No savings file of a failed write stays behind,
+// and the next run names every savings file in its way at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,48 +9,13 @@
 #include <vector>
 
 #include "tests/support/installation.h"
+#include "tests/support/kill_steps.h"
 #include "tests/support/pc.h"
 #include "tests/support/session.h"
 #include "tests/support/wrapped_run.h"
 
 namespace e2e {
 namespace {
-
-const char* const strace = "/usr/bin/strace";
-
-/// strace killing the program at the n-th call of one of the system calls.
-std::vector<std::string> killAt(const std::string& calls, int n) {
-  return {strace, "-f", "-o", "/dev/null", "-e", "trace=" + calls,
-          "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(n)};
-}
-
-bool straceWorks() {
-  Pc pc;
-  RunResult probe = runUnder(pc, {strace, "-o", "/dev/null", "-e", "trace=none"}, "VELTRANE", "<Esc>");
-  return probe.exitStatus == 0 && probe.shows("VELTRANE");
-}
-
-TEST(TrackerInterrupted, AKillWhileTheConfigurationIsReplacedLeavesItWhole) {
-  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
-  Settings settings;
-  Pc pc(settings);
-  const std::string before = configText(settings);
-  settings.nameAsked = "chiesto";
-  const std::string afterFirstRun = configText(settings);
-
-  // The first replacement of UNINSTAL.INI writes [SaveDir] back before the
-  // listing starts: a kill at its rename, and at the removal an older way of
-  // replacing needed before it.
-  for (const char* calls : {"rename,renameat,renameat2", "unlink,unlinkat"}) {
-    SCOPED_TRACE(calls);
-    RunResult killed = runUnder(pc, killAt(calls, 1), "VELTRANE", firstRunKeys("Killed"));
-    const std::string now = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
-    EXPECT_TRUE(now == before || now == afterFirstRun) << now;
-    pc.writeSettings(Settings());
-    RunResult next = pc.run("VELTRANE", "<Esc>");
-    EXPECT_TRUE(next.shows(line(58) + "C:\\VELTRANE\\SAVE")) << next.output;
-  }
-}
 
 TEST(TrackerInterrupted, ASavingsFileCutByAFullDiskDoesNotStayBehind) {
   // A watched folder whose list (14 bytes a name) passes the 4096-byte limit
@@ -65,7 +30,6 @@ TEST(TrackerInterrupted, ASavingsFileCutByAFullDiskDoesNotStayBehind) {
   EXPECT_TRUE(first.last().shows("Code: 101")) << first.output;
   EXPECT_FALSE(pc.exists(saved("BIGDIR.001"))) << "the cut list is gone";
   EXPECT_TRUE(pc.exists(saved("WINDIR.001")));
-
 }
 
 TEST(TrackerInterrupted, AListOnAFullSavingsDiskDoesNotStayBehind) {
@@ -174,14 +138,18 @@ TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
 }
 
 TEST(TrackerInterrupted, AKillAfterTheRegisterLineKeepsThePendingName) {
-  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
-  // The second run's renames: [SaveDir] written back, the register, then
-  // [RichiestaNome]. A kill at the third leaves the installation recorded and
-  // its name still there for the run that is still due.
+  if (!straceTraces()) GTEST_SKIP() << "strace cannot trace here";
+  // The second run's replacements of whole files: [SaveDir] written back,
+  // the register, then [RichiestaNome]. A kill at the third leaves the
+  // installation recorded and its name still there for the run that is
+  // still due.
   Pc pc;
   firstRunAndInstallation(pc, "Recorded");
 
-  runUnder(pc, killAt("rename,renameat,renameat2", 3), "VELTRANE", "<Enter>");
+  Work work;
+  work.program = "VELTRANE";
+  work.keys = "<Enter>";
+  runKilledAt(pc, work, "rename", 3);
 
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");

@@ -3,12 +3,12 @@
 # interrupted run leaves. On a PC in a temporary folder with a watched folder
 # of FILES files (20,000 unless given), it kills VELTRANE with SIGKILL at a
 # random moment of a first run, KILLS times (30 unless given), and as often
-# in a second run; then, with strace, once at each file a run creates, puts
-# in place or deletes. After every kill it checks that UNINSTAL.INI is there and
+# in a second run. After every kill it checks that UNINSTAL.INI is there and
 # whole and that the register lost or cut no line, then starts VELTRANE again
 # as the user would and notes what that run shows; after a savings clash it
 # deletes the files the run names and checks that the run after that goes
-# through.
+# through. (The kills at each file step of both runs, one system call after
+# the other, are a test of the suite: tests/tracker_kills_test.cpp.)
 #
 #   tools/kill_loop.sh BUILD [KILLS] [FILES]
 #
@@ -95,18 +95,6 @@ run_tracker() {
   fi
   wait "$pid" 2>/dev/null
   # A run that reached its end wrote its last screen: the kill came too late.
-  killed=yes
-  grep -q '^=== VELTRANE exit ===' "$out" && killed=no
-}
-
-# Runs VELTRANE under strace, killed with SIGKILL as it makes the n-th call
-# of the system call on the host path (the call is not made).
-run_targeted() {
-  local keys=$1 out=$2 path=$3 call=$4 n=$5
-  printf '%s' "$keys" >"$work/keys"
-  (cd "$program_dir" && exec strace -f -o /dev/null -P "$path" -e trace=openat,rename,unlink \
-    -e "inject=$call:signal=KILL:when=$n" ./VELTRANE <"$work/keys" >"$out" 2>/dev/null) &
-  wait $! 2>/dev/null
   killed=yes
   grep -q '^=== VELTRANE exit ===' "$out" && killed=no
 }
@@ -248,44 +236,6 @@ for n in $(seq 1 "$kills"); do
   run_tracker "<Enter>" "$work/out" "$moment"
   report_kill second "$n" "$moment" "$killed"
 done
-
-# Kills at the steps whose moments a random kill seldom meets (marking takes
-# most of a first run): as each file that a run writes is created or put in
-# place, and as each is deleted.
-if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
-  first_targets=(
-    "UNINSTAL.\$\$\$ openat 1" "UNINSTAL.\$\$\$ rename 1" "SAVE/TEMP.DAT openat 1"
-    "SAVE/WINDIR.007 openat 1" "SAVE/BIGDIR.007 openat 1" "SAVE/WIN.007 openat 1"
-    "SAVE/SYSTEM.007 openat 1" "UNINSTAL.\$\$\$ openat 2" "UNINSTAL.\$\$\$ rename 2")
-  second_targets=(
-    "UNINSTAL.\$\$\$ rename 1" "SAVE/WINDIR.008 openat 1" "SAVE/WINDIR.009 openat 1"
-    "SAVE/WINDIR.007 unlink 1" "SAVE/BIGDIR.008 openat 1" "SAVE/BIGDIR.009 openat 1"
-    "SAVE/BIGDIR.007 unlink 1" "SAVE/WIN.008 openat 1" "SAVE/WIN.009 openat 1"
-    "SAVE/WIN.008 unlink 1" "SAVE/NOMEINST.\$\$\$ openat 1" "SAVE/NOMEINST.\$\$\$ rename 1"
-    "UNINSTAL.\$\$\$ rename 2" "SAVE/TEMP.DAT unlink 1")
-  n=0
-  for target in "${first_targets[@]}"; do
-    read -r file call count <<<"$target"
-    n=$((n + 1))
-    reset_pc
-    span=0
-    run_targeted "<Enter>Killed<Enter>" "$work/out" "$program_dir/$file" "$call" "$count"
-    report_kill "first@$file:$call#$count" "$n" 0 "$killed"
-  done
-  n=0
-  for target in "${second_targets[@]}"; do
-    read -r file call count <<<"$target"
-    n=$((n + 1))
-    reset_pc
-    run_tracker "<Enter>Killed<Enter>" "$work/out"
-    install_app
-    span=0
-    run_targeted "<Enter>" "$work/out" "$program_dir/$file" "$call" "$count"
-    report_kill "second@$file:$call#$count" "$n" 0 "$killed"
-  done
-else
-  echo "strace cannot trace here: no kills at chosen steps"
-fi
 
 echo
 echo "What the next start showed:"
