@@ -1,5 +1,5 @@
-// DOS file handles, and delete, rename and make directory under the I/O
-// status rules.
+// DOS file handles and directories, and delete, rename and make directory
+// under the I/O status rules.
 #include "platform/dos/files.h"
 
 #include <fcntl.h>
@@ -252,6 +252,28 @@ uint16_t makeDirectoryOnce(std::string_view path, char& drive) {
   return 0;
 }
 
+// DOS gives a directory that a removal meets in use as the current one 16.
+constexpr uint16_t errCurrentDirectory = 16;
+
+uint16_t removeDirectoryOnce(std::string_view path, char& drive) {
+  ResolvedPath resolved = resolvePath(path);
+  drive = resolved.drive;
+  if (resolved.error) return resolved.error;
+  if (!resolved.exists) return errPathNotFound;
+  if (resolved.isRoot) return errAccessDenied;
+  // The entry itself, not what a link shows: a link is no directory to remove.
+  struct stat st;
+  if (lstat(resolved.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errPathNotFound;
+  if (readOnlyOnHost(st)) return errAccessDenied;
+  struct stat current;
+  if (stat(".", &current) == 0 && current.st_dev == st.st_dev && current.st_ino == st.st_ino)
+    return errCurrentDirectory;
+  if (resolved.writeProtected) return errWriteProtected;
+  if (rmdir(resolved.host.c_str()) != 0)
+    return errno == ENOTEMPTY || errno == EEXIST ? errAccessDenied : dosErrorFromErrno(errno);
+  return 0;
+}
+
 // Runs a change until it succeeds, fails, or the user stops retrying.
 template <typename Change>
 void runChange(const std::source_location& where, Change change) {
@@ -491,6 +513,22 @@ uint16_t dosRename(std::string_view from, std::string_view to) {
   }
 }
 
+uint16_t dosMakeDirectory(std::string_view path) {
+  for (;;) {
+    char drive = 'C';
+    uint16_t code = makeDirectoryOnce(path, drive);
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
+  }
+}
+
+uint16_t dosRemoveDirectory(std::string_view path) {
+  for (;;) {
+    char drive = 'C';
+    uint16_t code = removeDirectoryOnce(path, drive);
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
+  }
+}
+
 void setVerifyFlag(bool on) { verifyOn = on; }
 bool verifyFlag() { return verifyOn; }
 
@@ -508,6 +546,36 @@ void replaceFile(std::string_view from, std::string_view to, std::source_locatio
 
 void makeDirectory(std::string_view path, std::source_location where) {
   runChange(where, [&](char& drive) { return makeDirectoryOnce(path, drive); });
+}
+
+
+bool reachedWithoutLinks(std::string_view root, std::string_view below) {
+  // The names of `below` that take a step down; the resolution's host path
+  // ends with the host entries they matched, one for each.
+  std::size_t steps = 0;
+  std::size_t start = 0;
+  while (start <= below.size()) {
+    std::size_t end = below.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = below.size();
+    const std::string_view name = below.substr(start, end - start);
+    if (name == "..") return false;
+    if (!name.empty() && name != ".") ++steps;
+    start = end + 1;
+  }
+  std::string path(root);
+  if (steps > 0) {
+    path += '\\';
+    path += below;
+  }
+  ResolvedPath resolved = resolvePath(path);
+  if (resolved.error || !resolved.exists) return false;
+  std::string host = resolved.host;
+  for (; steps > 0; --steps) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    host.resize(host.find_last_of('/'));
+  }
+  return true;
 }
 
 }  // namespace platform

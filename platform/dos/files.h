@@ -1,5 +1,5 @@
-// DOS file services: handle input/output, text files, delete, rename and make
-// directory, with DOS error codes.
+// DOS file services: handle input/output, text files, delete, rename, make
+// and remove directory, with DOS error codes.
 //
 // Read-only files are enforced by the platform itself: opening one for writing
 // or deleting it fails with 5 even for root. Critical errors (drive not ready,
@@ -14,7 +14,7 @@
 
 namespace platform {
 
-// ---- Handles (int 21h services 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 56h, 5Bh) ----
+// ---- Handles and folders (int 21h 39h, 3Ah, 3Ch to 40h, 42h, 56h, 5Bh) ----
 
 constexpr uint8_t openForReading = 0;
 constexpr uint8_t openForWriting = 1;
@@ -73,6 +73,29 @@ uint16_t flushFolder(std::string_view path);
 /// 17 across drives, 150 on a write-protected drive. The new name reaches
 /// the disk with the next flush of its folder (flushFolder) or its disk.
 uint16_t dosRename(std::string_view from, std::string_view to);
+
+/// Creates a directory (service 39h) as makeDirectory does, its code given
+/// back rather than left as the I/O status: 0, 5 when the path names an
+/// entry already, 3 when a folder on the way is missing, 150 on a
+/// write-protected drive.
+uint16_t dosMakeDirectory(std::string_view path);
+
+/// Removes an empty directory (service 3Ah), its code given back rather
+/// than left as the I/O status: 0; 3 when it is missing or is no directory
+/// (a file, or a symbolic link, which is never followed here); 5 when it
+/// holds any entry (hidden and system ones too), is read-only or is a
+/// drive's root; 16 when it is the current directory; 150 on a
+/// write-protected drive.
+uint16_t dosRemoveDirectory(std::string_view path);
+
+/// True when `root` + "\" + `below` names a folder reached from the folder
+/// `root` through folders of their own: none of the names of `below` (the
+/// last one too) is missing, a file or a symbolic link, and none is "..".
+/// An empty `below` is `root` itself, whatever it is reached through. A walk
+/// of a folder tree never passes a link, so an entry listed below a place
+/// that has become one since is outside the tree. False as well when the
+/// drive is not ready, which is not put to the user.
+bool reachedWithoutLinks(std::string_view root, std::string_view below);
 
 /// DOS write verification (service 2Eh).
 void setVerifyFlag(bool on);

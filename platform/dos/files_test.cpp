@@ -355,10 +355,98 @@ TEST(Files, DeleteRenameMakeDirectory) {
     c.run();
     EXPECT_EQ(ioStatus(), c.code) << c.what;
   }
+  // The same codes given back, with nothing left pending.
+  EXPECT_EQ(dosMakeDirectory("C:\\D"), errAccessDenied);
+  EXPECT_EQ(dosMakeDirectory("C:\\X\\Y"), errPathNotFound);
+  EXPECT_EQ(dosMakeDirectory("A:\\Y"), errWriteProtected);
+  EXPECT_EQ(dosMakeDirectory("B:\\Y"), errDriveNotReady);
+  EXPECT_EQ(dosMakeDirectory("C:\\D\\SAVE\\SUB"), 0);
+  EXPECT_EQ(ioStatus(), 0);
+  EXPECT_TRUE(fs::is_directory(pc.hostPath("C:\\D\\SAVE\\SUB")));
   EXPECT_EQ(pc.read("C:\\D\\Renamed.TXT"), "f");
   EXPECT_FALSE(pc.exists("C:\\D\\G"));
   EXPECT_TRUE(fs::is_directory(pc.hostPath("C:\\D\\SAVE")));
   EXPECT_TRUE(pc.exists("C:\\D\\RO"));
+}
+
+TEST(Files, RemoveDirectoryRemovesOnlyAnEmptyFolderOfItsOwn) {
+  TestPc pc;
+  resetIoStatus();
+  pc.makeFolder("C:\\D\\EMPTY");
+  pc.makeFolder("C:\\D\\Mixed Case");
+  pc.write("C:\\D\\FULL\\F", "f");
+  pc.write("C:\\D\\HIDDEN\\.state", "a dot name reads as hidden");
+  pc.makeFolder("C:\\D\\OUTER\\INNER");
+  pc.makeFolder("C:\\D\\RO");
+  makeReadOnly(pc.hostPath("C:\\D\\RO"));
+  pc.write("C:\\D\\FILE", "f");
+  pc.makeFolder("C:\\ELSEWHERE");
+  fs::create_directory_symlink(pc.hostPath("C:\\ELSEWHERE"), pc.hostPath("C:\\D\\LINK"));
+  pc.makeFolder("C:\\D\\HERE");
+  pc.makeFolder("A:\\ON.A");
+  makeReadOnly(pc.hostOf('A'));
+  pc.addDrive('B', pc.root + "/nowhere", false);
+  fs::current_path(pc.hostPath("C:\\D\\HERE"));
+
+  struct Case {
+    const char* path;
+    uint16_t code;
+    bool stays;  ///< the host entry is still there afterwards
+  } cases[] = {
+      {"C:\\D\\NONE", errPathNotFound, false},
+      {"C:\\X\\Y", errPathNotFound, false},
+      {"C:\\D\\FILE", errPathNotFound, true},
+      {"C:\\D\\LINK", errPathNotFound, true},
+      {"C:\\D\\FULL", errAccessDenied, true},
+      {"C:\\D\\HIDDEN", errAccessDenied, true},
+      {"C:\\D\\OUTER", errAccessDenied, true},
+      {"C:\\D\\RO", errAccessDenied, true},
+      {"C:\\", errAccessDenied, true},
+      {"C:\\D\\HERE", 16, true},
+      {"A:\\ON.A", errWriteProtected, true},
+      {"B:\\X", errDriveNotReady, false},
+      {"c:\\d\\empty", 0, false},
+      {"C:\\D\\MIXED CASE\\", 0, false},
+      {"C:\\D\\OUTER\\INNER", 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dosRemoveDirectory(c.path), c.code) << c.path;
+  EXPECT_EQ(ioStatus(), 0) << "nothing left pending";
+  EXPECT_FALSE(pc.exists("C:\\D\\EMPTY"));
+  EXPECT_FALSE(pc.exists("C:\\D\\Mixed Case"));
+  EXPECT_FALSE(pc.exists("C:\\D\\OUTER\\INNER"));
+  for (const char* kept : {"C:\\D\\FULL\\F", "C:\\D\\HIDDEN\\.state", "C:\\D\\OUTER", "C:\\D\\RO", "C:\\D\\FILE",
+                           "C:\\D\\LINK", "C:\\ELSEWHERE", "C:\\D\\HERE", "A:\\ON.A"})
+    EXPECT_TRUE(pc.exists(kept)) << kept;
+}
+
+TEST(Files, ReachedWithoutLinks) {
+  TestPc pc;
+  pc.write("C:\\TREE\\App\\data\\table.bin", "t");
+  pc.write("C:\\ELSEWHERE\\data\\table.bin", "outside");
+  fs::create_directory_symlink(pc.hostPath("C:\\ELSEWHERE"), pc.hostPath("C:\\TREE\\Linked"));
+  fs::create_directory_symlink(pc.hostPath("C:\\TREE\\App\\data"), pc.hostPath("C:\\TREE\\App\\again"));
+  fs::create_directory_symlink(pc.hostPath("C:\\TREE"), pc.hostPath("C:\\TREELINK"));
+  pc.addDrive('B', pc.root + "/nowhere", false);
+
+  struct Case {
+    const char* root;
+    const char* below;
+    bool reached;
+  } cases[] = {
+      {"C:\\TREE", "App", true},
+      {"C:\\TREE", "app\\DATA\\", true},
+      {"C:\\TREE", "App\\.\\data", true},
+      {"C:\\TREE", "", true},
+      {"C:\\TREELINK", "App\\data", true},  // the root may be reached through a link
+      {"C:\\TREE", "Linked", false},
+      {"C:\\TREE", "Linked\\data", false},
+      {"C:\\TREE", "App\\again", false},
+      {"C:\\TREE", "App\\data\\table.bin", false},
+      {"C:\\TREE", "App\\gone", false},
+      {"C:\\TREE", "App\\..\\App", false},
+      {"B:\\TREE", "App", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reachedWithoutLinks(c.root, c.below), c.reached) << c.root << " " << c.below;
 }
 
 TEST(Files, ReplaceFile) {
