@@ -49,6 +49,7 @@ struct CopyForm {
   bool endLineAfterData = true;  ///< the tracker leaves the cursor after the header
   bool createAfterNotReady = false;  ///< the tracker reports a destination not ready
   bool headerFirst = false;      ///< remover: the header names the file before any failure
+  bool makesFolders = false;     ///< the destination's missing folders are made
   bool sourceSearched = true;    ///< a missing source gives the not-found line (not the group)
   uint8_t sourceMode = platform::openForReadWrite;  ///< how the source is opened
   bool gathered = false;         ///< a move of the open batch: named and erased at its settling
@@ -69,6 +70,7 @@ struct BatchedMove {
   MoveStage stage = MoveStage::toCopy;
   bool readOnly = false;  ///< the source (and its copy) is read-only
   uint8_t sourceAttribute = 0;
+  bool makesFolders = false;  ///< a copy made again makes its folders again
 };
 
 struct MoveBatch {
@@ -337,12 +339,28 @@ uint16_t meetExistingDestination(const Text255& source, const Text255& destinati
   }
   reportAlreadyThere(destination, form.italian);
   if (form.gathered) {
-    addToBatch({source.str(), destination.str(), MoveStage::named, readOnly, attribute});
+    addToBatch({source.str(), destination.str(), MoveStage::named, readOnly, attribute, form.makesFolders});
     copyStatus = copyDone;
     return copyStatus;
   }
   // Its name may not be on the disk yet, if the run that made it was stopped.
   return endMove(source, destination, move, readOnly, attribute);
+}
+
+/// Makes the folders of the destination's path that are missing, from the
+/// top down: 0, or the code of a folder that could not be made. One that is
+/// there already refuses with 5, like a file in its place, which the open of
+/// the destination then finds.
+uint16_t makeFoldersOf(const Text255& destination) {
+  std::string_view path = destination.view();
+  const std::size_t root = path.find_first_of("\\/");
+  if (root == std::string_view::npos) return 0;
+  for (std::size_t end = path.find_first_of("\\/", root + 1); end != std::string_view::npos;
+       end = path.find_first_of("\\/", end + 1)) {
+    const uint16_t error = platform::dosMakeDirectory(path.substr(0, end));
+    if (error != 0 && error != platform::errAccessDenied) return error;
+  }
+  return 0;
 }
 
 /// Makes the scratch copy of the destination in slot 2, erasing one that a
@@ -400,6 +418,10 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   // what a copy needs; a missing folder, a drive not ready or a directory
   // fail as the create would.
   error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
+  if (error == platform::errPathNotFound && form.makesFolders) {
+    error = makeFoldersOf(destination);
+    if (error == 0) error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
+  }
   if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
   if (error == platform::errFileNotFound) {
     error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
@@ -467,7 +489,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   }
 
   if (form.gathered) {
-    addToBatch({source.str(), destination.str(), MoveStage::copied, readOnly, attribute});
+    addToBatch({source.str(), destination.str(), MoveStage::copied, readOnly, attribute, form.makesFolders});
     batch.bytes += copied;
   } else if (nameCopy(source, destination, move, readOnly, attribute, form) != copyDone) {
     return copyStatus;
@@ -523,8 +545,9 @@ void forgetBatchCopies() {
 }  // namespace
 
 uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
-                  const Text255& language, bool report) {
+                  const Text255& language, bool report, bool makeFolders) {
   CopyForm form = removerForm(isItalian(language), report);
+  form.makesFolders = makeFolders;
   form.gathered = move && batch.open;
   if (form.gathered) {
     batch.italian = form.italian;
@@ -596,6 +619,7 @@ uint16_t settleMoveBatch() {
   for (std::size_t i = 0; i < again.size(); ++i) {
     CopyForm form = removerForm(batch.italian, batch.report);
     form.gathered = true;
+    form.makesFolders = again[i].makesFolders;
     copyStatus = copyDone;
     if (copyOne(Text255(again[i].source), Text255(again[i].destination), true, form) != copyDone) {
       for (std::size_t k = i; k < again.size(); ++k) addToBatch(std::move(again[k]));

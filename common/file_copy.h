@@ -40,10 +40,13 @@ extern uint16_t copyStatus;
 /// and the header line ("Moving file ...") comes before any failure past the
 /// source's open, so that the caller's error text follows the file's name. The
 /// source is opened for reading only; a move gives the copy the source's
-/// read-only bit and clears it on the source to erase it. A source not found
-/// leaves copyStatus as it was. Returns copyStatus.
+/// read-only bit and clears it on the source to erase it. With makeFolders,
+/// the folders of the destination's path that are missing are made
+/// (A:\VENDOR\APP\ for A:\VENDOR\APP\APP.EXE), also by a settling that
+/// makes the copy again; without, a missing one fails the copy with 3. A
+/// source not found leaves copyStatus as it was. Returns copyStatus.
 uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
-                  const Text255& language, bool report);
+                  const Text255& language, bool report, bool makeFolders = false);
 
 /// Tracker form: always reports, no progress bar; result is 0 on entry and
 /// becomes 255 only when the copy completed. A failed write deletes the partial

@@ -404,6 +404,35 @@ TEST_F(FileCopyTest, ClearCopyScratchErasesOnlyScratchCopies) {
   EXPECT_TRUE(screenLines().empty());
 }
 
+// The remover's moves of a tree's files go into folders of the diskette
+// that are made as needed; the other copies only into folders that are there.
+TEST_F(FileCopyTest, TheRemoverMakesTheDestinationsFolders) {
+  EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\Vendor\\App\\data\\X.TXT", true, "english", false, true), 255);
+  EXPECT_EQ(pc.read("A:\\Vendor\\App\\data\\X.TXT"), "ten bytes!");
+  EXPECT_FALSE(pc.exists("C:\\SRC\\X.TXT"));
+  EXPECT_EQ(copyFile("C:\\SRC\\BIG.DAT", "a:\\VENDOR\\app\\BIG.DAT", true, "english", false, true), 255)
+      << "the folders there, in another letter case";
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"Vendor"});
+  EXPECT_TRUE(pc.exists("A:\\Vendor\\App\\BIG.DAT"));
+
+  // A file in the way of a folder: the path is not found, and nothing moves.
+  pc.write("C:\\SRC\\Y.TXT", "y");
+  pc.write("A:\\FILE", "in the way");
+  platform::resetConsoleForTests();
+  EXPECT_EQ(copyFile("C:\\SRC\\Y.TXT", "A:\\FILE\\SUB\\Y.TXT", true, "english", false, true), 3);
+  EXPECT_EQ(screenLines(), std::vector<std::string>{"Moving file C:\\SRC\\Y.TXT:"});
+  EXPECT_EQ(pc.read("A:\\FILE"), "in the way");
+  EXPECT_TRUE(pc.exists("C:\\SRC\\Y.TXT"));
+
+  EXPECT_EQ(copyFile("C:\\SRC\\Y.TXT", "A:\\NEW\\Y.TXT", true, "english", false), 3);
+  resetProgramState(Program::tracker);
+  uint16_t result = 0;
+  copyFile("C:\\SRC\\Y.TXT", "A:\\NEW\\Y.TXT", false, "english", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(copyStatus, 3);
+  EXPECT_FALSE(pc.exists("A:\\NEW"));
+}
+
 /// The moves of a batch: each copied under its scratch name, none named and
 /// no source erased until the batch settles.
 class MoveBatchTest : public FileCopyTest {
@@ -482,6 +511,24 @@ TEST_F(MoveBatchTest, ASecondMoveToTheSameNameMeetsTheFirst) {
   EXPECT_EQ(pc.read("A:\\ONE.DLL"), "ONE.DLL");
   EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
   EXPECT_EQ(pc.read("C:\\OTHER\\ONE.DLL"), "another ONE");
+}
+
+// A copy made again by a settling (after a diskette was changed, say) finds
+// its folders made again too.
+TEST_F(MoveBatchTest, ACopyMadeAgainMakesItsFoldersAgain) {
+  EXPECT_EQ(copyFile("C:\\SRC\\ONE.DLL", "A:\\Vendor\\App\\ONE.DLL", true, "english", false, true), 255);
+  EXPECT_EQ(copyFile("C:\\SRC\\TWO.DLL", "A:\\Vendor\\App\\TWO.DLL", true, "english", false, true), 255);
+  // The other diskette already holds a file named as one of those.
+  platform::removeTestFolder(pc.hostOf('A'));
+  std::filesystem::create_directory(pc.hostOf('A'));
+  pc.write("A:\\Vendor\\App\\TWO.DLL", "the other diskette's own");
+  EXPECT_EQ(settleMoveBatch(), 254);
+  std::filesystem::remove_all(pc.hostPath("A:\\Vendor"));
+  EXPECT_EQ(settleMoveBatch(), 255);
+  EXPECT_EQ(pc.read("A:\\Vendor\\App\\ONE.DLL"), "ONE.DLL");
+  EXPECT_EQ(pc.read("A:\\Vendor\\App\\TWO.DLL"), "TWO.DLL");
+  EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
+  EXPECT_FALSE(pc.exists("C:\\SRC\\TWO.DLL"));
 }
 
 class CopyGroupTest : public FileCopyTest {
