@@ -1,7 +1,8 @@
 // The added-files list of the chosen installation. The lists come from the
 // tracker's second run: for every watched directory, saveDir\listName.sss
-// (sss the suffix of n + 2) holds one added name a line. The saved copies of
-// the configuration files are saveDir\name.sss for the installation's three
+// (sss the suffix of n + 2) holds one added name a line (a watched tree's
+// list, its paths below it: tree_list.h). The saved copies of the
+// configuration files are saveDir\name.sss for the installation's three
 // suffixes.
 #include "remover/added_files.h"
 
@@ -23,6 +24,7 @@
 #include "remover/removal.h"
 #include "remover/run_remover.h"
 #include "remover/state.h"
+#include "remover/tree_list.h"
 
 namespace remover {
 
@@ -30,19 +32,8 @@ namespace {
 
 using common::config;
 
-Text255 refusedField() {
-  return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
-}
-
-/// The information field of an entry found by the lookup.
-Text255 foundField(const FoundEntry& found) {
-  // Any directory, whatever its other attributes: it cannot be moved as a file.
-  if (found.attribute & platform::attrDirectory) return "(dir)";
-  return conkit::groupThousands(found.size, 10) + " bytes";
-}
-
-/// The entries of one list file, listed (and in remove mode handled) in
-/// file order. False when the user stopped the removal.
+/// The entries of a plain directory's list file, listed (and in remove mode
+/// handled) in file order. False when the user stopped the removal.
 bool scanListFile(const Text255& listPath, const Text255& directory, bool removeMode) {
   DirectoryEntries entries;
   readDirectoryEntries(directory, entries);
@@ -62,19 +53,12 @@ bool scanListFile(const Text255& listPath, const Text255& directory, bool remove
       continue;
     }
     if (removeMode) {
-      if (found.attribute & platform::attrDirectory) {
-        if (!settleMoves()) {
-          platform::closeText(file);
-          return false;
-        }
-        showDirectoryNotice(fullPath);
-      } else {
-        if (!moveToDiskette(fullPath, "a:\\" + entry)) {
-          platform::closeText(file);
-          return false;
-        }
-        forgetEntry(entries, entry);
+      const bool isDirectory = found.attribute & platform::attrDirectory;
+      if (!removeFoundEntry(fullPath, entry, isDirectory, false)) {
+        platform::closeText(file);
+        return false;
       }
+      if (!isDirectory) forgetEntry(entries, entry);
     }
     totalBytes += found.size;
     conkit::appendLine(entryLine(fullPath, foundField(found)), false);
@@ -112,7 +96,8 @@ void scanAll(bool removeMode) {
     const common::DirList& pair = config.dirLists[i];
     const Text255 listPath = config.saveDir + "\\" + pair.listName + "." + suffixText;
     if (!common::entryExists(listPath)) continue;
-    if (!scanListFile(listPath, pair.directory, removeMode)) {
+    if (!(pair.tree ? scanTreeListFile(listPath, pair.directory, removeMode)
+                    : scanListFile(listPath, pair.directory, removeMode))) {
       userStopped = true;
       return;
     }
@@ -141,6 +126,16 @@ void scanAll(bool removeMode) {
 }
 
 }  // namespace
+
+Text255 refusedField() {
+  return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
+}
+
+Text255 foundField(const FoundEntry& found) {
+  // Any directory, whatever its other attributes: it cannot be moved as a file.
+  if (found.attribute & platform::attrDirectory) return "(dir)";
+  return conkit::groupThousands(found.size, 10) + " bytes";
+}
 
 void scanInstallation() {
   const bool removeMode = removeRequested;

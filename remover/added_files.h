@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "conkit/text255.h"
+#include "remover/entry_lookup.h"
 
 namespace remover {
 
@@ -24,6 +25,13 @@ void scanInstallation();
 /// The entry line: the path column (cut before its first space, shortened in
 /// the middle when longer, padded to 30) and the information field.
 Text255 entryLine(const Text255& fullPath, const Text255& info);
+
+/// The information field of an entry that leaves its directory: refused.
+Text255 refusedField();
+
+/// The information field of an entry that exists: "(dir)" for a directory,
+/// its size otherwise.
+Text255 foundField(const FoundEntry& found);
 
 /// The characters before the first space (all of them without one).
 Text255 cutAtSpace(const Text255& text);

@@ -5,13 +5,11 @@
 
 #include "platform/cp437.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos_errors.h"
 
 namespace remover {
 
 namespace {
-
-/// The longest pattern a search takes whole.
-constexpr std::size_t patternLimit = 79;
 
 std::string upperName(std::string_view name) {
   std::string upper(name);
@@ -28,20 +26,27 @@ bool isPlainName(std::string_view entry) {
 
 }  // namespace
 
-void readDirectoryEntries(const Text255& directory, DirectoryEntries& entries) {
+bool readDirectoryEntries(const Text255& directory, DirectoryEntries& entries) {
   entries.directory = directory;
   entries.byName.clear();
+  // A pattern cut at the length of a text would name another folder.
   const Text255 pattern = directory + "\\*.*";
-  entries.indexed = pattern.length() <= patternLimit && directory.length() + 4 == pattern.length();
-  if (!entries.indexed) return;
+  entries.indexed = directory.length() + 4 == pattern.length();
   platform::SearchRecord record;
-  if (platform::findFirstFile(pattern, platform::attrAnyEntry, record) != 0) return;
+  if (!entries.indexed) {
+    return platform::findFirstFile(directory, platform::attrAnyEntry, record) == 0 &&
+           (record.attribute & platform::attrDirectory);
+  }
+  // A folder always holds "." and ".."; a drive's root may hold nothing at all.
+  const uint16_t code = platform::findFirstFile(pattern, platform::attrAnyEntry, record);
+  if (code != 0) return code == platform::errFileNotFound || code == platform::errNoMoreFiles;
   entries.byName.reserve(record.pending.size());
   do {
     if (record.name == "." || record.name == "..") continue;
     // The search gives names in its order: the first of two that fold alike wins.
     entries.byName.try_emplace(upperName(record.name), FoundEntry{true, record.attribute, record.size});
   } while (platform::findNextFile(record) == 0);
+  return true;
 }
 
 FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry) {

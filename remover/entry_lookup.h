@@ -30,7 +30,8 @@ struct DirectoryEntries {
 
 /// Reads the directory (mask 3Fh, as a search finds its entries). A
 /// directory that a search pattern cannot name whole is not read ahead.
-void readDirectoryEntries(const Text255& directory, DirectoryEntries& entries);
+/// False when it was read and found missing (or no directory).
+bool readDirectoryEntries(const Text255& directory, DirectoryEntries& entries);
 
 /// The entry `directory` + "\" + entry, as findFirstFile with the mask 3Fh
 /// would find it (the first of two names that differ only in letter case).

@@ -36,8 +36,36 @@ TEST(EntryLookup, FindsWhatASearchOfThePathFinds) {
 TEST(EntryLookup, AMissingDirectoryHasNoEntries) {
   StepTestPc pc;
   DirectoryEntries entries;
-  readDirectoryEntries("C:\\NOWHERE", entries);
+  EXPECT_FALSE(readDirectoryEntries("C:\\NOWHERE", entries));
   EXPECT_FALSE(lookUpEntry(entries, "ANY.TXT").exists);
+}
+
+// A folder deep in a tree is read once too, whatever the length of its path.
+TEST(EntryLookup, TellsWhetherTheFolderIsThere) {
+  StepTestPc pc;
+  const std::string deep = "C:\\Program Files\\" + std::string(60, 'v') + "\\Application\\data";
+  pc.pc.write(deep + "\\TABLE.BIN", "table");
+  pc.pc.makeFolder("C:\\EMPTY");
+  pc.pc.write("C:\\A FILE", "x");
+  struct Case {
+    std::string folder;
+    bool there;
+    bool indexed;
+  } cases[] = {
+      {deep, true, true},
+      {"C:\\EMPTY", true, true},
+      {"C:\\NOWHERE", false, true},
+      {"C:\\A FILE", false, true},
+      {"C:\\" + std::string(252, 'x'), false, false},
+  };
+  for (const Case& c : cases) {
+    DirectoryEntries entries;
+    EXPECT_EQ(readDirectoryEntries(c.folder, entries), c.there) << c.folder;
+    EXPECT_EQ(entries.indexed, c.indexed) << c.folder;
+  }
+  DirectoryEntries entries;
+  readDirectoryEntries(deep, entries);
+  EXPECT_EQ(lookUpEntry(entries, "table.bin").size, 5u);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // by the list scan in remove mode, entry by entry as the list is built, and
 // gathered in batches: a file's source goes only once its copy on A: is
 // whole, named and on the diskette, and every batch is settled before the
-// user is asked anything and before the lists are erased. A stop therefore
-// leaves a clear state: what was handled is on A:, the rest is in place, and
-// the register still holds the installation.
+// user is asked anything, before the folders of a tree are erased and before
+// the lists are erased. A stop therefore leaves a clear state: what was
+// handled is on A:, the rest is in place, and the register still holds the
+// installation.
 #include "remover/removal.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/colours.h"
 #include "common/entry_exists.h"
@@ -15,6 +18,7 @@
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/files.h"
@@ -34,6 +38,22 @@ using common::config;
 
 /// Where the removal puts what it moves.
 const Text255 diskette = "a:\\";
+
+/// The folders of A: that this removal has cleared of scratch copies, in
+/// upper case with their backslash at the end.
+std::unordered_set<std::string> clearedFolders;
+
+/// The first time this removal moves a file into a folder of A:, the scratch
+/// copies a removal cut short left there go. Never again in the same
+/// removal: the batch's own scratch copies may be there by then.
+void clearFolderOnce(const Text255& destination) {
+  std::string_view path = destination.view();
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos) return;
+  std::string folder(path.substr(0, slash + 1));
+  for (char& c : folder) c = conkit::upperAscii(c);
+  if (clearedFolders.insert(folder).second) common::clearCopyScratch(Text255(path.substr(0, slash + 1)));
+}
 
 Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
   return config.saveDir + "\\" + pair.listName + "." + suffix;
@@ -58,17 +78,19 @@ bool goOnAfterFailure(uint16_t status) {
 }  // namespace
 
 void startMoves() {
-  common::clearCopyScratch(diskette);
+  clearedFolders.clear();
+  clearFolderOnce(diskette);
   common::openMoveBatch();
 }
 
-bool moveToDiskette(const Text255& source, const Text255& destination) {
+bool moveToDiskette(const Text255& source, const Text255& destination, bool makeFolders) {
+  clearFolderOnce(destination);
   for (;;) {
     platform::setForeground(common::colourYellow);
     // A source gone since the list was read has nothing left to move: copyFile
     // says so and leaves the status as it finds it.
     common::copyStatus = common::copyDone;
-    const uint16_t status = common::copyFile(source, destination, true, config.language, false);
+    const uint16_t status = common::copyFile(source, destination, true, config.language, false, makeFolders);
     if (status == common::copyDone) return !common::moveBatchFull() || settleMoves();
     // The question waits with every move before this one done.
     if (!settleMoves() || !goOnAfterFailure(status)) return false;
@@ -94,6 +116,13 @@ void showDirectoryNotice(const Text255& path) {
     platform::writeLine(common::catalogueText(line));
   platform::writeLine();
   readAnswerKey();
+}
+
+bool removeFoundEntry(const Text255& fullPath, const Text255& entry, bool isDirectory, bool makeFolders) {
+  if (!isDirectory) return moveToDiskette(fullPath, diskette + entry, makeFolders);
+  if (!settleMoves()) return false;
+  showDirectoryNotice(fullPath);
+  return true;
 }
 
 void eraseListFiles() {

@@ -1,6 +1,7 @@
 // The removal of an installation to drive A: (nothing is deleted outright:
-// every added file and saved copy goes to the root of the diskette), and the
-// forgetting of an installation, which moves nothing.
+// every added file and saved copy goes to the diskette, a file of a watched
+// tree into the same folders there), and the forgetting of an installation,
+// which moves nothing.
 #pragma once
 
 #include "conkit/text255.h"
@@ -14,13 +15,16 @@ using conkit::Text255;
 /// (common/file_copy.h).
 void startMoves();
 
-/// Moves the file to the destination on A:: its copy is made at once, and
-/// its source goes when the batch settles (at the latest when it is full).
+/// Moves the file to the destination on A: (with makeFolders, into folders
+/// made as needed; without, a missing folder fails the move): its copy is
+/// made at once, and its source goes when the batch settles (at the latest
+/// when it is full). The first move of a removal into a folder of A: erases
+/// the scratch copies a removal cut short left there.
 /// After a failure the moves before it are settled first, then its error
 /// text is shown (for a full diskette a hint too) and the user asked whether
 /// to go on: any key tries the same move again, Esc stops. False when the
 /// user stopped (userStopped is then set).
-bool moveToDiskette(const Text255& source, const Text255& destination);
+bool moveToDiskette(const Text255& source, const Text255& destination, bool makeFolders = false);
 
 /// Settles the moves made so far: their copies whole, named and on the
 /// diskette, then their sources erased. A failure is shown and asked about
@@ -36,6 +40,12 @@ void endMoves();
 /// Tells the user about an added directory, which is not moved, and waits
 /// for a key.
 void showDirectoryNotice(const Text255& path);
+
+/// Removes an entry of a list that exists: a directory stays, and is told
+/// about once the moves before it are settled; a file is moved to "a:\" +
+/// entry (as moveToDiskette with makeFolders). False when the user stopped
+/// the removal.
+bool removeFoundEntry(const Text255& fullPath, const Text255& entry, bool isDirectory, bool makeFolders);
 
 /// Erases the list files of the current suffix that exist; a failure stays
 /// pending and is reported by the next output.
