@@ -60,6 +60,28 @@ TEST(Removal, AFailedMoveWaitsWithTheMovesBeforeItDone) {
   platform::setVerifyFlag(false);
 }
 
+// A removal cut short may leave scratch copies in the folders of A: that a
+// tree's files go to: the first move of the next removal into such a folder
+// erases them, and folders it does not move into are left as they are.
+TEST(Removal, TheFirstMoveIntoAFolderOfAClearsItsScratchCopies) {
+  StepTestPc pc;
+  pc.pc.write("C:\\PROGS\\Vendor\\App\\app.exe", "app");
+  pc.pc.write("C:\\PROGS\\Vendor\\App\\two.dll", "two");
+  pc.pc.write("A:\\Vendor\\App\\old.dll.~PARTIAL", "left by a removal cut short");
+  pc.pc.write("A:\\Other\\gone.dll.~PARTIAL", "in a folder this removal does not reach");
+  startMoves();
+  EXPECT_TRUE(moveToDiskette("C:\\PROGS\\Vendor\\App\\app.exe", "a:\\Vendor\\App\\app.exe", true));
+  EXPECT_FALSE(pc.pc.exists("A:\\Vendor\\App\\old.dll.~PARTIAL"));
+  EXPECT_TRUE(pc.pc.exists("A:\\Vendor\\App\\app.exe.~PARTIAL")) << "the batch's own copy, not yet named";
+  EXPECT_TRUE(moveToDiskette("C:\\PROGS\\Vendor\\App\\two.dll", "a:\\VENDOR\\APP\\two.dll", true));
+  EXPECT_TRUE(pc.pc.exists("A:\\Vendor\\App\\app.exe.~PARTIAL")) << "a second move there leaves it alone";
+  EXPECT_TRUE(settleMoves());
+  EXPECT_EQ(pc.pc.read("A:\\Vendor\\App\\app.exe"), "app");
+  EXPECT_EQ(pc.pc.read("A:\\Vendor\\App\\two.dll"), "two");
+  EXPECT_TRUE(pc.pc.exists("A:\\Other\\gone.dll.~PARTIAL"));
+  endMoves();
+}
+
 TEST(Removal, ForgettingErasesTheAddedFilesListsWhateverSuffixWasLeft) {
   struct Case {
     const char* answer;
