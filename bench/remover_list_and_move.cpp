@@ -11,17 +11,21 @@
 //         one watched folder, from the key that starts it to the final
 //         prompt, against  cp DIR/* A/ && sync && rm DIR/*  (each copy on the
 //         disk before its source goes, as above)
+//   tree  the removal of T files of one byte each in folders of 20 that the
+//         installation made in a watched tree, the folders erased after
+//         their files, from the key to the final prompt, against
+//         cp -r DIR/* A/ && sync && rm -r DIR/*
 //
 // For each job it builds a PC in a temporary folder with the installed suite
 // and runs the real Ripulo18 headless. Prints both times, their ratio and the
 // remover's peak memory. The move runs once more with Ripulo18 in a terminal
 // (a pseudo-terminal of 80 x 25), where the progress bar goes through ncurses.
 //
-//   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S] [FILES...]
+//   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S] [--tree T] [FILES...]
 //
 // DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite; N to 20000, S to
-// 1024, FILES (the sizes of the job many) to 2000 and 8000; with R > 1 the
-// best of R runs counts, each size's runs alternating with the peer's.
+// 1024, T to 2000, FILES (the sizes of the job many) to 2000 and 8000; with
+// R > 1 the best of R runs counts, each size's runs alternating with the peer's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -43,16 +47,18 @@ namespace {
 using namespace bench;
 
 /// A PC in a temporary folder: prefix/dosdevices/c: -> c and a: -> a (the
-/// same disk), the suite in C:\VELTRANE, the watched folder C:\WATCH, the
-/// savings directory C:\SAVE with a register of one installation.
+/// same disk), the suite in C:\VELTRANE, the watched folder C:\WATCH (a
+/// tree with `tree`), the savings directory C:\SAVE with a register of one
+/// installation.
 struct RemoverPc {
   fs::path root;
 
-  explicit RemoverPc(const fs::path& installed) : root(makeTemporaryFolder("veltrane-bench")) {
+  explicit RemoverPc(const fs::path& installed, bool tree = false) : root(makeTemporaryFolder("veltrane-bench")) {
     makePcFolders(root, installed, "Ripulo18");
     writeFile(program() / "UNINSTAL.INI",
-              "[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[NomiFile]\r\nIni files: 0\r\n"
-              "Watched dirs:   1\r\nC:\\WATCH\r\nWATCH\r\n");
+              std::string("[Lingua]\r\nenglish\r\n[SaveDir]\r\nC:\\SAVE\r\n[NomiFile]\r\nIni files: 0\r\n"
+                          "Watched dirs:   1\r\nC:\\WATCH") +
+                  (tree ? " /S" : "") + "\r\nWATCH\r\n");
     fs::create_directories(watched());
     fs::create_directories(drive() / "SAVE");
     writeFile(drive() / "SAVE" / "NOMEINST.DAT", "1 bench\r\n");
@@ -288,14 +294,57 @@ ManyResult manyOnce(const fs::path& installed, int files) {
   return result;
 }
 
+/// The removal of `files` one-byte files in folders of 20 of a watched tree,
+/// all made by the installation, then the peer on the same files and
+/// folders put back in place.
+ManyResult treeOnce(const fs::path& installed, int files) {
+  RemoverPc pc(installed, true);
+  std::string list;
+  std::vector<std::string> paths;
+  char folder[32], name[32];
+  for (int i = 0; i < files; ++i) {
+    std::snprintf(folder, sizeof folder, "D%05d", i / 20);
+    std::snprintf(name, sizeof name, "F%07d.DLL", i);
+    if (i % 20 == 0) {
+      fs::create_directories(pc.watched() / folder);
+      list += std::string(folder) + "\\\r\n";
+    }
+    writeFile(pc.watched() / folder / name, "x");
+    paths.push_back(std::string(folder) + "/" + name);
+    list += std::string(folder) + "\\" + name + "\r\n";
+  }
+  writeFile(pc.list(), list);
+  sync();
+
+  ManyResult result;
+  std::string prompt;
+  result.remover = headlessRemoval(pc, prompt, result.peakKiB);
+  for (const std::string& moved : paths)
+    if (!fs::exists(pc.diskette() / moved)) fail("the files were not all moved:\n" + prompt);
+  if (!fs::is_empty(pc.watched())) fail("the installation's folders were not all erased:\n" + prompt);
+
+  fs::remove_all(pc.diskette());
+  fs::create_directory(pc.diskette());
+  for (int i = 0; i < files; i += 20) {
+    std::snprintf(folder, sizeof folder, "D%05d", i / 20);
+    fs::create_directories(pc.watched() / folder);
+  }
+  for (const std::string& moved : paths) writeFile(pc.watched() / moved, "x");
+  sync();
+  result.peer = timeShell("cd " + quoted(pc.watched()) + " && cp -r -- * " + quoted(pc.diskette()) +
+                          " && sync && rm -r -- *");
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long entries = 20000;
   long mib = 1024;
-  const Options options =
-      startBenchmark("remover_list_and_move", "[--installed DIR] [--repeat R] [--entries N] [--mib S] [FILES...]",
-                     argc, argv, 1, {2000, 8000}, false, {{"--entries", &entries}, {"--mib", &mib}});
+  long treeFiles = 2000;
+  const Options options = startBenchmark(
+      "remover_list_and_move", "[--installed DIR] [--repeat R] [--entries N] [--mib S] [--tree T] [FILES...]", argc,
+      argv, 1, {2000, 8000}, false, {{"--entries", &entries}, {"--mib", &mib}, {"--tree", &treeFiles}});
   const int repeat = options.repeat;
 
   // Every PC is filled from one whole copy of the suite, taken now: a test
@@ -341,5 +390,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (firstRemover == 0) firstRemover = many.remover;
   }
+  ManyResult tree;
+  for (int k = 0; k < repeat; ++k) {
+    ManyResult once = treeOnce(installed, static_cast<int>(treeFiles));
+    if (k == 0 || once.remover < tree.remover) tree.remover = once.remover;
+    if (k == 0 || once.peer < tree.peer) tree.peer = once.peer;
+    tree.peakKiB = std::max(tree.peakKiB, once.peakKiB);
+  }
+  std::printf("move of %ld one-byte files in %ld folders of a tree to A:: remover %.3f s, "
+              "cp -r + sync + rm -r %.3f s, ratio %.2f, peak %.1f MiB\n",
+              treeFiles, (treeFiles + 19) / 20, tree.remover, tree.peer, tree.remover / tree.peer,
+              tree.peakKiB / 1024.0);
   return 0;
 }
