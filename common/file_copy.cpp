@@ -54,7 +54,8 @@ struct CopyForm {
   uint8_t sourceMode = platform::openForReadWrite;  ///< how the source is opened
   bool gathered = false;         ///< a move of the open batch: named and erased at its settling
   uint16_t blockSize = bufferSize;   ///< bytes each read asks for
-  int x0 = 1, y0 = 1;            ///< where the operation started (the bar goes below)
+  int x0 = 1;                    ///< the column where the operation started
+  int barRow = 2;                ///< the row below the header, however many it took
 };
 
 /// How far one move of the open batch has come.
@@ -181,7 +182,7 @@ uint16_t closeKeeping(int last, uint16_t status, const CopyForm& form) {
 }
 
 void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
-  platform::moveCursor(form.x0, form.y0 + 1);
+  platform::moveCursor(form.x0, form.barRow);
   // The truncated share of the size the source had at its open, in whole
   // numbers, so that a copy that is complete shows 100 exactly; a file that
   // grew since shows a figure past 100, which the bar's own range check
@@ -441,6 +442,9 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   if (copyStatus != copyDone) return closeKeeping(1, copyStatus, form);
 
   if (!form.headerFirst) writeHeader(source, move, form);
+  // A long path wraps the header onto a second row; a header on the
+  // window's last row scrolls it. The bar goes where the header ended.
+  form.barRow = platform::cursorRow();
 
   const Text255 scratch = scratchOf(destination);
   uint32_t copied = 0;
@@ -509,7 +513,6 @@ CopyForm removerForm(bool italian, bool report) {
   form.sourceMode = platform::openForReading;
   form.blockSize = removerBufferSize;
   form.x0 = platform::cursorColumn();
-  form.y0 = platform::cursorRow();
   return form;
 }
 

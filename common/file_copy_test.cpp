@@ -126,6 +126,17 @@ TEST_F(FileCopyTest, BarStaysBelowTheHeaderOnTheWindowsLastRow) {
   EXPECT_EQ(platform::cursorRow(), 5);
 }
 
+// A path longer than the window is wide wraps the header: the bar goes
+// below all of it, and the path is seen whole.
+TEST_F(FileCopyTest, BarGoesBelowAHeaderThatWraps) {
+  pc.write("C:\\SRC\\Vendor\\App\\data\\table.bin", "table");
+  platform::setWindow(11, 6, 50, 12);
+  copyFile("C:\\SRC\\Vendor\\App\\data\\table.bin", "A:\\table.bin", true, "english", false);
+  EXPECT_EQ(platform::screenRowText(6), std::string(10, ' ') + "Moving file C:\\SRC\\Vendor\\App\\data\\table");
+  EXPECT_EQ(platform::screenRowText(7), std::string(10, ' ') + ".bin:");
+  EXPECT_EQ(platform::screenRowText(8), std::string(10, ' ') + fullBar);
+}
+
 // The bar of a complete copy is full and says 100%, whatever the size (7,
 // 55 and 109 bytes are sizes whose share, taken in floating point, falls
 // short of 100).
