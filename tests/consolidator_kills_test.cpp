@@ -1,6 +1,6 @@
 // TIDY! killed at every file step of a transfer of three installations (each
 // rename, unlink, write, openat, fsync and close, one call after the other,
-// from its start): whatever the moment, the source is as it was, the
+// from its first call on the PC): whatever the moment, the source is as it was, the
 // destination's own file is untouched, its register lists only installations
 // whose files are all there whole, no file there is a cut copy under its own
 // name, and the next TIDY! into the same destination copies the rest as if
@@ -77,6 +77,8 @@ TEST(ConsolidatorKills, AKillAtAnyFileStepLeavesOnlyWholeInstallationsAndTheNext
   work.program = "TIDY!";
   work.arguments = {backupDir};
   work.keys = "<Enter>";
+  work.markerCalls = "newfstatat,openat";
+  work.begins = callOnThePc;
   const Files source = filesIn(KillPc(), saveDir);
   const int kills = killAtEveryStep<KillPc>(work, fileStepKinds, [&](KillPc& pc, const Kill&) {
     EXPECT_EQ(filesIn(pc, saveDir), source) << "the source is only read";

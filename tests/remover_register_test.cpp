@@ -102,7 +102,7 @@ TEST(RemoverRegister, AKillAtAnyCallOfTheLastLinesRemovalLeavesTheRegisterWholeO
   kinds.push_back({"read", "read"});
   Work work;
   work.makePc = [] {
-    auto pc = std::make_unique<Pc>();
+    auto pc = std::make_shared<Pc>();
     recordOnlyOne(*pc);
     return pc;
   };

@@ -1,6 +1,6 @@
 // VELTRANE killed at every file step of its two runs, one call after the
-// other (each rename, unlink, write, openat, fsync and close, counted once
-// under strace): whatever the moment, UNINSTAL.INI is the old file or the
+// other (each rename, unlink, write, openat, fsync and close from its first
+// call on the PC to its end, counted once under strace): whatever the moment, UNINSTAL.INI is the old file or the
 // new, the register holds its old line and at most the new one, once and
 // whole, an installation in the register has its record whole, the watched
 // folders are as the installation left them, and the next start goes on. It
@@ -140,6 +140,8 @@ class TrackerKills : public ::testing::TestWithParam<CallKind> {
     Work work;
     work.program = "VELTRANE";
     work.keys = keys;
+    work.markerCalls = "newfstatat,openat";
+    work.begins = callOnThePc;
     const int kills = killAtEveryStep<ThePc>(work, {GetParam()}, [&](ThePc& pc, const Kill&) {
       expectConfigurationAndRegisterWhole(pc, watched, recorded);
       expectOnlyTheKilledRunsFiles(pc);

@@ -55,8 +55,10 @@ bool straceTraces() {
   return access(strace, X_OK) == 0 && std::system("/usr/bin/strace -o /dev/null /bin/true >/dev/null 2>&1") == 0;
 }
 
+bool callOnThePc(const std::string& traceLine) { return traceLine.find("/drive_c/") != std::string::npos; }
+
 std::map<std::string, CallRange> countCalls(const Work& work, const std::vector<CallKind>& kinds) {
-  const std::unique_ptr<Pc> pc = work.makePc();
+  const std::shared_ptr<Pc> pc = work.makePc();
   const std::string trace = pc->root + "/calls.trace";
   std::string traced = work.markerCalls;
   for (const CallKind& kind : kinds) traced += std::string(traced.empty() ? "" : ",") + kind.calls;
@@ -97,7 +99,7 @@ int killAtEveryStep(const Work& work, const std::vector<CallKind>& kinds,
       for (int n = range.first; n <= range.last; ++n) {
         SCOPED_TRACE(work.program + " killed at " + call + " " + std::to_string(n) + " (its work makes " +
                      std::to_string(range.first) + " to " + std::to_string(range.last) + ")");
-        const std::unique_ptr<Pc> pc = work.makePc();
+        const std::shared_ptr<Pc> pc = work.makePc();
         Kill kill{call, n, runKilledAt(*pc, work, call, n)};
         ++kills;
         EXPECT_EQ(kill.run.exitStatus, -1) << "the run ended before the kill: " << kill.run.last().text();

@@ -32,7 +32,7 @@ bool straceTraces();
 /// The work: the state it starts from and the run that does it.
 struct Work {
   /// A fresh PC in the state the work starts from.
-  std::function<std::unique_ptr<Pc>()> makePc;
+  std::function<std::shared_ptr<Pc>()> makePc;
   std::string program;  ///< in C:\VELTRANE: "VELTRANE", "Ripulo18", "TIDY!"
   std::vector<std::string> arguments;
   std::string keys;  ///< the whole input
@@ -46,6 +46,11 @@ struct Work {
   /// ("read": the key reads, `read(0, "Y", 1)`).
   std::string markerCalls;
 };
+
+/// For Work::begins, with markerCalls "newfstatat,openat": the program's own
+/// file steps begin with its first call on a path of the PC, after those of
+/// the dynamic loader and of a sanitizer's runtime, which are not its own.
+bool callOnThePc(const std::string& traceLine);
 
 /// Where the work's calls of one name lie among the run's: the numbers
 /// (from 1, as strace's inject counts each name on its own) of its first and
@@ -84,7 +89,7 @@ int killAtEveryStep(const Work& work, const std::vector<CallKind>& kinds,
 template <class ThePc>
 int killAtEveryStep(Work work, const std::vector<CallKind>& kinds,
                     const std::function<void(ThePc& pc, const Kill& kill)>& check) {
-  work.makePc = [] { return std::unique_ptr<Pc>(new ThePc()); };
+  work.makePc = [] { return std::shared_ptr<Pc>(std::make_shared<ThePc>()); };
   return killAtEveryStep(work, kinds,
                          [&check](Pc& pc, const Kill& kill) { check(static_cast<ThePc&>(pc), kill); });
 }
