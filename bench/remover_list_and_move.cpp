@@ -336,6 +336,20 @@ ManyResult treeOnce(const fs::path& installed, int files) {
   return result;
 }
 
+/// The best of `repeat` runs of a removal job: the shortest time of each
+/// side, the largest peak.
+template <typename Job>
+ManyResult bestOf(int repeat, Job once) {
+  ManyResult best;
+  for (int k = 0; k < repeat; ++k) {
+    const ManyResult run = once();
+    if (k == 0 || run.remover < best.remover) best.remover = run.remover;
+    if (k == 0 || run.peer < best.peer) best.peer = run.peer;
+    best.peakKiB = std::max(best.peakKiB, run.peakKiB);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,13 +390,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   double firstRemover = 0;
   for (int files : options.sizes) {
-    ManyResult many;
-    for (int k = 0; k < repeat; ++k) {
-      ManyResult once = manyOnce(installed, files);
-      if (k == 0 || once.remover < many.remover) many.remover = once.remover;
-      if (k == 0 || once.peer < many.peer) many.peer = once.peer;
-      many.peakKiB = std::max(many.peakKiB, once.peakKiB);
-    }
+    const ManyResult many = bestOf(repeat, [&] { return manyOnce(installed, files); });
     std::printf("move of %d one-byte files to A:: remover %.3f s, cp + sync + rm %.3f s, ratio %.2f, peak %.1f MiB",
                 files, many.remover, many.peer, many.remover / many.peer, many.peakKiB / 1024.0);
     if (firstRemover > 0) std::printf(", %.2f times the first size", many.remover / firstRemover);
@@ -390,13 +398,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (firstRemover == 0) firstRemover = many.remover;
   }
-  ManyResult tree;
-  for (int k = 0; k < repeat; ++k) {
-    ManyResult once = treeOnce(installed, static_cast<int>(treeFiles));
-    if (k == 0 || once.remover < tree.remover) tree.remover = once.remover;
-    if (k == 0 || once.peer < tree.peer) tree.peer = once.peer;
-    tree.peakKiB = std::max(tree.peakKiB, once.peakKiB);
-  }
+  const ManyResult tree = bestOf(repeat, [&] { return treeOnce(installed, static_cast<int>(treeFiles)); });
   std::printf("move of %ld one-byte files in %ld folders of a tree to A:: remover %.3f s, "
               "cp -r + sync + rm -r %.3f s, ratio %.2f, peak %.1f MiB\n",
               treeFiles, (treeFiles + 19) / 20, tree.remover, tree.peer, tree.remover / tree.peer,

@@ -47,21 +47,10 @@ bool scanListFile(const Text255& listPath, const Text255& directory, bool remove
       conkit::appendLine(entryLine(fullPath, refusedField()), false);
       continue;
     }
-    const FoundEntry found = lookUpEntry(entries, entry);
-    if (!found.exists) {
-      conkit::appendLine(entryLine(fullPath, " (del)"), false);
-      continue;
+    if (!scanEntry(entries, entry, entry, fullPath, removeMode, false)) {
+      platform::closeText(file);
+      return false;
     }
-    if (removeMode) {
-      const bool isDirectory = found.attribute & platform::attrDirectory;
-      if (!removeFoundEntry(fullPath, entry, isDirectory, false)) {
-        platform::closeText(file);
-        return false;
-      }
-      if (!isDirectory) forgetEntry(entries, entry);
-    }
-    totalBytes += found.size;
-    conkit::appendLine(entryLine(fullPath, foundField(found)), false);
   } while (!platform::atEnd(file));
   platform::closeText(file);
   return true;
@@ -135,6 +124,24 @@ Text255 foundField(const FoundEntry& found) {
   // Any directory, whatever its other attributes: it cannot be moved as a file.
   if (found.attribute & platform::attrDirectory) return "(dir)";
   return conkit::groupThousands(found.size, 10) + " bytes";
+}
+
+bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& entry, const Text255& fullPath,
+               bool removeMode, bool tree) {
+  const FoundEntry found = lookUpEntry(entries, name);
+  if (!found.exists) {
+    conkit::appendLine(tree ? treeEntryLine(fullPath, " (del)") : entryLine(fullPath, " (del)"), false);
+    return true;
+  }
+  if (removeMode) {
+    const bool isDirectory = found.attribute & platform::attrDirectory;
+    if (!removeFoundEntry(fullPath, entry, isDirectory, tree)) return false;
+    if (!isDirectory) forgetEntry(entries, name);
+  }
+  totalBytes += found.size;
+  const Text255 info = foundField(found);
+  conkit::appendLine(tree ? treeEntryLine(fullPath, info) : entryLine(fullPath, info), false);
+  return true;
 }
 
 void scanInstallation() {

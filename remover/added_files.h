@@ -26,6 +26,14 @@ void scanInstallation();
 /// the middle when longer, padded to 30) and the information field.
 Text255 entryLine(const Text255& fullPath, const Text255& info);
 
+/// Lists one entry of a list file, `name` in its folder as `entries` read
+/// it: " (del)" when it is gone; otherwise, in remove mode, removes it first
+/// (removeFoundEntry; a tree's file into folders made as needed on A:), then
+/// adds its size to the total. `tree` picks the layout of its line
+/// (treeEntryLine, else entryLine). False when the user stopped the removal.
+bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& entry, const Text255& fullPath,
+               bool removeMode, bool tree);
+
 /// The information field of an entry that leaves its directory: refused.
 Text255 refusedField();
 

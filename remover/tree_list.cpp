@@ -19,7 +19,6 @@
 #include "remover/added_folders.h"
 #include "remover/entry_lookup.h"
 #include "remover/removal.h"
-#include "remover/state.h"
 
 namespace remover {
 
@@ -93,21 +92,10 @@ bool scanTreeListFile(const Text255& listPath, const Text255& directory, bool re
                          false);
       continue;
     }
-    const FoundEntry found = lookUpEntry(current.entries, name);
-    if (!found.exists) {
-      conkit::appendLine(treeEntryLine(fullPath, " (del)"), false);
-      continue;
+    if (!scanEntry(current.entries, name, entry, fullPath, removeMode, true)) {
+      platform::closeText(file);
+      return false;
     }
-    if (removeMode) {
-      const bool isDirectory = found.attribute & platform::attrDirectory;
-      if (!removeFoundEntry(fullPath, entry, isDirectory, true)) {
-        platform::closeText(file);
-        return false;
-      }
-      if (!isDirectory) forgetEntry(current.entries, name);
-    }
-    totalBytes += found.size;
-    conkit::appendLine(treeEntryLine(fullPath, foundField(found)), false);
   } while (!platform::atEnd(file));
   platform::closeText(file);
 
