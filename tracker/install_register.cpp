@@ -120,27 +120,29 @@ bool firstNumberOf(const Text255& line, long& number) {
 
 /// Where the new line goes in the register's text (up to any Ctrl-Z): at its
 /// end, unless the last line's number is higher than the new line's; then at
-/// the start of the first line whose number is.
+/// the start of the first line whose number is. Lines end as the register's
+/// reader ends them (CR LF, a lone CR or a lone LF), so that the last line
+/// here is the one the next run numbers from.
 std::size_t placeOfNewLine(std::string_view text, const Text255& newLine) {
-  long newNumber = 0, lastNumber = 0;
-  std::vector<std::size_t> starts;
-  for (std::size_t start = 0; start < text.size();) {
-    starts.push_back(start);
-    const std::size_t lineEnd = text.find('\n', start);
-    start = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-  }
-  auto lineAt = [&](std::size_t start) {
-    std::string_view line = text.substr(start);
-    line = line.substr(0, line.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return Text255(line);
+  struct Line {
+    std::size_t start;
+    Text255 text;
   };
-  if (starts.empty() || !firstNumberOf(newLine, newNumber) || !firstNumberOf(lineAt(starts.back()), lastNumber) ||
+  std::vector<Line> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back({start, Text255(text.substr(start, end - start))});
+    start = end;
+    if (start < text.size()) start += text.substr(start, 2) == "\r\n" ? 2 : 1;
+  }
+  long newNumber = 0, lastNumber = 0;
+  if (lines.empty() || !firstNumberOf(newLine, newNumber) || !firstNumberOf(lines.back().text, lastNumber) ||
       lastNumber <= newNumber)
     return text.size();
-  for (std::size_t start : starts) {
+  for (const Line& line : lines) {
     long number = 0;
-    if (firstNumberOf(lineAt(start), number) && number > newNumber) return start;
+    if (firstNumberOf(line.text, number) && number > newNumber) return line.start;
   }
   return text.size();
 }

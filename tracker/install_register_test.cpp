@@ -222,6 +222,10 @@ TEST(InstallRegister, ALineBelowTheLastNumberGoesBeforeTheFirstHigher) {
       {"7 C\r\n1 A\r\n", "7 C\r\n1 A\r\n4 P\r\n"},
       {"7 C\r\nnoise\r\n", "7 C\r\nnoise\r\n4 P\r\n"},
       {"1 A\r\n4 B\r\n", "1 A\r\n4 B\r\n4 P\r\n"},
+      // A lone CR ends a line for the reader, and so here: the last line is
+      // the one after it.
+      {"7 C\r1 A\r\n", "7 C\r1 A\r\n4 P\r\n"},
+      {"1 A\r7 C\r\n", "1 A\r4 P\r\n7 C\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
