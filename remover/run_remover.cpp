@@ -107,13 +107,18 @@ void browseLoop() {
 
 /// The final prompt; returns for another pass, ends the program on quit.
 void finalPrompt() {
-  // The prompt stands on the last row inside the frame, and what the forget
-  // question writes after it scrolls only the frame's inside: a line ended
-  // on the frame's own last row would scroll the frame with it.
-  platform::setWindow(3, 3, 78, screenRows() - 2);
+  // The prompt stands on the row between the banner and the list window, so
+  // that the list window stays whole under it; what follows it (the forget
+  // question, the closing line) is written from that row down, inside the
+  // frame, where a line end never scrolls the frame itself.
+  const int promptRow = bannerRows + 3;
+  const int bottom = screenRows() - 2;
   platform::setForeground(common::colourYellow);
   platform::setBackground(common::colourBlue);
-  platform::moveCursor(2, screenRows() - 4);
+  platform::setWindow(3, promptRow, 78, promptRow);
+  platform::clearWindow();
+  platform::setWindow(3, promptRow, 78, bottom);
+  platform::moveCursor(2, 1);
   platform::writeText(common::catalogueText(msgFinalPrompt));
 
   bool escaped = false;
@@ -125,9 +130,18 @@ void finalPrompt() {
         sameLetter(endKey, againLetter) || escaped)
       break;
   }
-  if (sameLetter(endKey, forgetLetter)) forgetInstallation();
+  // The forget question takes the list window's place under the prompt, and
+  // the closing line after the quit letter has the prompt's row.
+  if (sameLetter(endKey, forgetLetter)) {
+    platform::setWindow(3, promptRow + 1, 78, bottom);
+    platform::clearWindow();
+    forgetInstallation();
+  }
   conkit::freeLines();
   if (sameLetter(endKey, quitLetter) || escaped) {
+    platform::setWindow(3, promptRow, 78, promptRow);
+    platform::clearWindow();
+    platform::setWindow(3, promptRow, 78, bottom);
     platform::setForeground(common::colourLightGrey);
     platform::setBackground(common::colourBlack);
     conkit::showCursor();

@@ -111,13 +111,14 @@ TEST(RemoverRuns, ForgettingAsksFirst) {
 
     int question = result.screenShowing(line(forgetQuestion));
     ASSERT_GE(question, 0) << result.output;
-    EXPECT_GE(result.screenShowing(line(choiceHeading), question + 1), 0) << "a new pass";
+    // The new pass lists the installation again, or finds none once it is
+    // forgotten.
+    const int next = result.screenShowing(line(c.forgotten ? noInstallation : choiceHeading), question + 1);
+    ASSERT_GE(next, 0) << "a new pass\n" << result.output;
+    EXPECT_FALSE(result.screens[next].shows(line(forgetQuestion))) << result.screens[next].text();
     EXPECT_EQ(pc.exists(saved("NOMEINST.DAT")), !c.forgotten);
     EXPECT_EQ(pc.exists(saved("WINDIR.003")), !c.forgotten);
     EXPECT_EQ(pc.exists(saved("SYSDIR.003")), !c.forgotten);
-    if (c.forgotten) {
-      EXPECT_TRUE(result.shows(line(noInstallation))) << "the next pass finds no installation";
-    }
     EXPECT_TRUE(pc.exists(saved("WIN.001"))) << "the saved copies stay";
     EXPECT_TRUE(pc.exists(saved("WIN.003")));
     EXPECT_TRUE(pc.exists("C:\\WINDOWS\\MYAPP.HLP")) << "the added files stay";

@@ -291,13 +291,9 @@ TEST(TerminalStory, FromTheFirstRunToTheRemovalAndTidyInOneTerminal) {
   }
 }
 
-// The final prompt is written on the list window's bottom row, over its
-// frame, and the closing line after the quit letter starts where the prompt
-// ends; on 25 rows and on 50 alike.
+// The final prompt stands clear of the list window's frame, and the closing
+// line after the quit letter has a row of its own; on 25 rows and on 50 alike.
 TEST(RemoverFinalPrompt, StandsClearOfTheListWindowsFrameAndTheClosingLineHasARowOfItsOwn) {
-  GTEST_SKIP() << "a fault of the remover's final prompt (remover/run_remover.cpp, finalPrompt): it is written "
-                  "on the bottom row of the list window, over its frame, and the closing line follows it on the "
-                  "same row";
   for (const char* rows : {"25", "50"}) {
     SCOPED_TRACE(std::string(rows) + " rows");
     Pc pc;
