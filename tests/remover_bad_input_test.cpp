@@ -18,6 +18,16 @@ namespace {
 /// The keys that look at the first installation's list and quit.
 std::string browseKeys() { return chooseKeys() + "<PgDn><PgDn>" + no() + quit(); }
 
+/// A look at the first installation's list, which changes nothing: the run
+/// ends as the remover ends.
+RunResult browseChangingNothing(const Pc& pc) {
+  const auto before = filesNotOwned(pc);
+  RunResult result = pc.run("Ripulo18", browseKeys());
+  expectOwnEnd(result, "Ripulo18");
+  EXPECT_EQ(differences(before, filesNotOwned(pc)), "") << "looking changes nothing";
+  return result;
+}
+
 /// The installation's files, which a removal owns besides the store and A:.
 const Lines installationFiles = {"C:\\WINDOWS\\MYAPP.HLP", "C:\\WINDOWS\\SETUP.LOG", "C:\\WINDOWS\\SYSTEM\\MYAPP.DLL"};
 
@@ -41,11 +51,8 @@ TEST(RemoverBadInput, ADamagedRegisterIsListedAsItReadsAndChangesNothing) {
     Pc pc;
     record(pc, {});
     pc.write(saved("NOMEINST.DAT"), damaged.bytes);
-    const auto before = filesNotOwned(pc);
-    RunResult result = pc.run("Ripulo18", browseKeys());
+    RunResult result = browseChangingNothing(pc);
 
-    expectOwnEnd(result, "Ripulo18");
-    EXPECT_EQ(differences(before, filesNotOwned(pc)), "") << "looking changes nothing";
     const int choice = result.screenShowing(line(choiceHeading));
     ASSERT_GE(choice, 0) << result.output.substr(0, 4000);
     for (const std::string& text : choices.at(damaged.what).shown)
@@ -72,11 +79,8 @@ TEST(RemoverBadInput, ADamagedListIsShownAndRemovedAsItReads) {
     Pc pc;
     record(pc, {});
     pc.write(saved("WINDIR.003"), damaged.bytes);
-    const auto before = filesNotOwned(pc);
-    RunResult browsed = pc.run("Ripulo18", browseKeys());
-    expectOwnEnd(browsed, "Ripulo18");
+    RunResult browsed = browseChangingNothing(pc);
     EXPECT_GE(browsed.screenShowing(line(listTitle)), 0) << browsed.output.substr(0, 4000);
-    EXPECT_EQ(differences(before, filesNotOwned(pc)), "") << "looking changes nothing";
 
     const auto notOwned = filesNotOwned(pc, {saveDir, "A:\\"});
     RunResult removed = pc.run("Ripulo18", chooseKeys() + removeKeys() + quit());

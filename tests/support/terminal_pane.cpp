@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace e2e {
@@ -177,31 +176,27 @@ TerminalPane::TerminalPane(int columns, int rows, const std::string& shellComman
   // A socket of its own for each server: a new one on the socket of a server
   // just ended may find that one still going away.
   socket_ = "veltrane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
-  const std::string command = "tmux -L " + socket_ + " -f /dev/null -u new-session -d -s pane -x " +
-                              std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-                              shellQuoted(shellCommand) + " >/dev/null 2>&1";
-  started_ = std::system(command.c_str()) == 0;
+  started_ = tmux({"-u", "new-session", "-d", "-s", "pane", "-x", std::to_string(columns), "-y",
+                   std::to_string(rows), shellCommand})
+                 .status == 0;
 }
 
-TerminalPane::~TerminalPane() { tmux("kill-server"); }
+TerminalPane::~TerminalPane() { tmux({"kill-server"}); }
 
-std::string TerminalPane::tmux(const std::string& arguments) {
-  const std::string command = "tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
+CommandResult TerminalPane::tmux(const std::vector<std::string>& arguments) {
+  Command command;
+  command.argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  return runCommand(command);
 }
 
-void TerminalPane::type(const std::string& text) { tmux("send-keys -t pane -l " + shellQuoted(text)); }
+void TerminalPane::type(const std::string& text) { tmux({"send-keys", "-t", "pane", "-l", text}); }
 
-void TerminalPane::press(const std::string& key) { tmux("send-keys -t pane " + key); }
+void TerminalPane::press(const std::string& key) { tmux({"send-keys", "-t", "pane", key}); }
 
-PaneScreen TerminalPane::screen() { return parseCapture(tmux("capture-pane -p -e -t pane"), columns_, rows_); }
+PaneScreen TerminalPane::screen() {
+  return parseCapture(tmux({"capture-pane", "-p", "-e", "-t", "pane"}).output, columns_, rows_);
+}
 
 PaneScreen TerminalPane::waitFor(const std::function<bool(const PaneScreen&)>& ready) {
   // A redraw reaches the pane row by row: the screen counts once it holds
@@ -222,7 +217,7 @@ PaneScreen TerminalPane::waitFor(std::string_view text) {
 }
 
 std::string TerminalPane::display(const std::string& format) {
-  return tmux("display -p -t pane " + shellQuoted(format));
+  return tmux({"display", "-p", "-t", "pane", format}).output;
 }
 
 }  // namespace e2e

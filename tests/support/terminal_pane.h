@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/wine_prefix.h"
+
 namespace e2e {
 
 /// One cell of the pane: its character as UTF-8 and its colours, 0 to 15 as
@@ -68,7 +70,7 @@ class TerminalPane {
   std::string display(const std::string& format);
 
  private:
-  std::string tmux(const std::string& arguments);
+  CommandResult tmux(const std::vector<std::string>& arguments);
 
   std::string socket_;
   int columns_;
