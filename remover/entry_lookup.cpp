@@ -57,6 +57,9 @@ FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry) {
   platform::SearchRecord record;
   if (platform::findFirstFile(entries.directory + "\\" + entry, platform::attrAnyEntry, record) != 0)
     return {};
+  std::string_view name = entry.view();
+  name.remove_prefix(name.find_last_of("\\/") + 1);  // npos + 1 is 0
+  if (upperName(record.name) != upperName(name)) return {};
   return {true, record.attribute, record.size};
 }
 

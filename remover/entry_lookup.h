@@ -34,7 +34,9 @@ struct DirectoryEntries {
 bool readDirectoryEntries(const Text255& directory, DirectoryEntries& entries);
 
 /// The entry `directory` + "\" + entry, as findFirstFile with the mask 3Fh
-/// would find it (the first of two names that differ only in letter case).
+/// would find it (the first of two names that differ only in letter case),
+/// provided that it has the entry's own name: a search lets "DOT" find "DOT."
+/// and "FILE." find "FILE", but the move opens the path as it is named.
 FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry);
 
 /// Forgets an entry that has left its directory.

@@ -8,25 +8,34 @@
 namespace remover {
 namespace {
 
-TEST(EntryLookup, FindsWhatASearchOfThePathFinds) {
+TEST(EntryLookup, FindsWhatASearchOfThePathFindsUnderTheEntrysOwnName) {
   StepTestPc pc;
   pc.pc.write("C:\\WINDOWS\\SETUP.LOG", "12345");
   pc.pc.write("C:\\WINDOWS\\.HIDDEN", "x");
   pc.pc.write("C:\\WINDOWS\\SUB\\INNER.TXT", "inner");
+  pc.pc.write("C:\\WINDOWS\\dot.", "dot");
   DirectoryEntries entries;
   readDirectoryEntries("C:\\WINDOWS", entries);
   EXPECT_TRUE(entries.indexed);
 
-  for (const char* entry : {"SETUP.LOG", "setup.log", "SETUP.LOG.", ".HIDDEN", "SUB", "SUB\\INNER.TXT",
-                            "sub\\inner.txt", "GONE.EXE", "SUB\\GONE.TXT", ""}) {
+  struct Case {
+    const char* entry;
+    bool exists;
+  } cases[] = {
+      {"SETUP.LOG", true}, {"setup.log", true}, {".HIDDEN", true}, {"SUB", true}, {"SUB\\INNER.TXT", true},
+      {"sub\\inner.txt", true}, {"DOT.", true}, {".\\SETUP.LOG", true}, {"GONE.EXE", false},
+      {"SUB\\GONE.TXT", false}, {"", false},
+      // A search finds these by another name, which the move would not open.
+      {"SETUP.LOG.", false}, {"dot", false}, {".\\dot", false}, {"SUB\\INNER.TXT.", false},
+  };
+  for (const Case& c : cases) {
+    const FoundEntry looked = lookUpEntry(entries, c.entry);
+    EXPECT_EQ(looked.exists, c.exists) << c.entry;
+    if (!looked.exists) continue;
     platform::SearchRecord record;
-    const bool found = platform::findFirstFile("C:\\WINDOWS\\" + std::string(entry), platform::attrAnyEntry,
-                                               record) == 0;
-    const FoundEntry looked = lookUpEntry(entries, entry);
-    EXPECT_EQ(looked.exists, found) << entry;
-    if (!found) continue;
-    EXPECT_EQ(looked.attribute, record.attribute) << entry;
-    EXPECT_EQ(looked.size, record.size) << entry;
+    ASSERT_EQ(platform::findFirstFile("C:\\WINDOWS\\" + std::string(c.entry), platform::attrAnyEntry, record), 0);
+    EXPECT_EQ(looked.attribute, record.attribute) << c.entry;
+    EXPECT_EQ(looked.size, record.size) << c.entry;
   }
 
   forgetEntry(entries, "setup.LOG");

@@ -93,17 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string searches;  // what each search found, for the report
   for (const std::string& entry : entries) {
     if (leavesItsDirectory(entry)) continue;
-    // The entry's own name counts, or the name without its final dots (a
-    // dot with nothing after it is no extension); not another name that the
-    // search's rule lets it match ("dot" finds "dot."), since the move opens
-    // the path as it is named.
+    // The entry's own name counts; not another name that the search's rule
+    // lets it match ("dot" finds "dot.", "file1." finds "FILE1"), since the
+    // move opens the path as it is named.
     platform::SearchRecord record;
     const bool found =
         platform::findFirstFile(std::string(watched) + "\\" + entry, platform::attrAnyEntry, record) == 0;
     const std::string named = upperCase(lastComponent(entry));
     const std::string foundName = upperCase(record.name);
-    if (found && (foundName == named || foundName == named.substr(0, named.find_last_not_of('.') + 1)))
-      total += record.size;
+    if (found && foundName == named) total += record.size;
     searches += "\n  " + fuzz::quoted(entry) + ": " +
                 (found ? fuzz::quoted(record.name) + ", " + std::to_string(record.size) + " bytes" : "not found");
   }
