@@ -1,8 +1,9 @@
 // File copy and move on DOS handles: two slots (1 source, 2 destination), one
 // transfer buffer, a status left by every step. The three programs share
 // the steps; what differs between their forms is gathered in CopyForm. A
-// copy is written under its scratch name and named at the end (file_copy.h);
-// the remover's moves are gathered in batches that one flush serves.
+// copy is written without a name or under its scratch name and named at the
+// end (file_copy.h); the remover's moves are gathered in batches that one
+// flush serves.
 #include "common/file_copy.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ constexpr uint16_t bufferSize = 16384;
 constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
 constexpr std::string_view scratchEnding = ".~PARTIAL";
+// What dosCreateUnnamed gives where the host makes no file without a name.
+constexpr uint16_t errNoUnnamedFile = 1;
 
 // A batch settles after this many moves or bytes. The bytes bound what a
 // failure makes copy again; the moves only bound the memory, since every
@@ -317,6 +320,32 @@ uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, 
   return endMove(source, destination, move, readOnly, attribute);
 }
 
+/// Names the written copy without a name (slot 2, still open) and closes it;
+/// a move then erases its source. A copy that cannot be named goes with its
+/// handle; one whose close fails once named is no whole copy and is erased.
+/// Returns copyStatus.
+uint16_t nameUnnamedCopy(const Text255& source, const Text255& destination, bool move, const CopyForm& form) {
+  const uint16_t error = platform::dosNameUnnamed(slotHandle[2], destination);
+  if (error != 0) {
+    closeKeeping(2, copyDone, form);
+    copyStatus = error == platform::errFileExists ? copyDestinationExists : error;
+    // A file that took the name meanwhile stays as it is.
+    if (error == platform::errFileExists)
+      reportDestinationExists(destination, form.italian);
+    else if (form.reportFailures)
+      reportOpenFailure(destination, form);
+    return copyStatus;
+  }
+  closeSlot(2, form);
+  if (copyStatus != copyDone) {
+    const uint16_t status = copyStatus;
+    eraseScratch(destination);
+    copyStatus = status;
+    return status;
+  }
+  return endMove(source, destination, move, false, 0);
+}
+
 void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
   if (!form.reportSuccess) return;
   platform::writeText("File ");
@@ -424,6 +453,24 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     if (error == 0) error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
   }
   if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
+  // A copy that is named at its end is written as a file without a name
+  // where the host can make one: nothing to clear after a kill, and no
+  // scratch entry to make and rename. A read-only copy, or one of the
+  // batch, has its scratch name.
+  bool unnamed = false;
+  if (error == platform::errFileNotFound && !form.gathered && !readOnly) {
+    error = platform::dosCreateUnnamed(destination, slotHandle[2]);
+    unnamed = error == 0;
+    if (error == errNoUnnamedFile) error = platform::errFileNotFound;
+    if (error == platform::errFileExists) {
+      // Made meanwhile by someone else: it stays as it is.
+      closeKeeping(1, copyDone, form);
+      if (form.headerFirst) writeHeader(source, move, form);
+      reportDestinationExists(destination, form.italian);
+      copyStatus = copyDestinationExists;
+      return copyStatus;
+    }
+  }
   if (error == platform::errFileNotFound) {
     error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
     if (error == platform::errFileExists && !batch.moves.empty()) {
@@ -481,6 +528,11 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     eraseScratch(scratch);
     copyStatus = status;
     return status;
+  }
+  if (unnamed) {
+    if (nameUnnamedCopy(source, destination, move, form) != copyDone) return copyStatus;
+    reportSuccess(source, move, form);
+    return copyStatus;
   }
   closeSlot(2, form);
   if (copyStatus != copyDone) {

@@ -4,11 +4,14 @@
 // Statuses: 255 success, 254 destination exists, 152 drive not ready, 101 a
 // write failed, otherwise the DOS error code of the failing step.
 //
-// Every form writes its copy under a scratch name in the destination's folder
-// and gives it the destination's name only once it is whole (with the verify
-// flag on, also on its disk), by a rename that never replaces a file, not
-// even one that appeared meanwhile: a copy cut short by a kill leaves at most
-// its scratch file, never a cut file under the destination's name. The
+// Every form gives its copy the destination's name only once it is whole
+// (with the verify flag on, also on its disk), in a step that never replaces
+// a file, not even one that appeared meanwhile. Until then the copy is a
+// file without a name where the host can make one (a kill leaves nothing of
+// it) and is then linked to its name; a read-only copy, a gathered move's
+// copy, or one where the host cannot, is written under a scratch name in the
+// destination's folder and renamed (a kill leaves at most that scratch file).
+// Never is there a cut file under the destination's name. The
 // scratch name is the destination's name with ".~PARTIAL" after it
 // (C:\BACKUP\WIN.001.~PARTIAL): its last part has eight characters, so it is
 // no 8.3 name, and no savings file (base + "." + three digits), no register,

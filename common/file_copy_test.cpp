@@ -383,19 +383,21 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
 // file under the destination's name: the next copy to that name erases it
 // (read-only too) and makes its own.
 TEST_F(FileCopyTest, AScratchCopyLeftBehindMakesWayForTheNextCopy) {
+  // A read-only file's copy has its scratch name, which the leftover gives up.
   pc.write("A:\\X.TXT.~PARTIAL", "ten");
   platform::setFileAttributes("A:\\X.TXT.~PARTIAL", platform::attrReadOnly);
+  platform::setFileAttributes("C:\\SRC\\X.TXT", platform::attrReadOnly);
   EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", true, "english", false), 255);
   EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
   EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"X.TXT"});
 
+  // Any other copy is written without a name: the leftover is in no one's way.
   resetProgramState(Program::tracker);
   pc.write("A:\\Y.TXT.~PARTIAL", "cut");
   uint16_t result = 0;
   copyFile("C:\\SRC\\BIG.DAT", "A:\\Y.TXT", false, "english", result);
   EXPECT_EQ(result, 255);
   EXPECT_EQ(pc.read("A:\\Y.TXT"), std::string(40000, 'b'));
-  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"X.TXT", "Y.TXT"}));
 }
 
 TEST_F(FileCopyTest, ClearCopyScratchErasesOnlyScratchCopies) {

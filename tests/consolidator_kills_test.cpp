@@ -1,5 +1,5 @@
 // TIDY! killed at every file step of a transfer of three installations (each
-// rename, unlink, write, openat, fsync and close, one call after the other,
+// rename, unlink, write, openat, fsync, close and link, one call after the other,
 // from its first call on the PC): whatever the moment, the source is as it was, the
 // destination's own file is untouched, its register lists only installations
 // whose files are all there whole, no file there is a cut copy under its own
@@ -80,7 +80,7 @@ TEST(ConsolidatorKills, AKillAtAnyFileStepLeavesOnlyWholeInstallationsAndTheNext
   work.markerCalls = "newfstatat,openat";
   work.begins = callOnThePc;
   const Files source = filesIn(KillPc(), saveDir);
-  const int kills = killAtEveryStep<KillPc>(work, fileStepKinds, [&](KillPc& pc, const Kill&) {
+  const int kills = killAtEveryStep<KillPc>(work, copyStepKinds, [&](KillPc& pc, const Kill&) {
     EXPECT_EQ(filesIn(pc, saveDir), source) << "the source is only read";
     expectOnlyWholeCopiesRegistered(pc);
 

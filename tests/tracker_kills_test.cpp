@@ -1,5 +1,5 @@
 // VELTRANE killed at every file step of its two runs, one call after the
-// other (each rename, unlink, write, openat, fsync and close from its first
+// other (each rename, unlink, write, openat, fsync, close and link from its first
 // call on the PC to its end, counted once under strace): whatever the moment, UNINSTAL.INI is the old file or the
 // new, the register holds its old line and at most the new one, once and
 // whole, an installation in the register has its record whole, the watched
@@ -162,7 +162,7 @@ TEST_P(TrackerKills, ASecondRunKilledAtAnyCallLosesNoLineAndTheNextStartGoesOn) 
   killEveryStep<SecondRunPc>("<Enter>");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFileStep, TrackerKills, ::testing::ValuesIn(fileStepKinds),
+INSTANTIATE_TEST_SUITE_P(EveryFileStep, TrackerKills, ::testing::ValuesIn(copyStepKinds),
                          [](const ::testing::TestParamInfo<CallKind>& kind) { return std::string(kind.param.name); });
 
 }  // namespace

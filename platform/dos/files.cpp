@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/dos/attributes.h"
@@ -36,6 +37,8 @@ struct OpenHandle {
   /// attributes stored, an emptied one got its bit), and every write since
   /// moved it off its stamp.
   bool created = false;
+  /// Made by dosCreateUnnamed and given no name yet.
+  bool unnamed = false;
 };
 
 std::vector<OpenHandle> handles;
@@ -424,6 +427,63 @@ uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle) {
 
 uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle) {
   return createFile(path, OpenPurpose::createNew, attribute, handle);
+}
+
+uint16_t dosCreateUnnamed(std::string_view path, uint16_t& handle) {
+  // The name is given through the handle's entry in /proc; without /proc
+  // (a chroot) there is no way to name the file.
+  static const bool namable = access("/proc/self/fd", X_OK) == 0;
+  if (!namable) return errInvalidFunction;
+  for (;;) {
+    ResolvedPath resolved = resolvePath(path);
+    uint16_t code = resolved.error;
+    // The codes of a create-new, in its order.
+    struct stat st;
+    if (!code && resolved.exists) {
+      // A link to nowhere is a create's to follow: no unnamed file for it.
+      if (!resolved.entryKnown && stat(resolved.host.c_str(), &st) != 0) return errInvalidFunction;
+      if (resolved.entryKnown) st = resolved.entry;
+      if (S_ISDIR(st.st_mode) || readOnlyOnHost(st)) code = errAccessDenied;
+    }
+    if (!code && resolved.writeProtected) code = errWriteProtected;
+    if (!code && resolved.exists) code = errFileExists;
+    if (!code) {
+      const std::size_t slash = resolved.host.rfind('/');
+      const std::string folder = slash == 0 ? "/" : resolved.host.substr(0, slash);
+      const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        OpenedFile file;
+        file.fd = fd;
+        file.host = resolved.host;
+        file.regular = true;
+        code = newHandle(file, openForReadWrite, handle);
+        if (code) return code;
+        OpenHandle& open = handles[handle - firstFileHandle];
+        open.written = open.created = open.unnamed = true;
+        return 0;
+      }
+      // A file system without unnamed files says so in one of these ways.
+      if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return errInvalidFunction;
+      code = dosErrorFromErrno(errno);
+    }
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, resolved.drive, true)) return code;
+  }
+}
+
+uint16_t dosNameUnnamed(uint16_t handle, std::string_view path) {
+  OpenHandle* open = handleOf(handle);
+  if (!open || !open->unnamed) return errInvalidHandle;
+  // The name goes on the disk only after the data it names.
+  if (verifyOn && fsync(open->file.fd) != 0) return dosErrorFromErrno(errno);
+  ResolvedPath resolved = resolvePath(path);
+  if (resolved.error) return resolved.error;
+  if (resolved.exists) return errFileExists;
+  const std::string entry = "/proc/self/fd/" + std::to_string(open->file.fd);
+  if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, resolved.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno == EEXIST ? errFileExists : dosErrorFromErrno(errno);
+  open->unnamed = false;
+  open->file.host = resolved.host;
+  return 0;
 }
 
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {

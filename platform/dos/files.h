@@ -30,6 +30,21 @@ uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle);
 /// file already, which stays as it was; otherwise as dosCreate.
 uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle);
 
+/// Creates a file without a name on the disk of the folder that `path` would
+/// be in, for writing a copy that no one may see before it is whole: a kill
+/// leaves nothing of it, and dosNameUnnamed gives it its name. The codes of
+/// dosCreateNew for `path` (80 when it names a file already), and 1 where the
+/// host cannot make such a file (then create one under a name of its own
+/// instead). The file reads as archive only.
+uint16_t dosCreateUnnamed(std::string_view path, uint16_t& handle);
+
+/// Gives the file of a handle from dosCreateUnnamed the name `path` (in the
+/// folder it was made for), never replacing an entry of that name: 80 when
+/// there is one. With the verify flag on, the file is flushed to its disk
+/// first. The handle stays open; a handle closed without a name takes its
+/// file with it.
+uint16_t dosNameUnnamed(uint16_t handle, std::string_view path);
+
 /// Reads up to count bytes; done is the number read (0 at the end of the file).
 uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 

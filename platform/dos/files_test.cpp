@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 void makeReadOnly(const std::string& host) {
   fs::permissions(host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
+}
+
+/// The names in a host folder, sorted.
+std::vector<std::string> namesIn(const std::string& host) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(host)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // C:\D with a file and a read-only one, a write-protected A: with a file, and
@@ -105,6 +114,36 @@ TEST(Files, CreateNewCodes) {
   ASSERT_EQ(dosClose(handle), 0);
   ASSERT_EQ(getFileAttributes("C:\\D\\HIDDEN", attribute), 0);
   EXPECT_EQ(attribute, attrHidden | attrArchive);
+}
+
+// A file made without a name is seen only once it is named, under a name
+// that was free; closed without one, it leaves nothing.
+TEST(Files, UnnamedFiles) {
+  TestPc pc;
+  makeOpenCases(pc);
+  for (const char* path : {"C:\\D\\FILE", "C:\\D\\RO", "C:\\D", "A:\\ON.A", "A:\\NEW", "C:\\X\\NEW", "B:\\X"}) {
+    uint16_t unnamed = 0, named = 0;
+    EXPECT_EQ(dosCreateUnnamed(path, unnamed), dosCreateNew(path, attrArchive, named)) << path;
+  }
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dosCreateUnnamed("C:\\D\\NEW", handle), 0);
+  ASSERT_EQ(dosWrite(handle, "new", 3, done), 0);
+  EXPECT_EQ(namesIn(pc.hostPath("C:\\D")), (std::vector<std::string>{"FILE", "RO"})) << "nothing to see while it is written";
+  pc.write("C:\\D\\TAKEN", "mine");
+  EXPECT_EQ(dosNameUnnamed(handle, "C:\\D\\TAKEN"), errFileExists);
+  EXPECT_EQ(pc.read("C:\\D\\TAKEN"), "mine");
+  ASSERT_EQ(dosNameUnnamed(handle, "c:\\d\\NEW"), 0);
+  EXPECT_EQ(dosNameUnnamed(handle, "C:\\D\\AGAIN"), errInvalidHandle) << "named once";
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(pc.read("C:\\D\\NEW"), "new");
+  uint8_t attribute = 0;
+  ASSERT_EQ(getFileAttributes("C:\\D\\NEW", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive);
+
+  ASSERT_EQ(dosCreateUnnamed("C:\\D\\GONE", handle), 0);
+  ASSERT_EQ(dosWrite(handle, "gone", 4, done), 0);
+  ASSERT_EQ(dosClose(handle), 0);
+  EXPECT_EQ(namesIn(pc.hostPath("C:\\D")), (std::vector<std::string>{"FILE", "NEW", "RO", "TAKEN"}));
 }
 
 // A link that points nowhere names no file yet: both creates make its target.

@@ -51,6 +51,12 @@ const std::vector<CallKind> fileStepKinds = {
     {"openat", "openat"}, {"fsync", "fsync,fdatasync,syncfs"}, {"close", "close"},
 };
 
+const std::vector<CallKind> copyStepKinds = [] {
+  std::vector<CallKind> kinds = fileStepKinds;
+  kinds.push_back({"link", "link,linkat"});
+  return kinds;
+}();
+
 bool straceTraces() {
   return access(strace, X_OK) == 0 && std::system("/usr/bin/strace -o /dev/null /bin/true >/dev/null 2>&1") == 0;
 }

@@ -26,6 +26,11 @@ void PrintTo(const CallKind& kind, std::ostream* out);
 /// fsync and close.
 extern const std::vector<CallKind> fileStepKinds;
 
+/// Those and link, for a program whose copies are written without a name
+/// and get it by a link (the tracker's and TIDY!'s; the remover's moves
+/// have scratch names).
+extern const std::vector<CallKind> copyStepKinds;
+
 /// True when strace is there and may trace (a container may refuse ptrace).
 bool straceTraces();
 
