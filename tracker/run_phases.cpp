@@ -349,7 +349,7 @@ void ensureSaveDir() {
   }
   // A directory too long for its savings file names would have them cut into
   // other names: it is refused as one that cannot be made, and another asked for.
-  auto usable = [&saveDir] {
+  auto usable = [&] {
     return savingsNamesFit(saveDir) && common::entryExists(saveDir, platform::attrDirectory);
   };
   if (usable()) {
@@ -358,7 +358,7 @@ void ensureSaveDir() {
   }
 
   // The first announcement has no " ..." after the name; the later ones do.
-  auto announceCreation = [&saveDir](std::string_view afterName) {
+  auto announceCreation = [&](std::string_view afterName) {
     platform::setForeground(common::colourGreen);
     platform::writeText(catalogue(msgCreatingSaveDir));
     platform::writeLine("\"" + saveDir + afterName);
@@ -366,7 +366,7 @@ void ensureSaveDir() {
   };
   announceCreation("\"");
 
-  auto tryToCreate = [&saveDir]() -> uint16_t {
+  auto tryToCreate = [&]() -> uint16_t {
     if (!savingsNamesFit(saveDir)) return platform::errPathNotFound;
     platform::QuietIo quiet;
     platform::makeDirectory(saveDir);

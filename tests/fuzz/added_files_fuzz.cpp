@@ -1,11 +1,13 @@
-// An added-files list as the remover reads it: every line of the list file
-// is one entry line of the list (an empty file gives one), no more and no
-// fewer; and each entry is found or missed, with its size, as a directory
-// search for its path finds its name, so that the total is the sum of what
-// those searches find. Entries that would leave their directory (a drive, a
-// leading backslash, a ".." component, a wildcard) are never looked up.
+// An added-files list as the remover reads it, of a plain watched directory
+// and of a watched tree alike: every line of the list file is one entry line
+// of the list (an empty file gives one), no more and no fewer; and each entry
+// is found or missed, with its size, as a directory search for its path finds
+// its name, so that the total is the sum of what those searches find (a
+// tree's folder line, "SUB\", counts nothing). Entries that would leave their
+// directory (a drive, a leading backslash, a ".." component, a wildcard) are
+// never looked up.
 //
-// Input: the list file.
+// Input: the list file, read as a plain directory's list and as a tree's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,8 +65,9 @@ void fuzz::preparePc() {
   fuzz::pc->makeFolder(std::string(watched) + "\\EMPTY");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::string list(reinterpret_cast<const char*>(data), size);
+namespace {
+
+void readAs(const std::string& list, bool tree) {
   remover::resetRemoverState();
   fuzz::startInput(common::Program::remover);
   common::loadMessageCatalogue();
@@ -72,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   common::config.saveDir = fuzz::saveDir;
   common::config.iniCount = 0;
   common::config.dirCount = 1;
-  common::config.dirLists[0] = {watched, "WATCH"};
+  common::config.dirLists[0] = {watched, "WATCH", tree};
   remover::bannerRows = 5;
   remover::listRows = static_cast<int16_t>(platform::screenRows() - remover::bannerRows - 1);
   remover::chosenName = "fuzzed";
@@ -83,12 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   remover::scanInstallation();
 
+  const std::string kind = tree ? "a tree's list: " : "a plain list: ";
   std::vector<std::string> entries = fuzz::textLines(list, 255);
   if (entries.empty()) entries.emplace_back();
   // The title lines, the entries, the total with its blank lines and the
   // copies' heading, the closing rule.
-  fuzz::expect(conkit::lineCount == 11 + entries.size(),
-               std::to_string(entries.size()) + " entries gave " + std::to_string(conkit::lineCount) + " lines");
+  fuzz::expect(conkit::lineCount == 11 + entries.size(), kind + std::to_string(entries.size()) + " entries gave " +
+                                                             std::to_string(conkit::lineCount) + " lines");
   uint64_t total = 0;
   std::string searches;  // what each search found, for the report
   for (const std::string& entry : entries) {
@@ -105,9 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     searches += "\n  " + fuzz::quoted(entry) + ": " +
                 (found ? fuzz::quoted(record.name) + ", " + std::to_string(record.size) + " bytes" : "not found");
   }
-  fuzz::expect(remover::totalBytes == total, "the entries add up to " + std::to_string(remover::totalBytes) +
+  fuzz::expect(remover::totalBytes == total, kind + "the entries add up to " + std::to_string(remover::totalBytes) +
                                                  " bytes, their searches to " + std::to_string(total) + ":" +
                                                  searches);
   conkit::freeLines();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string list(reinterpret_cast<const char*>(data), size);
+  readAs(list, false);
+  readAs(list, true);
   return 0;
 }
