@@ -444,41 +444,41 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   const bool readOnly = move && platform::getHandleAttributes(slotHandle[1], attribute) == 0 &&
                         (attribute & platform::attrReadOnly) != 0;
 
-  // One look at the destination: a file there is compared, a missing one is
-  // what a copy needs; a missing folder, a drive not ready or a directory
-  // fail as the create would.
-  error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
-  if (error == platform::errPathNotFound && form.makesFolders) {
-    error = makeFoldersOf(destination);
-    if (error == 0) error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
-  }
-  if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
   // A copy that is named at its end is written as a file without a name
   // where the host can make one: nothing to clear after a kill, and no
-  // scratch entry to make and rename. A read-only copy, or one of the
+  // scratch entry to make and rename. Its create is the look at the
+  // destination as well: only a name that is taken (80, or 5 for a read-only
+  // file or a folder) needs another look. A read-only copy, or one of the
   // batch, has its scratch name.
   bool unnamed = false;
-  if (error == platform::errFileNotFound && !form.gathered && !readOnly) {
+  error = errNoUnnamedFile;
+  if (!form.gathered && !readOnly) {
     error = platform::dosCreateUnnamed(destination, slotHandle[2]);
-    unnamed = error == 0;
-    if (error == errNoUnnamedFile) error = platform::errFileNotFound;
-    if (error == platform::errFileExists) {
-      // Made meanwhile by someone else: it stays as it is.
-      closeKeeping(1, copyDone, form);
-      if (form.headerFirst) writeHeader(source, move, form);
-      reportDestinationExists(destination, form.italian);
-      copyStatus = copyDestinationExists;
-      return copyStatus;
+    if (error == platform::errPathNotFound && form.makesFolders) {
+      error = makeFoldersOf(destination);
+      if (error == 0) error = platform::dosCreateUnnamed(destination, slotHandle[2]);
     }
+    unnamed = error == 0;
   }
-  if (error == platform::errFileNotFound) {
-    error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
-    if (error == platform::errFileExists && !batch.moves.empty()) {
-      // Settled, the batch frees the name if it is one of its own; then the
-      // copy starts again.
-      closeKeeping(1, copyDone, form);
-      if (settleMoveBatch() != copyDone) return copyStatus;
-      return copyOne(source, destination, move, form);
+  if (error == errNoUnnamedFile || error == platform::errFileExists || error == platform::errAccessDenied) {
+    // One look at the destination: a file there is compared, a missing one is
+    // what a copy needs; a missing folder, a drive not ready or a directory
+    // fail as the create would.
+    error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
+    if (error == platform::errPathNotFound && form.makesFolders) {
+      error = makeFoldersOf(destination);
+      if (error == 0) error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
+    }
+    if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
+    if (error == platform::errFileNotFound) {
+      error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
+      if (error == platform::errFileExists && !batch.moves.empty()) {
+        // Settled, the batch frees the name if it is one of its own; then the
+        // copy starts again.
+        closeKeeping(1, copyDone, form);
+        if (settleMoveBatch() != copyDone) return copyStatus;
+        return copyOne(source, destination, move, form);
+      }
     }
   }
   if (form.headerFirst) writeHeader(source, move, form);
