@@ -73,8 +73,9 @@ void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>&
 
 /// Erases the scratch copies that copies cut short left in `directory`
 /// (read-only ones too). Quiet: a drive not ready or a file that cannot be
-/// erased is passed over (a later copy to the same name erases its scratch
-/// file before it starts).
+/// erased is passed over (a later copy to the same name that is written
+/// under its scratch name erases it before it starts; one written without a
+/// name is not in its way).
 void clearCopyScratch(const Text255& directory);
 
 // ---- Moves gathered in batches (the remover's removal) ----
