@@ -320,14 +320,14 @@ uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, 
   return endMove(source, destination, move, readOnly, attribute);
 }
 
-/// Names the written copy without a name (slot 2, still open) and closes it;
-/// a move then erases its source. A copy that cannot be named goes with its
-/// handle; one whose close fails once named is no whole copy and is erased.
-/// Returns copyStatus.
+/// Names the written copy without a name (slot 2, still open; the source's
+/// slot is closed already) and closes it; a move then erases its source. A
+/// copy that cannot be named goes with its handle; one whose close fails
+/// once named is no whole copy and is erased. Returns copyStatus.
 uint16_t nameUnnamedCopy(const Text255& source, const Text255& destination, bool move, const CopyForm& form) {
   const uint16_t error = platform::dosNameUnnamed(slotHandle[2], destination);
   if (error != 0) {
-    closeKeeping(2, copyDone, form);
+    closeSlot(2, form);
     copyStatus = error == platform::errFileExists ? copyDestinationExists : error;
     // A file that took the name meanwhile stays as it is.
     if (error == platform::errFileExists)

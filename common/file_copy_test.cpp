@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/program_state.h"
@@ -398,6 +401,34 @@ TEST_F(FileCopyTest, AScratchCopyLeftBehindMakesWayForTheNextCopy) {
   copyFile("C:\\SRC\\BIG.DAT", "A:\\Y.TXT", false, "english", result);
   EXPECT_EQ(result, 255);
   EXPECT_EQ(pc.read("A:\\Y.TXT"), std::string(40000, 'b'));
+}
+
+// A name that another program takes while the copy is written stays as that
+// program made it: the copy goes, the source stays, and the report is the
+// one of a destination there already. The source is a pipe, so that the name
+// is taken when the copy has begun reading, after its look at the destination.
+TEST_F(FileCopyTest, ANameTakenWhileTheCopyIsWrittenStaysAsItIs) {
+  const std::string pipe = pc.hostPath("C:\\SRC\\PIPE");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::thread other([&] {
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    // More than a pipe holds: once it is written, the copy is reading.
+    const std::string bytes(256 * 1024, 'p');
+    for (std::size_t done = 0; fd >= 0 && done < bytes.size();) {
+      const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    pc.write("A:\\PIPE", "theirs");
+    if (fd >= 0) close(fd);
+  });
+  const uint16_t status = copyFile("C:\\SRC\\PIPE", "A:\\PIPE", true, "english", true);
+  other.join();
+  EXPECT_EQ(status, copyDestinationExists);
+  EXPECT_EQ(pc.read("A:\\PIPE"), "theirs");
+  EXPECT_TRUE(pc.exists("C:\\SRC\\PIPE"));
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"PIPE"});
+  for (const std::string& line : screenLines()) EXPECT_EQ(line.find("closing"), std::string::npos) << line;
 }
 
 TEST_F(FileCopyTest, ClearCopyScratchErasesOnlyScratchCopies) {
