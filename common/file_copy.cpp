@@ -450,25 +450,27 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   // destination as well: only a name that is taken (80, or 5 for a read-only
   // file or a folder) needs another look. A read-only copy, or one of the
   // batch, has its scratch name.
+  // A step on the destination that meets a missing folder, where the form
+  // makes folders, makes them and is tried again.
+  auto makingFolders = [&](auto step) {
+    uint16_t code = step();
+    if (code == platform::errPathNotFound && form.makesFolders) {
+      code = makeFoldersOf(destination);
+      if (code == 0) code = step();
+    }
+    return code;
+  };
   bool unnamed = false;
   error = errNoUnnamedFile;
   if (!form.gathered && !readOnly) {
-    error = platform::dosCreateUnnamed(destination, slotHandle[2]);
-    if (error == platform::errPathNotFound && form.makesFolders) {
-      error = makeFoldersOf(destination);
-      if (error == 0) error = platform::dosCreateUnnamed(destination, slotHandle[2]);
-    }
+    error = makingFolders([&] { return platform::dosCreateUnnamed(destination, slotHandle[2]); });
     unnamed = error == 0;
   }
   if (error == errNoUnnamedFile || error == platform::errFileExists || error == platform::errAccessDenied) {
     // One look at the destination: a file there is compared, a missing one is
     // what a copy needs; a missing folder, a drive not ready or a directory
     // fail as the create would.
-    error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
-    if (error == platform::errPathNotFound && form.makesFolders) {
-      error = makeFoldersOf(destination);
-      if (error == 0) error = platform::dosOpen(destination, platform::openForReading, slotHandle[2]);
-    }
+    error = makingFolders([&] { return platform::dosOpen(destination, platform::openForReading, slotHandle[2]); });
     if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
     if (error == platform::errFileNotFound) {
       error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));

@@ -88,12 +88,17 @@ uint16_t deleteOnce(std::string_view path, char& drive) {
   return 0;
 }
 
+// The host folder that holds a host entry (an absolute path).
+std::string hostFolderOf(const std::string& host) {
+  const std::size_t slash = host.find_last_of('/');
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
 // Puts the folder of the host entry on the disk, so that an entry made or
 // renamed in it stays after a crash; true unless the flush failed (a file
 // system that cannot flush a folder counts as done).
 bool syncFolderOf(const std::string& host) {
-  std::size_t slash = host.find_last_of('/');
-  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  const std::string folder = hostFolderOf(host);
   int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return true;
   bool flushed = fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
@@ -277,18 +282,23 @@ uint16_t removeDirectoryOnce(std::string_view path, char& drive) {
   return 0;
 }
 
+// Runs a change that gives its code back, again as long as the user retries
+// a critical error.
+template <typename Change>
+uint16_t retryingCriticalErrors(Change change) {
+  for (;;) {
+    char drive = 'C';
+    const uint16_t code = change(drive);
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
+  }
+}
+
 // Runs a change until it succeeds, fails, or the user stops retrying.
 template <typename Change>
 void runChange(const std::source_location& where, Change change) {
   ioCheckPending(where);
-  for (;;) {
-    char drive = 'C';
-    uint16_t code = change(drive);
-    if (code == 0) return;
-    if (isCriticalError(code) && retryAfterCriticalError(code, drive, true)) continue;
-    ioFailed(code, where);
-    return;
-  }
+  const uint16_t code = retryingCriticalErrors(change);
+  if (code != 0) ioFailed(code, where);
 }
 
 // Opens the folder that holds the entry of a DOS path (a drive's root
@@ -298,11 +308,7 @@ template <typename Flush>
 uint16_t flushFolderOf(std::string_view path, Flush flush) {
   ResolvedPath resolved = resolvePath(path);
   if (resolved.error) return resolved.error;
-  std::string folder = resolved.host;
-  if (!resolved.isRoot) {
-    std::size_t slash = folder.find_last_of('/');
-    folder = slash == 0 ? "/" : folder.substr(0, slash);
-  }
+  const std::string folder = resolved.isRoot ? resolved.host : hostFolderOf(resolved.host);
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return dosErrorFromErrno(errno);
   uint16_t code = flush(fd) ? 0 : dosErrorFromErrno(errno);
@@ -448,9 +454,7 @@ uint16_t dosCreateUnnamed(std::string_view path, uint16_t& handle) {
     if (!code && resolved.writeProtected) code = errWriteProtected;
     if (!code && resolved.exists) code = errFileExists;
     if (!code) {
-      const std::size_t slash = resolved.host.rfind('/');
-      const std::string folder = slash == 0 ? "/" : resolved.host.substr(0, slash);
-      const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+      const int fd = open(hostFolderOf(resolved.host).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
       if (fd >= 0) {
         OpenedFile file;
         file.fd = fd;
@@ -566,27 +570,15 @@ uint16_t flushFolder(std::string_view path) {
 }
 
 uint16_t dosRename(std::string_view from, std::string_view to) {
-  for (;;) {
-    char drive = 'C';
-    uint16_t code = renameOnce(from, to, drive);
-    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
-  }
+  return retryingCriticalErrors([&](char& drive) { return renameOnce(from, to, drive); });
 }
 
 uint16_t dosMakeDirectory(std::string_view path) {
-  for (;;) {
-    char drive = 'C';
-    uint16_t code = makeDirectoryOnce(path, drive);
-    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
-  }
+  return retryingCriticalErrors([&](char& drive) { return makeDirectoryOnce(path, drive); });
 }
 
 uint16_t dosRemoveDirectory(std::string_view path) {
-  for (;;) {
-    char drive = 'C';
-    uint16_t code = removeDirectoryOnce(path, drive);
-    if (!isCriticalError(code) || !retryAfterCriticalError(code, drive, true)) return code;
-  }
+  return retryingCriticalErrors([&](char& drive) { return removeDirectoryOnce(path, drive); });
 }
 
 void setVerifyFlag(bool on) { verifyOn = on; }
@@ -607,7 +599,6 @@ void replaceFile(std::string_view from, std::string_view to, std::source_locatio
 void makeDirectory(std::string_view path, std::source_location where) {
   runChange(where, [&](char& drive) { return makeDirectoryOnce(path, drive); });
 }
-
 
 bool reachedWithoutLinks(std::string_view root, std::string_view below) {
   // The names of `below` that take a step down; the resolution's host path
