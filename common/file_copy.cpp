@@ -34,7 +34,7 @@ constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
 constexpr std::string_view scratchEnding = ".~PARTIAL";
 // What dosCreateUnnamed gives where the host makes no file without a name.
-constexpr uint16_t errNoUnnamedFile = 1;
+constexpr uint16_t errNoUnnamedFile = platform::errInvalidFunction;
 
 // A batch settles after this many moves or bytes. The bytes bound what a
 // failure makes copy again; the moves only bound the memory, since every
@@ -243,16 +243,10 @@ char driveOf(const Text255& path) {
   return path.length() >= 2 && path[1] == ':' ? platform::upperAscii(path[0]) : '.';
 }
 
-std::string upperPath(std::string_view path) {
-  std::string upper(path);
-  for (char& c : upper) c = platform::upperAscii(c);
-  return upper;
-}
-
-bool batchHolds(const Text255& destination) { return batch.destinations.contains(upperPath(destination)); }
+bool batchHolds(const Text255& destination) { return batch.destinations.contains(platform::upperAsciiText(destination)); }
 
 void addToBatch(BatchedMove move) {
-  batch.destinations.insert(upperPath(move.destination));
+  batch.destinations.insert(platform::upperAsciiText(move.destination));
   batch.moves.push_back(std::move(move));
 }
 
@@ -260,18 +254,18 @@ void addToBatch(BatchedMove move) {
 void keepInBatch(std::vector<BatchedMove> moves) {
   batch.moves = std::move(moves);
   batch.destinations.clear();
-  for (const BatchedMove& move : batch.moves) batch.destinations.insert(upperPath(move.destination));
+  for (const BatchedMove& move : batch.moves) batch.destinations.insert(platform::upperAsciiText(move.destination));
 }
 
 /// Compares the open source (slot 1) with the open destination (slot 2),
 /// both from their starts; true when they hold the same bytes.
 bool sameContent(const CopyForm& form) {
   uint32_t sourceSize = 0, destinationSize = 0, ignored = 0;
-  if (platform::dosSeek(slotHandle[1], 2, 0, sourceSize) != 0 ||
-      platform::dosSeek(slotHandle[2], 2, 0, destinationSize) != 0 || sourceSize != destinationSize)
+  if (platform::dosSeek(slotHandle[1], platform::seekFromEnd, 0, sourceSize) != 0 ||
+      platform::dosSeek(slotHandle[2], platform::seekFromEnd, 0, destinationSize) != 0 || sourceSize != destinationSize)
     return false;
-  platform::dosSeek(slotHandle[1], 0, 0, ignored);
-  platform::dosSeek(slotHandle[2], 0, 0, ignored);
+  platform::dosSeek(slotHandle[1], platform::seekFromStart, 0, ignored);
+  platform::dosSeek(slotHandle[2], platform::seekFromStart, 0, ignored);
   for (;;) {
     uint16_t fromSource = 0, fromDestination = 0;
     if (platform::dosRead(slotHandle[1], transferBuffer, form.blockSize, fromSource) != 0 ||
@@ -435,8 +429,8 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   // The size the bar's figures are shares of; the other forms need none.
   uint32_t size = 0, ignored = 0;
   if (form.progressBar) {
-    platform::dosSeek(slotHandle[1], 2, 0, size);
-    platform::dosSeek(slotHandle[1], 0, 0, ignored);
+    platform::dosSeek(slotHandle[1], platform::seekFromEnd, 0, size);
+    platform::dosSeek(slotHandle[1], platform::seekFromStart, 0, ignored);
   }
 
   // A moved file stays read-only at its new place; only a move looks.
@@ -583,7 +577,7 @@ uint16_t flushBatch(bool names) {
   std::unordered_set<std::string> flushed;
   for (const BatchedMove& move : batch.moves) {
     const Text255 destination(move.destination);
-    const std::string key = names ? upperPath(besidePath(destination, "")) : std::string(1, driveOf(destination));
+    const std::string key = names ? platform::upperAsciiText(besidePath(destination, "")) : std::string(1, driveOf(destination));
     if (!flushed.insert(key).second) continue;
     if (uint16_t error = names ? platform::flushFolder(destination) : platform::flushDisk(destination)) return error;
   }

@@ -18,6 +18,7 @@
 #include "consolidator/store_paths.h"
 #include "consolidator/transfer_summary.h"
 #include "platform/console/console.h"
+#include "platform/cp437.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/files.h"
 #include "platform/dos_errors.h"
@@ -37,16 +38,10 @@ bool italian() { return common::isItalian(common::config.language); }
 /// and what it has copied since.
 using DestinationNames = std::unordered_set<std::string>;
 
-std::string upperName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = conkit::upperAscii(c);
-  return upper;
-}
-
 void readDestinationNames(DestinationNames& names) {
   std::vector<std::string> found;
   platform::findAllNames(pathIn(destDir, "*.*"), platform::attrAnyEntry, found);
-  for (const std::string& name : found) names.insert(upperName(name));
+  for (const std::string& name : found) names.insert(platform::upperAsciiText(name));
 }
 
 /// One installation's copy: the destination files it made, and what stopped it.
@@ -131,7 +126,7 @@ bool copySuffixGroup(const SavingsListing& listing, DestinationNames& present, i
     }
     // A destination that was there already and counts as copied (the same
     // content) is not this transfer's to take back.
-    if (present.insert(upperName(destination)).second) copy.made.push_back(destination);
+    if (present.insert(platform::upperAsciiText(destination)).second) copy.made.push_back(destination);
   }
   return true;
 }
@@ -141,7 +136,7 @@ void removeCopies(const InstallationCopy& copy, DestinationNames& present) {
   platform::QuietIo quiet;
   for (const std::string& name : copy.made) {
     platform::deleteFile(pathIn(destDir, name));
-    present.erase(upperName(name));
+    present.erase(platform::upperAsciiText(name));
   }
   platform::ioStatus();
 }

@@ -82,6 +82,12 @@ int unicodeToCp437(char32_t u) {
   return found->second;
 }
 
+std::string upperAsciiText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = upperAscii(c);
+  return upper;
+}
+
 std::string cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

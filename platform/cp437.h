@@ -22,6 +22,9 @@ std::string cp437ToUtf8(std::string_view text);
 /// change, the upper half stays as it is.
 constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+/// A text in the upper-case form of upperAscii, as DOS names compare it.
+std::string upperAsciiText(std::string_view text);
+
 /// A code page 437 text as the screen shows it, UTF-8: every byte as its
 /// glyph, the control bytes too (so the result holds no control character).
 std::string cp437GlyphsToUtf8(std::string_view text);

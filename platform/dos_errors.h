@@ -6,12 +6,15 @@
 namespace platform {
 
 // DOS error codes (int 21h).
+constexpr uint16_t errInvalidFunction = 1;
 constexpr uint16_t errFileNotFound = 2;
 constexpr uint16_t errPathNotFound = 3;
 constexpr uint16_t errTooManyOpenFiles = 4;
 constexpr uint16_t errAccessDenied = 5;
 constexpr uint16_t errInvalidHandle = 6;
 constexpr uint16_t errInvalidAccess = 12;
+// A directory that a removal meets in use as the current one.
+constexpr uint16_t errCurrentDirectory = 16;
 constexpr uint16_t errNotSameDevice = 17;
 constexpr uint16_t errNoMoreFiles = 18;
 constexpr uint16_t errGeneralFailure = 31;

@@ -105,11 +105,6 @@ std::vector<std::string> splitWords(std::string_view text) {
   return words;
 }
 
-std::string upperCase(std::string text) {
-  for (char& c : text) c = upperAscii(c);
-  return text;
-}
-
 std::string fileNameOf(std::string_view dosPath) {
   std::size_t slash = dosPath.find_last_of("\\/:");
   return std::string(slash == std::string_view::npos ? dosPath : dosPath.substr(slash + 1));
@@ -288,12 +283,12 @@ std::string commandArgument(int n) {
 std::string envValue(std::string_view name) {
   std::string key(name);
   const char* value = std::getenv(key.c_str());
-  if (value == nullptr && upperCase(key) == "COMSPEC") return "C:\\COMMAND.COM";
+  if (value == nullptr && upperAsciiText(key) == "COMSPEC") return "C:\\COMMAND.COM";
   return value == nullptr ? std::string() : dosText(value);
 }
 
 uint16_t runProgram(std::string_view program, std::string_view commandTail) {
-  if (upperCase(fileNameOf(program)) == "COMMAND.COM") {
+  if (upperAsciiText(fileNameOf(program)) == "COMMAND.COM") {
     // The built-in interpreter: "/C program arguments".
     std::size_t start = 0;
     while (start < commandTail.size() && isBlank(commandTail[start])) ++start;

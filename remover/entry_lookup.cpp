@@ -11,12 +11,6 @@ namespace remover {
 
 namespace {
 
-std::string upperName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = platform::upperAscii(c);
-  return upper;
-}
-
 bool isPlainName(std::string_view entry) {
   // A name ending in a dot matches its name without the dot in a search.
   return !entry.empty() && entry.back() != '.' &&
@@ -44,14 +38,14 @@ bool readDirectoryEntries(const Text255& directory, DirectoryEntries& entries) {
   do {
     if (record.name == "." || record.name == "..") continue;
     // The search gives names in its order: the first of two that fold alike wins.
-    entries.byName.try_emplace(upperName(record.name), FoundEntry{true, record.attribute, record.size});
+    entries.byName.try_emplace(platform::upperAsciiText(record.name), FoundEntry{true, record.attribute, record.size});
   } while (platform::findNextFile(record) == 0);
   return true;
 }
 
 FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry) {
   if (entries.indexed && isPlainName(entry)) {
-    auto found = entries.byName.find(upperName(entry));
+    auto found = entries.byName.find(platform::upperAsciiText(entry));
     return found == entries.byName.end() ? FoundEntry{} : found->second;
   }
   platform::SearchRecord record;
@@ -59,12 +53,12 @@ FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry) {
     return {};
   std::string_view name = entry.view();
   name.remove_prefix(name.find_last_of("\\/") + 1);  // npos + 1 is 0
-  if (upperName(record.name) != upperName(name)) return {};
+  if (platform::upperAsciiText(record.name) != platform::upperAsciiText(name)) return {};
   return {true, record.attribute, record.size};
 }
 
 void forgetEntry(DirectoryEntries& entries, const Text255& entry) {
-  if (entries.indexed && isPlainName(entry)) entries.byName.erase(upperName(entry));
+  if (entries.indexed && isPlainName(entry)) entries.byName.erase(platform::upperAsciiText(entry));
 }
 
 }  // namespace remover

@@ -20,6 +20,7 @@
 #include "common/program_state.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/files.h"
 #include "platform/io_status.h"
@@ -50,8 +51,7 @@ void clearFolderOnce(const Text255& destination) {
   std::string_view path = destination.view();
   const std::size_t slash = path.find_last_of("\\/");
   if (slash == std::string_view::npos) return;
-  std::string folder(path.substr(0, slash + 1));
-  for (char& c : folder) c = conkit::upperAscii(c);
+  std::string folder = platform::upperAsciiText(path.substr(0, slash + 1));
   if (clearedFolders.insert(folder).second) common::clearCopyScratch(Text255(path.substr(0, slash + 1)));
 }
 

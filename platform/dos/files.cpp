@@ -26,7 +26,6 @@ namespace {
 
 // Handles 0 to 4 are the standard devices; files get 5 onwards.
 constexpr uint16_t firstFileHandle = 5;
-constexpr uint16_t errInvalidFunction = 1;
 constexpr std::size_t maxOpenFiles = 250;
 
 struct OpenHandle {
@@ -259,9 +258,6 @@ uint16_t makeDirectoryOnce(std::string_view path, char& drive) {
   if (mkdir(resolved.host.c_str(), 0777) != 0) return dosErrorFromErrno(errno);
   return 0;
 }
-
-// DOS gives a directory that a removal meets in use as the current one 16.
-constexpr uint16_t errCurrentDirectory = 16;
 
 uint16_t removeDirectoryOnce(std::string_view path, char& drive) {
   ResolvedPath resolved = resolvePath(path);
@@ -540,7 +536,7 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
 uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
   OpenHandle* open = handleOf(handle);
   if (!open) return errInvalidHandle;
-  if (origin > 2) return errInvalidFunction;
+  if (origin > seekFromEnd) return errInvalidFunction;
   const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
   const off_t at = lseek(open->file.fd, offset, whence);
   if (at < 0) return errno == EINVAL ? errInvalidFunction : dosErrorFromErrno(errno);

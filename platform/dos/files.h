@@ -51,8 +51,13 @@ uint16_t dosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 /// Writes count bytes; done may be smaller (a full disk), which is no error here.
 uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 
-/// Moves the file pointer (service 42h): `origin` 0 from the start, 1 from
-/// where it stands, 2 from the end; `position` is where it stands afterwards
+/// The origins of dosSeek, as service 42h numbers them.
+constexpr uint8_t seekFromStart = 0;
+constexpr uint8_t seekFromHere = 1;
+constexpr uint8_t seekFromEnd = 2;
+
+/// Moves the file pointer (service 42h): `origin` seekFromStart (0),
+/// seekFromHere (1) or seekFromEnd (2); `position` is where it stands afterwards
 /// (4294967295 for positions of 4 GiB and more). 1 for another origin or a
 /// position before the start, 6 for a handle not open.
 uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);

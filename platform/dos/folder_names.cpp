@@ -82,12 +82,6 @@ struct Notices {
 std::mutex lock;
 Notices notices;
 
-std::string upperKey(std::string_view dosName) {
-  std::string key(dosName);
-  for (char& c : key) c = upperAscii(c);
-  return key;
-}
-
 // The file systems whose every change passes through this kernel.
 bool noticesComplete(const struct statfs& fs) {
   switch (static_cast<unsigned long>(fs.f_type)) {
@@ -129,7 +123,7 @@ bool startNotices() {
 void addName(RememberedFolder& folder, std::string_view hostName) {
   std::string dosName;
   if (hostName == "." || hostName == ".." || !dosNameOf(hostName, dosName)) return;
-  std::vector<std::string>& names = folder.byUpperName[upperKey(dosName)];
+  std::vector<std::string>& names = folder.byUpperName[upperAsciiText(dosName)];
   if (std::find(names.begin(), names.end(), hostName) != names.end()) return;
   names.emplace_back(hostName);
   ++folder.entries;
@@ -138,7 +132,7 @@ void addName(RememberedFolder& folder, std::string_view hostName) {
 void removeName(RememberedFolder& folder, std::string_view hostName) {
   std::string dosName;
   if (!dosNameOf(hostName, dosName)) return;
-  auto found = folder.byUpperName.find(upperKey(dosName));
+  auto found = folder.byUpperName.find(upperAsciiText(dosName));
   if (found == folder.byUpperName.end()) return;
   std::vector<std::string>& names = found->second;
   auto name = std::find(names.begin(), names.end(), hostName);
@@ -221,7 +215,7 @@ std::string readVariant(DIR* dir, const std::string& key, RememberedFolder* into
     if (hostName == "." || hostName == "..") continue;
     // Past the limit the folder will not be remembered: no use filling it.
     if (into && into->entries <= entryLimit) addName(*into, hostName);
-    if (!dosNameOf(hostName, dosName) || upperKey(dosName) != key) continue;
+    if (!dosNameOf(hostName, dosName) || upperAsciiText(dosName) != key) continue;
     // Readdir order is arbitrary: among several case variants the bytewise
     // smallest wins, so the choice does not change between calls.
     if (found.empty() || hostName < found) found = hostName;
@@ -286,7 +280,7 @@ std::string readAndRemember(const std::string& path, const struct stat& st, cons
 }  // namespace
 
 std::string caseVariantIn(const std::string& folder, const struct stat* folderStat, std::string_view dosName) {
-  const std::string key = upperKey(dosName);
+  const std::string key = upperAsciiText(dosName);
   std::lock_guard<std::mutex> hold(lock);
   struct stat st;
   if (folderStat)
