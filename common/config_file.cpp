@@ -150,7 +150,7 @@ bool readFileNames(platform::TextFile& file) {
   for (int i = 0; i < entryCount; ++i) {
     if (platform::atEnd(file)) return false;
     entries[i] = platform::readLine(file);
-    if (entries[i].empty() || entries[i].at(1) == ';' || entries[i].at(1) == '[') return false;
+    if (entries[i].empty() || entries[i].atPosition(1) == ';' || entries[i].atPosition(1) == '[') return false;
   }
   DirList dirLists[maxConfigEntries];
   for (int i = 0; i < dirCount; ++i) {

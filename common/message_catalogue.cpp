@@ -74,7 +74,7 @@ Letters letters[catalogueLines + 1];  // only letter lines are filled
 bool lettersUsable(Program program, const Text255& text, int line) {
   if (text.length() < static_cast<std::size_t>(lettersOf(line))) return false;
   for (int k = 1; k <= lettersOf(line); ++k) {
-    const char letter = text.at(static_cast<std::size_t>(k));
+    const char letter = text.atPosition(static_cast<std::size_t>(k));
     if (program == Program::tracker && letter >= 'a' && letter <= 'z') return false;
   }
   return true;
@@ -122,7 +122,7 @@ void loadMessageCatalogue() {
       texts[line] = conkit::leftPart(text, static_cast<int16_t>(form.width));
     } else if (letterLine(form, line)) {
       for (int k = 0; k < lettersOf(line); ++k)
-        letters[line].letter[k] = text.at(static_cast<std::size_t>(k) + 1);
+        letters[line].letter[k] = text.atPosition(static_cast<std::size_t>(k) + 1);
       if (unusable == 0 && !lettersUsable(thisProgram, text, line)) unusable = line;
     }
   }

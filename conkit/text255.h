@@ -51,7 +51,7 @@ class ShortText {
   std::string str() const { return std::string(view()); }
 
   /// Character at a 1-based position, as the programs count; 0 beyond the end.
-  char at(std::size_t position) const {
+  char atPosition(std::size_t position) const {
     return position >= 1 && position <= length_ ? chars_[position - 1] : '\0';
   }
   char operator[](std::size_t index) const { return chars_[index]; }

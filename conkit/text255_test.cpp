@@ -104,10 +104,10 @@ TEST(ShortText, AppendingItselfDoublesUpToCapacity) {
 
 TEST(ShortText, ReadsCharactersByPosition) {
   const Text255 t("ABC");
-  EXPECT_EQ(t.at(0), '\0');
-  EXPECT_EQ(t.at(1), 'A');
-  EXPECT_EQ(t.at(3), 'C');
-  EXPECT_EQ(t.at(4), '\0');
+  EXPECT_EQ(t.atPosition(0), '\0');
+  EXPECT_EQ(t.atPosition(1), 'A');
+  EXPECT_EQ(t.atPosition(3), 'C');
+  EXPECT_EQ(t.atPosition(4), '\0');
   EXPECT_EQ(t[1], 'B');
 }
 

@@ -165,7 +165,7 @@ void resolveInstallation() {
   bool found = false;
   while (!found && chosenOccurrence > 0 && !platform::atEnd(file)) {
     Text255 line(platform::readLine(file, Text255::capacity));
-    if (sameText(line, chosenLine, true) && ++seen == chosenOccurrence) found = true;
+    if (line == chosenLine && ++seen == chosenOccurrence) found = true;
   }
   platform::closeText(file);
   if (!found || faultOf(chosenLine) != LineFault::usable) {
@@ -197,16 +197,6 @@ void useSavingsNumber(int16_t k) {
   installNumber = k;
   numberText = conkit::decimalText(k);
   padSuffix();
-}
-
-bool sameText(std::string_view a, std::string_view b, bool exact) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = exact ? a[i] : conkit::upperAscii(a[i]);
-    char y = exact ? b[i] : conkit::upperAscii(b[i]);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 Text255 firstWord(const Text255& line, std::size_t& position) {

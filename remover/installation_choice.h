@@ -45,10 +45,6 @@ void padSuffix();
 /// Sets installNumber to k, numberText to its decimal text and suffixText.
 void useSavingsNumber(int16_t k);
 
-/// Same length and, position by position, the same characters; unless exact,
-/// a-z and A-Z count as the same.
-bool sameText(std::string_view a, std::string_view b, bool exact);
-
 /// The characters before the first space; position is set to the one right
 /// after that space (1-based), or past the end when there is none.
 Text255 firstWord(const Text255& line, std::size_t& position);

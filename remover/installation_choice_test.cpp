@@ -50,14 +50,6 @@ TEST(InstallationChoice, FirstWordAndRestFrom) {
   }
 }
 
-TEST(InstallationChoice, SameText) {
-  EXPECT_TRUE(sameText("Editor", "EDITOR", false));
-  EXPECT_FALSE(sameText("Editor", "EDITOR", true));
-  EXPECT_TRUE(sameText("", "", true));
-  EXPECT_FALSE(sameText("Editor", "Editor ", false));
-  EXPECT_FALSE(sameText("\x85", "\x85" "a", false));
-}
-
 TEST(InstallationChoice, LinesThatCanBeChosen) {
   struct Case {
     const char* line;

@@ -80,7 +80,7 @@ void rewriteRegister() {
   int16_t seen = 0;
   while (!platform::atEnd(in)) {
     std::string line = platform::readLine(in, wholeLine);
-    if (!dropped && sameText(Text255(line), chosenLine, true) && ++seen == chosenOccurrence) {
+    if (!dropped && Text255(line) == chosenLine && ++seen == chosenOccurrence) {
       dropped = true;
       continue;
     }

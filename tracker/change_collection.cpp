@@ -125,7 +125,7 @@ void collectChanges() {
     if (warnIfSavingExists(listPath)) return;
 
     Text255 directory = pair.directory;
-    if (!directory.empty() && directory.at(directory.length()) == ':') directory += '\\';
+    if (!directory.empty() && directory.atPosition(directory.length()) == ':') directory += '\\';
     // A name in the before list is never an added file, whatever its
     // attributes are now: the second run's listing reads the stored bits of
     // the other names only, and the comparison takes the same lines.

@@ -21,7 +21,7 @@
 namespace tracker {
 
 Text255 entryPath(const Text255& directory, std::string_view name) {
-  if (!directory.empty() && directory.at(directory.length()) == '\\') return directory + name;
+  if (!directory.empty() && directory.atPosition(directory.length()) == '\\') return directory + name;
   return directory + "\\" + name;
 }
 

@@ -400,7 +400,7 @@ void readWinDir() {
   // Only the path counts: the value may go on with a blank and a comment.
   // An empty value stays empty.
   std::size_t length = 1;
-  while (length < winDir.length() && winDir.at(length + 1) != ' ') ++length;
+  while (length < winDir.length() && winDir.atPosition(length + 1) != ' ') ++length;
   winDir = conkit::leftPart(winDir, static_cast<int16_t>(length));
 }
 
