@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 # folder memo and the terminal's renderer.
 THREADED_TESTS ?= ^(Marking|ChangeCollection|DirSearch|TreeSearch|FolderNamesTest|TerminalTest)\.
 
-.PHONY: all build test demo demo-install install-wine clean asan-build asan-test tsan-test fuzz
+.PHONY: all build programs test demo demo-install install-wine clean asan-build asan-test tsan-test fuzz
 
 all: build
 
@@ -23,7 +23,18 @@ build:
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+# Only what the demo and the Wine install run: the three programs and the
+# attrib tool. The build's output goes to a log, shown only when it fails.
+programs:
+	@mkdir -p $(BUILD)
+	@[ -x $(BUILD)/tracker/VELTRANE ] || echo "Building the programs in $(BUILD) (a few minutes the first time)"
+	@if ! { cmake -S . -B $(BUILD) && \
+	        cmake --build $(BUILD) -j $(JOBS) --target tracker remover consolidator attrib; } \
+	        >$(BUILD)/programs.log 2>&1; then \
+	  cat $(BUILD)/programs.log; echo "make: building the programs failed (log: $(BUILD)/programs.log)" >&2; exit 1; \
+	fi
+
+demo: programs
 	tools/demo.sh run $(BUILD)
 
 demo-install:
@@ -31,7 +42,7 @@ demo-install:
 
 # The suite in the Wine prefix WINEPREFIX ($HOME/.wine unless set), with its
 # launchers in BINDIR ($HOME/.local/bin unless set).
-install-wine: build
+install-wine: programs
 	tools/install_wine.sh $(BUILD)
 
 clean:
