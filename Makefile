@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 # The checks beside the tests, each in a build folder of its own and built
-# with clang (see README, "Build and test").
+# with clang (see docs/testing.md).
 CLANGXX ?= clang++-16
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
