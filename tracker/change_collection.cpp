@@ -92,6 +92,159 @@ void writeList(const Text255& listPath,
   dropFailedSavingsFile(listPath, platform::ioStatus());
 }
 
+/// The savings files of one comparison: saveDir\baseName.(n-1), .n and .(n+1)
+/// for n = currentNumber.
+struct ComparedFiles {
+  Text255 beforeSuffix;
+  Text255 afterSuffix;
+  Text255 beforePath;
+  Text255 afterPath;
+  Text255 resultPath;
+};
+
+ComparedFiles comparedFiles(const Text255& baseName) {
+  const int n = currentNumber;
+  ComparedFiles files;
+  files.beforeSuffix = common::savingsSuffix(n - 1);
+  files.afterSuffix = common::savingsSuffix(n);
+  files.beforePath = savingsPath(baseName, files.beforeSuffix);
+  files.afterPath = savingsPath(baseName, files.afterSuffix);
+  files.resultPath = savingsPath(baseName, common::savingsSuffix(n + 1));
+  return files;
+}
+
+/// The open inputs of a comparison. `created`: a configuration file without a
+/// copy from before, so no before file is open.
+struct ComparisonInputs {
+  platform::TextFile before;
+  platform::TextFile after;
+  bool created = false;
+};
+
+/// Opens the before and the after file. False when one is missing: the run is
+/// stopped naming it, and nothing is left open.
+bool openInputs(const Text255& baseName, const ComparedFiles& files, CompareMode mode, ComparisonInputs& inputs) {
+  // A configuration file without a copy from before is one the installation
+  // created (an application's own .ini, or one made on first use): every line
+  // of it is new, and there is no old copy to keep.
+  if (!openInput(inputs.before, files.beforePath)) {
+    if (mode == CompareMode::watchedDirectory || common::entryExists(files.beforePath)) {
+      stopForMissingInput(baseName, files.beforeSuffix);
+      return false;
+    }
+    inputs.created = true;
+  }
+  if (!openInput(inputs.after, files.afterPath)) {
+    if (!inputs.created) platform::closeText(inputs.before);
+    stopForMissingInput(baseName, files.afterSuffix);
+    return false;
+  }
+  return true;
+}
+
+void closeInputs(ComparisonInputs& inputs) {
+  if (!inputs.created) platform::closeText(inputs.before);
+  platform::closeText(inputs.after);
+}
+
+/// Writes the after lines into `result` as the mode keeps them (a watched
+/// directory's new ones; every line of a configuration file, "!" before the
+/// new ones) and moves the indicator; sets changesFound at a new line and
+/// returns whether there was one.
+bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, CompareMode mode,
+                     platform::TextFile& result) {
+  bool anyNew = false;
+  int lineCount = 0;
+  // The after lines are looked up a few at a time: see nameIndexes.
+  std::vector<std::string> window(platform::namesAtOnce);
+  std::string_view windowNames[platform::namesAtOnce];
+  uint32_t found[platform::namesAtOnce];
+  std::size_t waiting = 0, next = 0;
+  for (;;) {
+    if (next == waiting) {
+      waiting = next = 0;
+      while (waiting < window.size() && !platform::atEnd(after)) {
+        window[waiting] = platform::readLine(after, Text255::capacity);
+        windowNames[waiting] = window[waiting];
+        ++waiting;
+      }
+      if (waiting == 0) break;
+      platform::nameIndexes(beforeLines, windowNames, waiting, found);
+    }
+    const std::string& line = window[next];
+    const bool known = found[next++] != platform::noName;
+    if (++lineCount > linesPerSpinnerStep) {
+      advanceSpinner();
+      lineCount = 0;
+    }
+    if (!known) {
+      anyNew = true;
+      changesFound = true;
+      if (mode == CompareMode::watchedDirectory)
+        platform::writeFileLine(result, line);
+      else
+        platform::writeFileLine(result, Text255("!") + line);
+    } else if (mode == CompareMode::configurationFile) {
+      platform::writeFileLine(result, line);
+    }
+  }
+  return anyNew;
+}
+
+/// Writes the result file from the open inputs and closes them; returns
+/// whether the lists differ (a created configuration file always does).
+bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMode mode, ComparisonInputs& inputs,
+                 const BeforeLines* beforeRead) {
+  // The result is written quietly: a result cut by a full disk is deleted
+  // before the run stops, so that it does not stand in the next run's way.
+  uint16_t written;
+  bool differs = inputs.created;
+  if (inputs.created) changesFound = true;
+  {
+    platform::QuietIo quiet;
+    platform::TextFile result;
+    platform::createText(result, files.resultPath);
+
+    platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
+                        files.beforeSuffix + " - " + baseName + "." + files.afterSuffix + "....");
+
+    // The before file is read once into a set: an after line is new exactly when
+    // no before line equals it (exactly, case and blanks included, both cut at
+    // 255 characters as they are read), which is what scanning the before file
+    // again for every after line would find, in linear time.
+    BeforeLines readHere;
+    if (!inputs.created) {
+      if (!beforeRead) readLines(inputs.before, readHere);
+      platform::closeText(inputs.before);
+    }
+    const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
+
+    if (writeAfterLines(inputs.after, beforeLines, mode, result)) differs = true;
+    platform::closeText(inputs.after);
+    // A result that could not be created has nothing to close; its own
+    // failure is the one to report.
+    if (result.fd >= 0) platform::closeText(result);
+    written = platform::ioStatus();
+  }
+  dropFailedSavingsFile(files.resultPath, written);
+  return differs;
+}
+
+/// The clean-up after a comparison: lists that do not differ leave nothing;
+/// otherwise the after file goes, and a watched directory's before list.
+void removeCompared(const ComparedFiles& files, CompareMode mode, bool differs) {
+  if (!differs) {
+    deleteReporting(files.beforePath);
+    deleteReporting(files.afterPath);
+    deleteReporting(files.resultPath);
+  } else {
+    deleteReporting(files.afterPath);
+    // A configuration file's before file is the saved copy from before the
+    // installation and stays.
+    if (mode == CompareMode::watchedDirectory) deleteReporting(files.beforePath);
+  }
+}
+
 }  // namespace
 
 bool readBeforeLines(const Text255& path, BeforeLines& lines) {
@@ -148,7 +301,7 @@ void collectChanges() {
     platform::setForeground(common::colourWhite);
     if (leftOut > 0) reportLeftOut(leftOut);
 
-    if (secondRun() && !compareLists(pair.listName, true, known ? &before : nullptr)) return;
+    if (secondRun() && !compareLists(pair.listName, CompareMode::watchedDirectory, known ? &before : nullptr)) return;
   }
   if (handedOver) platform::swapInterruptVectors();
 }
@@ -205,120 +358,24 @@ void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {
   });
 }
 
-bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines* beforeRead) {
-  int lineCount = 0;
+bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead) {
   spinnerIndex = 1;
   platform::writeLine();
 
-  int n = currentNumber;
-  Text255 beforeSuffix = common::savingsSuffix(n - 1);
-  Text255 afterSuffix = common::savingsSuffix(n);
-  Text255 resultSuffix = common::savingsSuffix(n + 1);
-  Text255 beforePath = savingsPath(baseName, beforeSuffix);
-  Text255 afterPath = savingsPath(baseName, afterSuffix);
-  Text255 resultPath = savingsPath(baseName, resultSuffix);
-
-  // A configuration file without a copy from before is one the installation
-  // created (an application's own .ini, or one made on first use): every line
-  // of it is new, and there is no old copy to keep.
-  platform::TextFile before;
-  bool created = false;
-  if (!openInput(before, beforePath)) {
-    if (directoryMode || common::entryExists(beforePath)) {
-      stopForMissingInput(baseName, beforeSuffix);
-      return true;
-    }
-    created = true;
-  }
-  platform::TextFile after;
-  if (!openInput(after, afterPath)) {
-    if (!created) platform::closeText(before);
-    stopForMissingInput(baseName, afterSuffix);
-    return true;
-  }
+  const ComparedFiles files = comparedFiles(baseName);
+  ComparisonInputs inputs;
+  // A missing input stops the run, not the caller's step: its next list is
+  // still written and compared.
+  if (!openInputs(baseName, files, mode, inputs)) return true;
   // The result is a savings file like the others: one already there (an
   // earlier installation's added-files list or marked copy) is never
   // overwritten. The inputs stay as they are.
-  if (warnIfSavingExists(resultPath)) {
-    if (!created) platform::closeText(before);
-    platform::closeText(after);
+  if (warnIfSavingExists(files.resultPath)) {
+    closeInputs(inputs);
     return false;
   }
-  // The result is written quietly: a result cut by a full disk is deleted
-  // before the run stops, so that it does not stand in the next run's way.
-  uint16_t written;
-  bool differs = created;
-  if (created) changesFound = true;
-  {
-    platform::QuietIo quiet;
-    platform::TextFile result;
-    platform::createText(result, resultPath);
-
-    platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
-                        beforeSuffix + " - " + baseName + "." + afterSuffix + "....");
-
-    // The before file is read once into a set: an after line is new exactly when
-    // no before line equals it (exactly, case and blanks included, both cut at
-    // 255 characters as they are read), which is what scanning the before file
-    // again for every after line would find, in linear time.
-    BeforeLines readHere;
-    if (!created) {
-      if (!beforeRead) readLines(before, readHere);
-      platform::closeText(before);
-    }
-    const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
-
-    // The after lines are looked up a few at a time: see nameIndexes.
-    std::vector<std::string> window(platform::namesAtOnce);
-    std::string_view windowNames[platform::namesAtOnce];
-    uint32_t found[platform::namesAtOnce];
-    std::size_t waiting = 0, next = 0;
-    for (;;) {
-      if (next == waiting) {
-        waiting = next = 0;
-        while (waiting < window.size() && !platform::atEnd(after)) {
-          window[waiting] = platform::readLine(after, Text255::capacity);
-          windowNames[waiting] = window[waiting];
-          ++waiting;
-        }
-        if (waiting == 0) break;
-        platform::nameIndexes(beforeLines, windowNames, waiting, found);
-      }
-      const std::string& line = window[next];
-      const bool known = found[next++] != platform::noName;
-      if (++lineCount > linesPerSpinnerStep) {
-        advanceSpinner();
-        lineCount = 0;
-      }
-      if (!known) {
-        differs = true;
-        changesFound = true;
-        if (directoryMode)
-          platform::writeFileLine(result, line);
-        else
-          platform::writeFileLine(result, Text255("!") + line);
-      } else if (!directoryMode) {
-        platform::writeFileLine(result, line);
-      }
-    }
-    platform::closeText(after);
-    // A result that could not be created has nothing to close; its own
-    // failure is the one to report.
-    if (result.fd >= 0) platform::closeText(result);
-    written = platform::ioStatus();
-  }
-  dropFailedSavingsFile(resultPath, written);
-
-  if (!differs) {
-    deleteReporting(beforePath);
-    deleteReporting(afterPath);
-    deleteReporting(resultPath);
-  } else {
-    deleteReporting(afterPath);
-    // In configuration mode the before file is the saved copy from before the
-    // installation and stays.
-    if (directoryMode) deleteReporting(beforePath);
-  }
+  const bool differs = writeResult(baseName, files, mode, inputs, beforeRead);
+  removeCompared(files, mode, differs);
 
   platform::writeLine("OK.");
   platform::writeLine();

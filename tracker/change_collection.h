@@ -56,16 +56,25 @@ const MarkedListing* unchangedMarkedListing(int k);
 /// writeDirectoryList writes those of a reading of the folder.
 void writeMarkedList(const MarkedListing& marked, const Text255& listPath);
 
+/// What a comparison compares, and so what its result keeps.
+enum class CompareMode {
+  watchedDirectory,   ///< a watched directory's lists: the result lists the added lines
+  configurationFile,  ///< a configuration file's copies: the result is the marked copy
+};
+
 /// Compares saveDir\baseName.(n-1) with .n (n = currentNumber) and writes
-/// .(n+1): in directory mode the after lines the before file lacks; otherwise
-/// every after line, "!" before those the before file lacks. Cleans up as the
-/// savings store requires; sets changesFound, or stopRequested when an input is
-/// missing. In configuration mode a before file that does not exist is a file
-/// the installation created: every line is marked, and the change is kept. A
-/// result file that exists already is a savings clash: warned,
-/// left as it is, nothing else written or deleted, and the result is false.
+/// .(n+1): for a watched directory the after lines the before file lacks; for
+/// a configuration file every after line, "!" before those the before file
+/// lacks. Cleans up as the savings store requires; sets changesFound. For a
+/// configuration file a before file that does not exist is a file the
+/// installation created: every line is marked, and the change is kept.
 /// `beforeRead`, when given, holds the before file's lines read already: the
 /// file is still opened (its absence stops the run as before), not read again.
-bool compareLists(const Text255& baseName, bool directoryMode, const BeforeLines* beforeRead = nullptr);
+/// Returns whether the caller's step goes on. False after a savings clash
+/// only: a result file that exists already is warned, left as it is, and
+/// nothing else is written or deleted. A missing input is reported and sets
+/// stopRequested, and no file is written or deleted, but the step goes on
+/// (true) to its next list.
+bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead = nullptr);
 
 }  // namespace tracker

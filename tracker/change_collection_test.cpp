@@ -287,7 +287,7 @@ void compareConfig(StepTestPc& pc, std::string_view before, std::string_view aft
   pc.pc.write("C:\\SAVE\\WIN.002", after);
   currentNumber = 2;
   formatSuffix();
-  compareLists("WIN", false);
+  compareLists("WIN", CompareMode::configurationFile);
 }
 
 TEST(ChangeCollection, ConfigurationModeMarksNewAndChangedLines) {
@@ -329,7 +329,7 @@ TEST(ChangeCollection, AConfigurationFileWithoutACopyFromBeforeIsCreatedWhole) {
     pc.pc.write("C:\\SAVE\\MYAPP.002", c.after);
     currentNumber = 2;
     formatSuffix();
-    EXPECT_TRUE(compareLists("MYAPP", false));
+    EXPECT_TRUE(compareLists("MYAPP", CompareMode::configurationFile));
     EXPECT_FALSE(common::stopRequested);
     EXPECT_TRUE(changesFound) << "a new file is a change, even an empty one";
     EXPECT_EQ(pc.pc.read("C:\\SAVE\\MYAPP.003"), c.marked);
@@ -345,8 +345,8 @@ TEST(ChangeCollection, AResultInTheWayIsAClashAndStaysAsItWas) {
   // number the comparison would write.
   struct Case {
     const char* base;
-    bool directoryMode;
-  } cases[] = {{"WATCH", true}, {"WIN", false}};
+    CompareMode mode;
+  } cases[] = {{"WATCH", CompareMode::watchedDirectory}, {"WIN", CompareMode::configurationFile}};
   for (const Case& c : cases) {
     StepTestPc pc;
     const std::string base = std::string("C:\\SAVE\\") + c.base;
@@ -355,7 +355,7 @@ TEST(ChangeCollection, AResultInTheWayIsAClashAndStaysAsItWas) {
     pc.pc.write(base + ".003", "EARLIER.DLL\r\n");
     currentNumber = 2;
     formatSuffix();
-    compareLists(c.base, c.directoryMode);
+    compareLists(c.base, c.mode);
     EXPECT_TRUE(common::savingsClash) << c.base;
     EXPECT_EQ(pc.pc.read(base + ".003"), "EARLIER.DLL\r\n") << c.base;
     EXPECT_EQ(pc.pc.read(base + ".001"), "a\r\n") << c.base;
@@ -370,15 +370,15 @@ TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
   // The line is in Italian for the language "italian" alone, exactly so written.
   struct Case {
     const char* base;
-    bool directoryMode;
+    CompareMode mode;
     bool beforeThere;
     const char* language;
     const char* line;
-  } cases[] = {{"WATCH", true, false, "test", "(file WATCH.001 not found)"},
-               {"WATCH", true, true, "english", "(file WATCH.002 not found)"},
-               {"WIN", false, true, "Italian", "(file WIN.002 not found)"},
-               {"WATCH", true, false, "italian", "(file WATCH.001 non presente)"},
-               {"WIN", false, true, "italian", "(file WIN.002 non presente)"}};
+  } cases[] = {{"WATCH", CompareMode::watchedDirectory, false, "test", "(file WATCH.001 not found)"},
+               {"WATCH", CompareMode::watchedDirectory, true, "english", "(file WATCH.002 not found)"},
+               {"WIN", CompareMode::configurationFile, true, "Italian", "(file WIN.002 not found)"},
+               {"WATCH", CompareMode::watchedDirectory, false, "italian", "(file WATCH.001 non presente)"},
+               {"WIN", CompareMode::configurationFile, true, "italian", "(file WIN.002 non presente)"}};
   for (const Case& c : cases) {
     StepTestPc pc;
     config.language = c.language;
@@ -386,7 +386,7 @@ TEST(ChangeCollection, AMissingInputIsReportedAndStops) {
     if (c.beforeThere) pc.pc.write(base + ".001", "a\r\n");
     currentNumber = 2;
     formatSuffix();
-    compareLists(c.base, c.directoryMode);
+    compareLists(c.base, c.mode);
     EXPECT_TRUE(common::stopRequested);
     EXPECT_NE(StepTestPc::rowWith(c.line), 0) << StepTestPc::screen();
     EXPECT_FALSE(pc.pc.exists(base + ".003"));
@@ -407,7 +407,7 @@ TEST(ChangeCollection, TheIndicatorMovesEvery31AfterLines) {
     pc.pc.write("C:\\SAVE\\WATCH.002", after);
     spinnerIndex = 9;
     currentNumber = 2;
-    compareLists("WATCH", true);
+    compareLists("WATCH", CompareMode::watchedDirectory);
     EXPECT_EQ(spinnerIndex, c.index) << c.lines;
     EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), after) << c.lines;
   }

@@ -70,7 +70,7 @@ void saveConfigFiles() {
       if (warnIfSavingExists(target)) return;
       uint16_t result = 0;
       common::copyFile(file.source, target, false, config.language, result);
-      if (result == common::copyDone && secondRun() && !compareLists(name, false)) return;
+      if (result == common::copyDone && secondRun() && !compareLists(name, CompareMode::configurationFile)) return;
     }
 
     if (secondRun() && file.found && file.attribute == untouched) {
