@@ -1,4 +1,4 @@
-// Catalogue lines that the shared services show themselves.
+// Catalogue lines and help topics that the shared services show themselves.
 #pragma once
 
 namespace common {
@@ -10,5 +10,11 @@ constexpr int msgClosingAfterError = 35;  // under an error report; tracker: aft
 constexpr int msgNormalEnd = 53;          // closing line of a normal end
 constexpr int msgErrorLabel = 70;         // label before an error text
 constexpr int msgErrorFileMissing = 72;   // the error-text file is missing
+
+// The topics of the help file (programDir\<language>.hel) that the shared
+// services show, by the place they explain; the text is the topic's name in
+// the file.
+constexpr const char* helpTrackerCommandLine = "Command line";         // /? on the tracker's command line
+constexpr const char* helpRemoverCommandLine = "Ripulo command line";  // /? on the remover's command line
 
 }  // namespace common

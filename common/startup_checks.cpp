@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/colours.h"
+#include "common/common_messages.h"
 #include "common/config_file.h"
 #include "common/entry_exists.h"
 #include "common/help_viewer.h"
@@ -26,7 +27,7 @@ bool isHelpOption(const std::string& argument) {
 void checkTrackerCommandLine() {
   if (platform::argumentCount() == 0) return;
   if (isHelpOption(platform::commandArgument(1))) {
-    helpPopup("Command line");
+    helpPopup(helpTrackerCommandLine);
     platform::setWindow(1, 1, 80, platform::screenRows());
     platform::clearWindow();
     return;
@@ -52,7 +53,7 @@ void checkRemoverCommandLine() {
   if (count == 0) return;
   const std::string argument = platform::commandArgument(1);
   if (isHelpOption(argument)) {
-    helpPopup("Ripulo command line");
+    helpPopup(helpRemoverCommandLine);
     return;
   }
   // The second pair differs from the first in its punctuation; both stand as

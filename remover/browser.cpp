@@ -57,7 +57,7 @@ void askForRemoval() {
   for (;;) {
     AnswerKey key = readAnswerKey();
     if (key.extended && key.code == conkit::scanF1) {
-      common::helpPopup("Cancellazione files");
+      common::helpPopup(helpRemovalQuestion);
       continue;
     }
     if (sameLetter(static_cast<char>(key.code), yesLetter) && !confirmContinue()) userStopped = true;
@@ -80,7 +80,7 @@ void browseAddedFiles() {
 
   switch (conkit::lastKeyCode) {
     case conkit::keyF1:
-      common::helpPopup("Elenco files aggiunti");
+      common::helpPopup(helpAddedList);
       platform::setForeground(common::colourYellow);
       break;
     case conkit::keyDown: stepDown(); break;

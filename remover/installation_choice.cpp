@@ -143,7 +143,7 @@ void chooseInstallation() {
       if (++selectedEntry > registerCount - 1) selectedEntry = static_cast<int16_t>(registerCount - 1);
       if (selectedEntry > topLine + shown) ++topLine;
     } else if (key.code == conkit::scanF1) {
-      common::helpPopup("Scelta nome");
+      common::helpPopup(helpNameChoice);
     }
     shown = 0;
   }

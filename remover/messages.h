@@ -1,5 +1,5 @@
-// The catalogue lines the remover shows, by their role; those the shared
-// services show too are in common/common_messages.h.
+// The catalogue lines and the help topics the remover shows, by their role;
+// those the shared services show too are in common/common_messages.h.
 #pragma once
 
 namespace remover {
@@ -32,5 +32,12 @@ constexpr int msgSavedCopiesWarning = 86;   // the saved copies go to A: too, 86
 constexpr int msgSavedCopiesQuestion = 87;
 constexpr int msgMoreLines = 88;            // more lines follow below the page
 constexpr int msgListWindowTitle = 89;      // title of the list window
+
+// The topics of the help file (programDir\<language>.hel) that F1 shows, by
+// the place they explain; the text is the topic's name in the file.
+constexpr const char* helpStart = "Inizio di Ripulo";               // the start prompt
+constexpr const char* helpNameChoice = "Scelta nome";               // the choice screen
+constexpr const char* helpAddedList = "Elenco files aggiunti";      // the list browser
+constexpr const char* helpRemovalQuestion = "Cancellazione files";  // the removal question
 
 }  // namespace remover

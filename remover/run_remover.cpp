@@ -217,7 +217,7 @@ void askToStart() {
       return;
     }
     if (key == 0 && platform::readKeyByte() == conkit::scanF1) {
-      common::helpPopup("Inizio di Ripulo");
+      common::helpPopup(helpStart);
       continue;
     }
     return;

@@ -75,7 +75,7 @@ void noRegisterDialogue() {
       // Delete key's 83 answers like an "S".
       byte = platform::readKeyByte();
       if (byte == conkit::scanF1) {
-        common::helpPopup("Nessun salvataggio precedente");
+        common::helpPopup(helpNoRegister);
         continue;
       }
     } else if (byte == conkit::charEsc) {

@@ -1,5 +1,5 @@
-// The catalogue lines the tracker shows, by their role; those the shared
-// services show too are in common/common_messages.h.
+// The catalogue lines and the help topics the tracker shows, by their role;
+// those the shared services show too are in common/common_messages.h.
 #pragma once
 
 namespace tracker {
@@ -28,5 +28,11 @@ constexpr int msgSaveDirLabel = 58;        // label before the savings directory
 constexpr int msgCreatingSaveDir = 68;     // the savings directory is being created
 constexpr int msgFirstRunNotice1 = 80;     // the notice at the end of a first run, 80 to 85
 constexpr int msgFirstRunNotice6 = 85;
+
+// The topics of the help file (programDir\<language>.hel) that F1 shows, by
+// the place they explain; the text is the topic's name in the file.
+constexpr const char* helpFirstRun = "Primo avviamento";                 // the first run's prompt
+constexpr const char* helpSecondRun = "Secondo avviamento";              // the second run's prompt
+constexpr const char* helpNoRegister = "Nessun salvataggio precedente";  // the no-register dialogue
 
 }  // namespace tracker

@@ -115,7 +115,7 @@ void runPhaseDialogue() {
     platform::setForeground(common::colourBlack);
     platform::writeLine(catalogue(msgFirstRunPrompt));
     platform::setForeground(common::colourWhite);
-    waitAtPrompt("Primo avviamento");
+    waitAtPrompt(helpFirstRun);
     if (common::stopRequested) return;
     platform::writeText(catalogue(msgAskInstallName));
     pendingName = platform::readTypedLine(Text255::capacity);
@@ -125,7 +125,7 @@ void runPhaseDialogue() {
     platform::writeLine(catalogue(msgSecondRunPrompt));
     platform::writeLine("(" + catalogue(msgPendingNameLabel) + pendingName + ")");
     platform::setForeground(common::colourWhite);
-    waitAtPrompt("Secondo avviamento");
+    waitAtPrompt(helpSecondRun);
     if (common::stopRequested) return;
     common::readSection(common::sectionNameAsked);
   }
