@@ -53,10 +53,16 @@ namespace platform {
 
 namespace {
 
-// A few folders are enough for a program that works in a handful at a time;
-// a huge folder is read at each lookup rather than held in memory.
+// A few folders are enough for a program that works in a handful at a time.
+// A folder is remembered up to entryLimit entries, since a removal of that
+// many files looks up names in it and in its folder of A: once a file, and
+// reading it whole each time would make the removal quadratic; past that it is
+// read at each lookup rather than held in memory. The remembered entries of all
+// folders together stay within entryBudget (about 150 bytes each): the least
+// used folders go first.
 constexpr std::size_t folderLimit = 8;
-constexpr std::size_t entryLimit = 16384;
+constexpr std::size_t entryLimit = 131072;
+constexpr std::size_t entryBudget = 2 * entryLimit;
 
 constexpr uint32_t watchedChanges =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -151,6 +157,18 @@ std::vector<RememberedFolder>::iterator folderWatched(int watch) {
 void dropFolder(std::vector<RememberedFolder>::iterator folder, bool removeWatch) {
   if (removeWatch) inotify_rm_watch(notices.queue, folder->watch);
   notices.folders.erase(folder);
+}
+
+void dropLeastUsed() {
+  dropFolder(std::min_element(notices.folders.begin(), notices.folders.end(),
+                              [](const RememberedFolder& a, const RememberedFolder& b) { return a.lastUse < b.lastUse; }),
+             true);
+}
+
+std::size_t rememberedEntries() {
+  std::size_t entries = 0;
+  for (const RememberedFolder& folder : notices.folders) entries += folder.entries;
+  return entries;
 }
 
 // Applies one notice; false when the listings cannot be trusted any more.
@@ -254,12 +272,7 @@ std::string readAndRemember(const std::string& path, const struct stat& st, cons
   // The same watch comes back for a folder watched already: its old listing goes.
   auto same = folderWatched(watch);
   if (same != notices.folders.end()) dropFolder(same, false);
-  if (notices.folders.size() >= folderLimit) {
-    auto oldest = std::min_element(
-        notices.folders.begin(), notices.folders.end(),
-        [](const RememberedFolder& a, const RememberedFolder& b) { return a.lastUse < b.lastUse; });
-    dropFolder(oldest, true);
-  }
+  if (notices.folders.size() >= folderLimit) dropLeastUsed();
   RememberedFolder folder;
   folder.watch = watch;
   folder.device = st.st_dev;
@@ -270,6 +283,7 @@ std::string readAndRemember(const std::string& path, const struct stat& st, cons
     inotify_rm_watch(notices.queue, watch);
     return found;
   }
+  while (!notices.folders.empty() && rememberedEntries() + folder.entries > entryBudget) dropLeastUsed();
   notices.folders.push_back(std::move(folder));
   // What changed while the folder was read.
   readNotices();

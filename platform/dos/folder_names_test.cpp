@@ -138,10 +138,25 @@ TEST_F(FolderNamesTest, AnOverflowingQueueForgetsTheListings) {
   touch(folder + "/late.txt");
   EXPECT_EQ(caseVariantIn(folder, nullptr, "LATE.TXT"), "late.txt");
   const std::size_t remembered = rememberedFolderCount();
-  // A folder this large is read at each lookup rather than held.
+  // The busy folder was forgotten with the others: read anew, it is held again.
   EXPECT_EQ(caseVariantIn(other, nullptr, "F0"), "f0");
   EXPECT_EQ(caseVariantIn(other, nullptr, "F1"), "f1");
-  EXPECT_EQ(rememberedFolderCount(), remembered);
+  EXPECT_EQ(rememberedFolderCount(), remembered + 1);
+}
+
+// A removal moves each of 100,000 files of one folder to a folder of A:,
+// looking up names in both: read whole at each lookup, they would make it
+// quadratic.
+TEST_F(FolderNamesTest, AFolderOfAHundredThousandEntriesIsRemembered) {
+  remember();
+  if (rememberedFolderCount() == 0) GTEST_SKIP() << "folders are not remembered on this file system";
+  forgetFolderNames();
+  for (int k = 0; k < 100000; ++k) std::ofstream(folder + "/F" + std::to_string(k));
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "f99999"), "F99999");
+  EXPECT_EQ(rememberedFolderCount(), 1u);
+  touch(folder + "/late.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "LATE.TXT"), "late.txt");
+  EXPECT_EQ(rememberedFolderCount(), 1u);
 }
 
 // Past the limit of remembered folders the least used goes; every answer stays right.
