@@ -15,6 +15,7 @@
 #include "common/file_replace.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
@@ -216,7 +217,7 @@ void readSection(const Text255& header) {
         if (thisProgram == Program::remover) confirmSaveDir();
         break;
       case Section::nameAsked:
-        config.nameAsked = platform::readLine(file) == "chiesto";
+        config.nameAsked = platform::readLine(file) == nameAskedValue;
         break;
       case Section::language:
         config.language = platform::readLine(file);

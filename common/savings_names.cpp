@@ -12,4 +12,16 @@ Text255 savingsSuffix(int number) {
   return digits;
 }
 
+Text255 storeFilePath(const Text255& directory, std::string_view name) { return directory + "\\" + name; }
+
+Text255 savingsName(const Text255& entryName, const Text255& suffix) { return entryName + "." + suffix; }
+
+Text255 savingsPath(const Text255& directory, const Text255& entryName, const Text255& suffix) {
+  return storeFilePath(directory, savingsName(entryName, suffix));
+}
+
+Text255 savingsPath(const Text255& directory, const Text255& entryName, int number) {
+  return savingsPath(directory, entryName, savingsSuffix(number));
+}
+
 }  // namespace common

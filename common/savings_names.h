@@ -1,15 +1,90 @@
 // The names of the savings store shared by the programs: the tracker writes
 // its files under three-digit suffixes, the remover and the consolidator find
-// them again by the same rule.
+// them again by the same rule. The numbering, the names of the store's own
+// files and the savings file of a configured entry are set here and nowhere
+// else.
 #pragma once
+#include <string_view>
+
 #include "conkit/text255.h"
 
 namespace common {
 
 using conkit::Text255;
 
+/// The savings numbers of one installation: its first number b (the first
+/// run's files), b + 1 (the second run's) and b + 2 (the comparison's results,
+/// the lists of added files among them).
+inline constexpr int numbersPerInstallation = 3;
+/// The first number of the first installation; the tracker gives the next one
+/// numbersPerInstallation further on, so every first number is 3k + 1.
+inline constexpr int firstOfFirstNumbers = 1;
+/// The digits of a savings suffix.
+inline constexpr int suffixDigits = 3;
+/// The highest savings number that suffixDigits hold: 999.
+inline constexpr int lastSavingsNumber = 999;
+/// The highest first number whose numbers all have three digits: 997, so a
+/// store holds at most 333 installations.
+inline constexpr int lastFirstNumber = lastSavingsNumber - (numbersPerInstallation - 1);
+inline constexpr int maxInstallations = (lastFirstNumber - firstOfFirstNumbers) / numbersPerInstallation + 1;
+
+/// True for a number the tracker gives an installation: 3k + 1 from 1 to 997.
+constexpr bool isFirstNumber(long number) {
+  return number >= firstOfFirstNumbers && number <= lastFirstNumber &&
+         number % numbersPerInstallation == firstOfFirstNumbers;
+}
+
+/// The lowest first number above `number`: 3 more for a first number, the
+/// next one above it for another (a hand edit), 1 for 0. It may be beyond
+/// lastFirstNumber.
+constexpr long firstNumberAfter(long number) {
+  return (number + numbersPerInstallation - firstOfFirstNumbers) / numbersPerInstallation * numbersPerInstallation +
+         firstOfFirstNumbers;
+}
+
+/// The last savings number of the installation of first number `first`: that
+/// of its lists of added files.
+constexpr int lastNumberOf(int first) { return first + numbersPerInstallation - 1; }
+
+/// The place of an installation in the store (1 for the first) from its
+/// first number or its second.
+constexpr int installationOrdinal(int number) { return number / numbersPerInstallation + 1; }
+
+static_assert(isFirstNumber(lastFirstNumber) && lastNumberOf(lastFirstNumber) == lastSavingsNumber);
+
+/// The installation register: one line per installation, its first number, a
+/// blank and its name. The drives are case-insensitive: every spelling names
+/// this one file.
+inline constexpr std::string_view registerFileName = "NOMEINST.DAT";
+/// The tracker's new register while it is written, put in the old one's place
+/// when complete.
+inline constexpr std::string_view registerStagingName = "NOMEINST.$$$";
+/// The pending installation between the tracker's first run and its second.
+inline constexpr std::string_view pendingFileName = "TEMP.DAT";
+
+/// The values of [RichiestaNome]: the first run has asked for the name, and
+/// the second run is due; any other value means the first run is due.
+inline constexpr std::string_view nameAskedValue = "chiesto";
+inline constexpr std::string_view nameNotAskedValue = "nonchiesto";
+
 /// The three-digit suffix of a savings number: 4 gives "004", 42 "042", 123
 /// "123"; a number of four digits or more comes out whole.
 Text255 savingsSuffix(int number);
+
+/// directory + "\" + name: a file of the store as the tracker and the remover
+/// name it in the savings directory.
+Text255 storeFilePath(const Text255& directory, std::string_view name);
+
+/// The savings file of a configured entry under a suffix: the entry's name (a
+/// watched directory's list name, a configuration file's name without its
+/// ".ini") + "." + the suffix. The name is taken as it is configured: two
+/// entries configured with one name (in any case) share their savings files.
+Text255 savingsName(const Text255& entryName, const Text255& suffix);
+
+/// storeFilePath(directory, savingsName(entryName, suffix)).
+Text255 savingsPath(const Text255& directory, const Text255& entryName, const Text255& suffix);
+
+/// The same under the suffix of a savings number.
+Text255 savingsPath(const Text255& directory, const Text255& entryName, int number);
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <source_location>
 
 #include "common/entry_exists.h"
+#include "common/savings_names.h"
 #include "consolidator/store_paths.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/files.h"
@@ -58,7 +59,7 @@ void cutBack(DestinationRegister& target) {
 void prepareRegister(DestinationRegister& target, const Text255& directory) {
   target = DestinationRegister{};
   // Created in the capitals the tracker gives it; an old one of any case is replaced.
-  target.path = pathIn(directory, "NOMEINST.DAT");
+  target.path = pathIn(directory, common::registerFileName);
   if (!common::entryExists(target.path)) return;
   // An open for writing fails as the erase of the old one would; nothing is written.
   uint16_t handle = 0;

@@ -10,6 +10,7 @@
 #include "common/exit_report.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "common/startup_checks.h"
 #include "consolidator/command_line.h"
 #include "consolidator/messages.h"
@@ -55,7 +56,7 @@ void writeBanner() {
 
 /// The source register must be there before anything is written.
 void checkSourceRegister() {
-  if (common::entryExists(pathIn(sourceDir, "NomeInst.dat"))) return;
+  if (common::entryExists(pathIn(sourceDir, common::registerFileName))) return;
   platform::writeText(catalogue(msgNoSourceRegister));
   platform::writeLine(sourceDir);
   endProgram();
@@ -113,7 +114,7 @@ long registerLineCount(const Text255& path) {
 }
 
 void announceDestinationContents() {
-  const long lines = registerLineCount(pathIn(destDir, "NomeInst.dat"));
+  const long lines = registerLineCount(pathIn(destDir, common::registerFileName));
   SavingsListing listing;
   readSavingsListing(destDir, listing);
   const std::size_t files = savingsFileCount(listing);

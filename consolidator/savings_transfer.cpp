@@ -157,7 +157,7 @@ bool splitRegisterLine(std::string_view line, RegisterLine& split) {
   for (char c : line.substr(0, blank)) {
     if (c < '0' || c > '9') return false;
     number = number * 10 + (c - '0');
-    if (number > lastFirstNumber) return false;
+    if (number > common::lastFirstNumber) return false;
   }
   split.firstNumber = static_cast<int16_t>(number);
   split.rest = std::string(line.substr(blank + 1));
@@ -166,7 +166,7 @@ bool splitRegisterLine(std::string_view line, RegisterLine& split) {
 
 void transferSavings() {
   platform::TextFile source;
-  platform::openTextRead(source, pathIn(sourceDir, "nomeinst.dat"));
+  platform::openTextRead(source, pathIn(sourceDir, common::registerFileName));
   DestinationRegister target;
   prepareRegister(target, destDir);
   // What a transfer killed in the middle of a copy left behind.
@@ -178,7 +178,9 @@ void transferSavings() {
   DestinationNames present;
   readDestinationNames(present);
 
-  int16_t nextNumber = 1;
+  // The messages name the limits of the numbering.
+  static_assert(common::lastFirstNumber == 997 && common::lastSavingsNumber == 999 && common::maxInstallations == 333);
+  int16_t nextNumber = common::firstOfFirstNumbers;
   int lineNumber = 0;
   while (!platform::atEnd(source)) {
     // One byte more than a line may hold tells a line that the read has cut.
@@ -197,7 +199,7 @@ void transferSavings() {
       notCopied.push_back({registerLineLabel(lineNumber) + " \"" + line + "\"", reasonNoNumber()});
       continue;
     }
-    if (nextNumber > lastFirstNumber) {
+    if (nextNumber > common::lastFirstNumber) {
       reportTransferStopped("Pi\x97 di 333 installazioni: i numeri finiscono a 999.",  // Più
                             "More than 333 installations: the numbers end at 999.", lineNumber);
       notCopied.push_back({linesFromLabel(lineNumber),
@@ -207,7 +209,7 @@ void transferSavings() {
 
     InstallationCopy copy;
     bool whole = true;
-    for (int k = 0; k < 3 && whole; ++k)
+    for (int k = 0; k < common::numbersPerInstallation && whole; ++k)
       whole = copySuffixGroup(listing, present, split.firstNumber + k, nextNumber + k, copy);
     if (whole) {
       appendRegisterLine(target, nextNumber, split.rest);
@@ -216,7 +218,7 @@ void transferSavings() {
       removeCopies(copy, present);
       notCopied.push_back({line, reasonOf(copy)});
     }
-    nextNumber = static_cast<int16_t>(nextNumber + 3);
+    nextNumber = static_cast<int16_t>(common::firstNumberAfter(nextNumber));
     // A full destination fails every further copy too: the lines from this
     // one on are not copied.
     if (copy.status == platform::errDiskWrite) {

@@ -10,10 +10,6 @@
 
 namespace consolidator {
 
-/// The highest first number a store can give: its three suffixes end at 999,
-/// so a store holds at most 333 installations.
-constexpr int lastFirstNumber = 997;
-
 /// A register line taken apart for renumbering.
 struct RegisterLine {
   int16_t firstNumber = 0;
@@ -21,7 +17,7 @@ struct RegisterLine {
 };
 
 /// True when the line begins with a first number in decimal digits (0 to
-/// lastFirstNumber, so that its suffixes have three digits), directly followed
+/// common::lastFirstNumber, so that its suffixes have three digits), directly followed
 /// by a blank; `split` then holds the number and the rest. Any other line (an
 /// empty one, no blank after the number, a number that is not decimal or too
 /// large) cannot be renumbered.
@@ -41,7 +37,7 @@ bool splitRegisterLine(std::string_view line, RegisterLine& split);
 /// the same destination gives every installation the same number again. A
 /// line that cannot be renumbered is reported and passed over without using up
 /// a number. The transfer stops after the installation that found the
-/// destination full, and at a number above lastFirstNumber. Everything not
+/// destination full, and at a number above common::lastFirstNumber. Everything not
 /// copied goes into notCopied with its reason. A register that cannot be
 /// opened, replaced or written is a fatal I/O error.
 void transferSavings();

@@ -12,6 +12,7 @@
 #include "common/entry_exists.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "conkit/framed_window.h"
 #include "conkit/line_list.h"
 #include "conkit/text_format.h"
@@ -61,7 +62,7 @@ bool scanListFile(const Text255& listPath, const Text255& directory, bool remove
 bool scanSavedCopies(bool removeMode) {
   savedIniFound = false;
   for (int i = 0; i < config.iniCount; ++i) {
-    const Text255 path = config.saveDir + "\\" + config.iniNames[i] + "." + suffixText;
+    const Text255 path = common::savingsPath(config.saveDir, config.iniNames[i], suffixText);
     if (!common::entryExists(path)) continue;
     savedIniFound = true;
     conkit::appendLine(path, false);
@@ -83,7 +84,7 @@ void scanAll(bool removeMode) {
 
   for (int i = 0; i < config.dirCount; ++i) {
     const common::DirList& pair = config.dirLists[i];
-    const Text255 listPath = config.saveDir + "\\" + pair.listName + "." + suffixText;
+    const Text255 listPath = common::savingsPath(config.saveDir, pair.listName, suffixText);
     if (!common::entryExists(listPath)) continue;
     if (!(pair.tree ? scanTreeListFile(listPath, pair.directory, removeMode)
                     : scanListFile(listPath, pair.directory, removeMode))) {
@@ -100,7 +101,7 @@ void scanAll(bool removeMode) {
   conkit::appendBlankLine();
   conkit::appendLine(common::catalogueText(msgSavedHeading), false);
 
-  for (int k = n; k <= n + 2; ++k) {
+  for (int k = n; k <= common::lastNumberOf(n); ++k) {
     useSavingsNumber(static_cast<int16_t>(k));
     // The lists go only once every file they name is on A:.
     if (removeMode && !settleMoves()) return;

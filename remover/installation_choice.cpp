@@ -15,6 +15,7 @@
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/dos/files.h"
@@ -46,6 +47,7 @@ Text255 refusalText(LineFault fault) {
   if (fault == LineFault::noNumber)
     return italian ? "Riga senza numero, spazio e nome d'installazione: non si pu\x95 scegliere."  // può
                    : "No installation number, blank and name on this line: it cannot be chosen.";
+  static_assert(common::lastFirstNumber == 997, "the refusal names the number");
   if (fault == LineFault::numberTooLarge)
     return italian ? "Numero oltre 997 (suffissi di quattro cifre): non si pu\x95 rimuovere."  // può
                    : "Number above 997 (four-digit suffixes): this one cannot be removed.";
@@ -86,7 +88,7 @@ void drawChoiceScreen(int16_t& shown) {
 
 }  // namespace
 
-Text255 registerPath() { return config.saveDir + "\\NOMEINST.DAT"; }
+Text255 registerPath() { return common::storeFilePath(config.saveDir, common::registerFileName); }
 
 void loadRegisterNames() {
   const Text255 path = registerPath();
@@ -160,7 +162,7 @@ void chooseInstallation() {
 void resolveInstallation() {
   common::stopRequested = false;
   platform::TextFile file;
-  platform::openTextRead(file, config.saveDir + "\\NomeInst.dat");
+  platform::openTextRead(file, registerPath());
   int16_t seen = 0;
   bool found = false;
   while (!found && chosenOccurrence > 0 && !platform::atEnd(file)) {
@@ -178,7 +180,7 @@ void resolveInstallation() {
   numberText = firstWord(chosenLine, position);
   chosenName = restFrom(chosenLine, position);
   const int16_t n = static_cast<int16_t>(std::stoi(numberText.str()));
-  useSavingsNumber(static_cast<int16_t>(n + 2));
+  useSavingsNumber(static_cast<int16_t>(common::lastNumberOf(n)));
   installNumber = n;
   numberText = conkit::decimalText(n);
   common::readSection(common::sectionFileNames);
@@ -223,10 +225,10 @@ LineFault faultOf(const Text255& line) {
   long value = 0;
   for (char c : number.view()) {
     if (c < '0' || c > '9') return LineFault::noNumber;
-    if (value <= maxInstallNumber) value = value * 10 + (c - '0');
+    if (value <= common::lastFirstNumber) value = value * 10 + (c - '0');
   }
-  if (value > maxInstallNumber) return LineFault::numberTooLarge;
-  return value % 3 == 1 ? LineFault::usable : LineFault::numberNotGiven;
+  if (value > common::lastFirstNumber) return LineFault::numberTooLarge;
+  return common::isFirstNumber(value) ? LineFault::usable : LineFault::numberNotGiven;
 }
 
 }  // namespace remover

@@ -11,10 +11,6 @@ namespace remover {
 
 using conkit::Text255;
 
-/// The highest first number whose three suffixes (n, n + 1, n + 2) still
-/// have three digits.
-constexpr int maxInstallNumber = 997;
-
 /// saveDir + "\NOMEINST.DAT".
 Text255 registerPath();
 
@@ -26,8 +22,8 @@ void loadRegisterNames();
 /// The choice screen: Up and Down move the highlight (scrolling past a page),
 /// F1 shows help, Enter chooses, Esc leaves (stopRequested). Enter on no line
 /// (the register became shorter) is ignored; Enter on a line that is not a
-/// recorded installation (no number and blank, a number above 997, or one the
-/// tracker never gives) says why on the screen and is ignored too. Sets
+/// recorded installation (no number and blank, a number above the last first
+/// number 997, or one the tracker never gives) says why on the screen and is ignored too. Sets
 /// chosenLine, chosenOccurrence and chosenName.
 void chooseInstallation();
 

@@ -18,6 +18,7 @@
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/cp437.h"
@@ -56,7 +57,7 @@ void clearFolderOnce(const Text255& destination) {
 }
 
 Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
-  return config.saveDir + "\\" + pair.listName + "." + suffix;
+  return common::savingsPath(config.saveDir, pair.listName, suffix);
 }
 
 /// Erases a file quietly: a failure stays pending for the next output.
@@ -150,7 +151,7 @@ void forgetInstallation() {
   // The lists of added files have the suffix of n + 2, also when a stopped
   // removal left another suffix behind.
   const int16_t n = installNumber;
-  useSavingsNumber(static_cast<int16_t>(n + 2));
+  useSavingsNumber(static_cast<int16_t>(common::lastNumberOf(n)));
   installNumber = n;
   for (int i = 0; i < config.dirCount; ++i) {
     const Text255 path = listFilePath(config.dirLists[i], suffixText);

@@ -15,6 +15,7 @@
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "conkit/key_code.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
@@ -35,7 +36,7 @@ using common::config;
 constexpr char ctrlZ = 26;
 
 /// The register in the savings directory; DOS finds it whatever the case of its name.
-Text255 installRegisterPath() { return config.saveDir + "\\NOMEINST.DAT"; }
+Text255 installRegisterPath() { return common::storeFilePath(config.saveDir, common::registerFileName); }
 
 /// An orderly stop with a compiled-in report: the lines in red, then an
 /// optional detail (the offending line) in yellow.
@@ -162,24 +163,16 @@ long readLastLine(const Text255& registerPath, Text255& lastLine) {
 
 }  // namespace
 
-namespace {
-
-/// The first number that follows a register's last one: 3 more for a number
-/// the tracker gave (1, 4, 7, ...); for another (a hand edit), the next of
-/// the tracker's own above it, so that the new installation is one that the
-/// remover can choose.
-long firstNumberAfter(long last) { return (last + 2) / 3 * 3 + 1; }
-
-}  // namespace
-
 int nextFirstNumber() {
   const Text255 registerPath = installRegisterPath();
   if (!common::entryExists(registerPath)) return 1;
   Text255 lastLine;
   long last = 0;
   if (readLastLine(registerPath, lastLine) == 0 || !firstNumberOf(lastLine, last)) return 0;
-  const long first = firstNumberAfter(last);
-  return first + 2 > maxSavingsNumber ? 0 : static_cast<int>(first);
+  // After a hand-edited number, the next of the tracker's own above it, so
+  // that the new installation is one that the remover can choose.
+  const long first = common::firstNumberAfter(last);
+  return first > common::lastFirstNumber ? 0 : static_cast<int>(first);
 }
 
 void readInstallRegister() {
@@ -233,8 +226,9 @@ void readInstallRegister() {
 
   // Each installation owns b, b + 1 and b + 2; the suffix holds three digits,
   // so a store ends at 999 (333 installations) rather than writing a fourth.
-  long first = firstNumberAfter(last);
-  if (first + 2 > maxSavingsNumber) {
+  static_assert(common::maxInstallations == 333, "the report names the number");
+  long first = common::firstNumberAfter(last);
+  if (first > common::lastFirstNumber) {
     stopWithReport("Il registro \x8a pieno: un archivio contiene al massimo 333 installazioni.",  // è
                    "Con TIDY! lo si pu\x95 rinumerare in un'altra directory.",  // può
                    "The register is full: a savings store holds at most 333 installations.",
@@ -289,7 +283,7 @@ void appendInstallRegister() {
 
   // The register is replaced whole: whatever happens while it is written, it
   // is the old register or the old one with the whole new line.
-  common::replaceFileWith(registerPath, config.saveDir + "\\NOMEINST.$$$", bytes);
+  common::replaceFileWith(registerPath, common::storeFilePath(config.saveDir, common::registerStagingName), bytes);
 }
 
 }  // namespace tracker

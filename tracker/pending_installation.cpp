@@ -6,15 +6,15 @@
 
 #include "common/exit_report.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "conkit/text255.h"
 #include "platform/dos/files.h"
 #include "platform/io_status.h"
-#include "tracker/savings_store.h"
 #include "tracker/state.h"
 
 namespace tracker {
 
-Text255 pendingFilePath() { return common::config.saveDir + "\\TEMP.DAT"; }
+Text255 pendingFilePath() { return common::storeFilePath(common::config.saveDir, common::pendingFileName); }
 
 void writePendingInstallation(int firstNumber) {
   platform::TextFile file;
@@ -39,7 +39,7 @@ int16_t keptFirstNumber(const Text255& line) {
     if (c < '0' || c > '9') return 0;
     number = number * 10 + (c - '0');
   }
-  if (number < 1 || number + 2 > maxSavingsNumber || number % 3 != 1) return 0;
+  if (!common::isFirstNumber(number)) return 0;
   return static_cast<int16_t>(number);
 }
 

@@ -23,6 +23,7 @@
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "common/startup_checks.h"
 #include "conkit/framed_window.h"
 #include "conkit/key_code.h"
@@ -106,7 +107,7 @@ void runPhaseDialogue() {
   platform::setForeground(common::colourYellow);
   platform::writeText(catalogue(msgOrdinalLabel));
   platform::writeText(" ");
-  platform::writeNumber(currentNumber / 3 + 1);
+  platform::writeNumber(common::installationOrdinal(currentNumber));
   platform::writeLine();
 
   common::readSection(common::sectionNameAsked);
@@ -169,7 +170,7 @@ bool closePass() {
 /// is due again, and every savings file in its way is named. The exit report
 /// adds the failure notice when stopRequested is set.
 [[noreturn]] void endWithFirstRunDue() {
-  common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
+  common::writeSectionValue(common::sectionNameAsked, common::nameNotAskedValue);
   showSavingsInTheWay(nextFirstNumber());
   endRun();
 }
@@ -200,7 +201,7 @@ void closeIfNumberHeld() {
     case NumberHolder::pendingInstallation:
       reportNumberHeld("L'installazione \x8a gi\x85 nel registro:",  // è già
                        "The installation is in the register already:", holderLine);
-      common::writeSectionValue(common::sectionNameAsked, "nonchiesto");
+      common::writeSectionValue(common::sectionNameAsked, common::nameNotAskedValue);
       deletePendingInstallation();
       startRemover();
     case NumberHolder::anotherInstallation:
@@ -317,7 +318,7 @@ void runPass() {
   const bool recorded = closePass();
 
   const bool firstRunDone = !secondRun() && !common::savingsClash;
-  common::writeSectionValue(common::sectionNameAsked, firstRunDone ? "chiesto" : "nonchiesto");
+  common::writeSectionValue(common::sectionNameAsked, firstRunDone ? common::nameAskedValue : common::nameNotAskedValue);
   // The pending name goes last: up to here a kill leaves it for the second
   // run that is still due, and from here on that run is no longer due.
   if (recorded) deletePendingInstallation();

@@ -27,7 +27,7 @@ void formatSuffix() {
 }
 
 Text255 savingsPath(const Text255& base, const Text255& suffix) {
-  return common::config.saveDir + "\\" + base + "." + suffix;
+  return common::savingsPath(common::config.saveDir, base, suffix);
 }
 
 bool warnIfSavingExists(const Text255& path) { return warnIfSavingsExist({path}); }
@@ -51,10 +51,14 @@ bool warnIfSavingsExist(const std::vector<Text255>& paths) {
 
 namespace {
 
-/// NOMEINST.DAT, NOMEINST.$$$ and TEMP.DAT, and an 8.3 name in a watched directory.
-constexpr std::size_t longestFixedName = 12;
+/// An 8.3 name, as a watched directory holds.
+constexpr std::size_t longest83Name = 12;
+/// The register, its staging name and TEMP.DAT, and an 8.3 name in a watched directory.
+constexpr std::size_t longestFixedName =
+    std::max({common::registerFileName.size(), common::registerStagingName.size(), common::pendingFileName.size(),
+              longest83Name});
 /// "." and the three-digit suffix of a numbered savings file.
-constexpr std::size_t suffixLength = 4;
+constexpr std::size_t suffixLength = 1 + common::suffixDigits;
 
 bool fitsAfter(const Text255& directory, std::size_t nameLength) {
   return directory.length() + 1 + nameLength <= Text255::capacity;
@@ -97,8 +101,8 @@ std::vector<Text255> savingsOfInstallation(int first) {
   std::vector<Text255> paths;
   if (first <= 0) return paths;
   auto add = [&](const Text255& base) {
-    for (int number = first; number <= first + 2 && number <= maxSavingsNumber; ++number)
-      paths.push_back(savingsPath(base, common::savingsSuffix(number)));
+    for (int number = first; number <= common::lastNumberOf(first) && number <= common::lastSavingsNumber; ++number)
+      paths.push_back(common::savingsPath(common::config.saveDir, base, number));
   };
   for (int k = 0; k < common::config.dirCount; ++k) add(common::config.dirLists[k].listName);
   for (int i = 0; i < common::config.iniCount; ++i) add(common::config.iniNames[i]);

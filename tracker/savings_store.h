@@ -11,13 +11,10 @@ namespace tracker {
 
 using conkit::Text255;
 
-/// The highest savings number a three-digit suffix holds.
-constexpr int maxSavingsNumber = 999;
-
 /// Sets numberText and numberSuffix from currentNumber.
 void formatSuffix();
 
-/// saveDir + "\" + base + "." + suffix.
+/// The savings file of a configured entry in saveDir (common::savingsPath).
 Text255 savingsPath(const Text255& base, const Text255& suffix);
 
 /// True (after the clash warning, with savingsClash set) when an entry of that
@@ -41,14 +38,13 @@ bool savingsNamesFit(const Text255& directory);
 /// 8.3 names in it. Sets stopRequested; nothing has been written yet.
 void checkConfiguredPaths();
 
-/// Every savings file of the configured names under the numbers first,
-/// first + 1 and first + 2 (up to 999): what an installation with that first
-/// number may write in its two runs. None for a first number 0.
+/// Every savings file of the configured names under the numbers of the
+/// installation of that first number (up to 999): what it may write in its
+/// two runs. None for a first number 0.
 std::vector<Text255> savingsOfInstallation(int first);
 
 /// After a savings clash: writes the path of every savings file of the
-/// configured names under the numbers first, first + 1 and first + 2 that
-/// exists, the files that stand in the way of a first run with that first
+/// configured names under the installation's numbers that exists, the files that stand in the way of a first run with that first
 /// number, so that one look clears them all. Nothing for a first number 0.
 void showSavingsInTheWay(int first);
 

@@ -15,6 +15,7 @@
 
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "platform/console/console.h"
 #include "remover/installation_choice.h"
 #include "remover/register_rewrite.h"
@@ -34,7 +35,7 @@ long recordedNumber(const std::string& line) {
     if (line[i] < '0' || line[i] > '9') return -1;
     value = std::min(value * 10 + (line[i] - '0'), 100000L);
   }
-  return value <= remover::maxInstallNumber && value % 3 == 1 ? value : -1;
+  return value <= common::lastFirstNumber && value % 3 == 1 ? value : -1;
 }
 
 std::string threeDigits(long n) {

@@ -14,6 +14,7 @@
 
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
+#include "common/savings_names.h"
 #include "consolidator/savings_transfer.h"
 #include "consolidator/state.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -36,8 +37,8 @@ std::string expectedRegister(const std::string& source) {
       digits = line[i] >= '0' && line[i] <= '9';
       number = std::min(number * 10 + (line[i] - '0'), 100000L);
     }
-    if (!digits || number > consolidator::lastFirstNumber) continue;
-    if (next > consolidator::lastFirstNumber) break;
+    if (!digits || number > common::lastFirstNumber) continue;
+    if (next > common::lastFirstNumber) break;
     lines += std::to_string(next) + " " + line.substr(blank + 1) + "\r\n";
     next += 3;
   }
