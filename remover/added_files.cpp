@@ -57,12 +57,12 @@ bool scanListFile(const Text255& listPath, const Text255& directory, bool remove
   return true;
 }
 
-/// The saved copies of the current suffix, in iniNames order. False when the
-/// user stopped the removal.
-bool scanSavedCopies(bool removeMode) {
+/// The saved copies of that suffix, in iniNames order. False when the user
+/// stopped the removal.
+bool scanSavedCopies(const Text255& suffix, bool removeMode) {
   savedIniFound = false;
   for (int i = 0; i < config.iniCount; ++i) {
-    const Text255 path = common::savingsPath(config.saveDir, config.iniNames[i], suffixText);
+    const Text255 path = common::savingsPath(config.saveDir, config.iniNames[i], suffix);
     if (!common::entryExists(path)) continue;
     savedIniFound = true;
     conkit::appendLine(path, false);
@@ -71,11 +71,12 @@ bool scanSavedCopies(bool removeMode) {
   return true;
 }
 
-/// The scan proper; scanInstallation puts installNumber back whatever way it ends.
+/// The scan proper.
 void scanAll(bool removeMode) {
   const int16_t n = installNumber;
+  const Text255 listSuffix = addedListsSuffix();
   conkit::appendLine(common::catalogueText(msgListTitle), false);
-  conkit::appendLine(suffixText, false);
+  conkit::appendLine(listSuffix, false);
   if (removeMode) platform::writeLine(common::catalogueText(msgRemovalStarts));
   conkit::appendLine(common::catalogueText(msgNameLabel) + " ", false);
   conkit::appendLine(chosenName, false);
@@ -84,7 +85,7 @@ void scanAll(bool removeMode) {
 
   for (int i = 0; i < config.dirCount; ++i) {
     const common::DirList& pair = config.dirLists[i];
-    const Text255 listPath = common::savingsPath(config.saveDir, pair.listName, suffixText);
+    const Text255 listPath = common::savingsPath(config.saveDir, pair.listName, listSuffix);
     if (!common::entryExists(listPath)) continue;
     if (!(pair.tree ? scanTreeListFile(listPath, pair.directory, removeMode)
                     : scanListFile(listPath, pair.directory, removeMode))) {
@@ -102,11 +103,11 @@ void scanAll(bool removeMode) {
   conkit::appendLine(common::catalogueText(msgSavedHeading), false);
 
   for (int k = n; k <= common::lastNumberOf(n); ++k) {
-    useSavingsNumber(static_cast<int16_t>(k));
+    const Text255 suffix = common::savingsSuffix(k);
     // The lists go only once every file they name is on A:.
     if (removeMode && !settleMoves()) return;
-    if (removeMode) eraseListFiles();
-    if (!scanSavedCopies(removeMode)) {
+    if (removeMode) eraseListFiles(suffix);
+    if (!scanSavedCopies(suffix, removeMode)) {
       userStopped = true;
       return;
     }
@@ -154,11 +155,9 @@ void scanInstallation() {
                        static_cast<int16_t>(bannerRows + listRows - 1), 3, common::colourYellow,
                        common::colourGreen, common::colourYellow, common::colourGreen,
                        common::catalogueText(msgListWindowTitle));
-  const int16_t n = installNumber;
   if (removeMode) startMoves();
   scanAll(removeMode);
   if (removeMode) endMoves();
-  installNumber = n;
 }
 
 Text255 entryLine(const Text255& fullPath, const Text255& info) {

@@ -19,7 +19,6 @@ constexpr int16_t pathColumn = 30;
 /// window; in remove mode (removeRequested) moves the entries and saved copies
 /// and erases the list files as it goes (removal.h). Clears userStopped first;
 /// returns early with userStopped set when the user stops the removal.
-/// installNumber stays n; numberText and suffixText are left at n + 2's.
 void scanInstallation();
 
 /// The entry line: the path column (cut before its first space, shortened in

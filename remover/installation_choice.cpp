@@ -177,29 +177,13 @@ void resolveInstallation() {
   }
 
   std::size_t position = 0;
-  numberText = firstWord(chosenLine, position);
+  const Text255 number = firstWord(chosenLine, position);
   chosenName = restFrom(chosenLine, position);
-  const int16_t n = static_cast<int16_t>(std::stoi(numberText.str()));
-  useSavingsNumber(static_cast<int16_t>(common::lastNumberOf(n)));
-  installNumber = n;
-  numberText = conkit::decimalText(n);
+  installNumber = static_cast<int16_t>(std::stoi(number.str()));
   common::readSection(common::sectionFileNames);
 }
 
-void padSuffix() {
-  if (installNumber < 10)
-    suffixText = "00" + numberText;
-  else if (installNumber < 100)
-    suffixText = "0" + numberText;
-  else
-    suffixText = numberText;
-}
-
-void useSavingsNumber(int16_t k) {
-  installNumber = k;
-  numberText = conkit::decimalText(k);
-  padSuffix();
-}
+Text255 addedListsSuffix() { return common::savingsSuffix(common::lastNumberOf(installNumber)); }
 
 Text255 firstWord(const Text255& line, std::size_t& position) {
   std::string_view text = line.view();

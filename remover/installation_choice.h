@@ -28,18 +28,15 @@ void loadRegisterNames();
 void chooseInstallation();
 
 /// Finds the chosen line again in the register as it is now (the same line,
-/// counted among lines of the same text) and sets installNumber, numberText,
-/// suffixText (that of n + 2); then reads [NomiFile]. A line that is gone, or
+/// counted among lines of the same text) and sets installNumber and
+/// chosenName; then reads [NomiFile]. A line that is gone, or
 /// one that faultOf does not find usable, writes catalogue line 30 and sets
 /// stopRequested.
 void resolveInstallation();
 
-/// suffixText from numberText by the value of installNumber: two zeros in
-/// front below 10, one below 100, none from 100 on.
-void padSuffix();
-
-/// Sets installNumber to k, numberText to its decimal text and suffixText.
-void useSavingsNumber(int16_t k);
+/// The suffix of the chosen installation's lists of added files: that of its
+/// last number, n + 2.
+Text255 addedListsSuffix();
 
 /// The characters before the first space; position is set to the one right
 /// after that space (1-based), or past the end when there is none.

@@ -17,18 +17,6 @@ void chooseFrom(StepTestPc& pc, const std::string& registerText, const char* key
   chooseInstallation();
 }
 
-TEST(InstallationChoice, PadSuffixGivesThreeDigits) {
-  struct Case {
-    int16_t number;
-    const char* suffix;
-  } cases[] = {{1, "001"}, {9, "009"}, {10, "010"}, {99, "099"}, {100, "100"}, {999, "999"}, {1000, "1000"}};
-  for (const Case& c : cases) {
-    useSavingsNumber(c.number);
-    EXPECT_EQ(suffixText, c.suffix) << c.number;
-    EXPECT_EQ(installNumber, c.number);
-  }
-}
-
 TEST(InstallationChoice, FirstWordAndRestFrom) {
   struct Case {
     const char* line;
@@ -78,8 +66,7 @@ TEST(InstallationChoice, TheHighlightedLineIsResolvedEvenAmongLinesOfOneName) {
   resolveInstallation();
   EXPECT_FALSE(common::stopRequested);
   EXPECT_EQ(installNumber, 7);
-  EXPECT_EQ(numberText, "7");
-  EXPECT_EQ(suffixText, "009");
+  EXPECT_EQ(addedListsSuffix(), "009");
 }
 
 TEST(InstallationChoice, APlainKeyRedrawsTheWholeList) {
@@ -98,7 +85,7 @@ TEST(InstallationChoice, ANumberTheTrackerNeverGivesIsNotResolved) {
   resolveInstallation();
   EXPECT_TRUE(common::stopRequested);
   EXPECT_EQ(StepTestPc::rowsShowing("M30"), 1);
-  EXPECT_EQ(suffixText, "") << "no savings suffix to act on";
+  EXPECT_EQ(installNumber, 0) << "no savings number to act on";
 }
 
 TEST(InstallationChoice, ALineGoneFromTheRegisterIsReported) {

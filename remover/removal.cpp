@@ -126,9 +126,9 @@ bool removeFoundEntry(const Text255& fullPath, const Text255& entry, bool isDire
   return true;
 }
 
-void eraseListFiles() {
+void eraseListFiles(const Text255& suffix) {
   for (int i = 0; i < config.dirCount; ++i) {
-    const Text255 path = listFilePath(config.dirLists[i], suffixText);
+    const Text255 path = listFilePath(config.dirLists[i], suffix);
     if (common::entryExists(path)) eraseQuietly(path);
   }
 }
@@ -148,13 +148,10 @@ void forgetInstallation() {
     if (sameLetter(key, noLetter)) return;
     if (sameLetter(key, yesLetter)) break;
   }
-  // The lists of added files have the suffix of n + 2, also when a stopped
-  // removal left another suffix behind.
-  const int16_t n = installNumber;
-  useSavingsNumber(static_cast<int16_t>(common::lastNumberOf(n)));
-  installNumber = n;
+  // The lists of added files go with the register line; the saved copies stay.
+  const Text255 suffix = addedListsSuffix();
   for (int i = 0; i < config.dirCount; ++i) {
-    const Text255 path = listFilePath(config.dirLists[i], suffixText);
+    const Text255 path = listFilePath(config.dirLists[i], suffix);
     if (!common::entryExists(path)) continue;
     platform::writeText(common::catalogueText(msgErasedListFile));
     platform::writeText(" ");

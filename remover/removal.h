@@ -47,9 +47,9 @@ void showDirectoryNotice(const Text255& path);
 /// the removal.
 bool removeFoundEntry(const Text255& fullPath, const Text255& entry, bool isDirectory, bool makeFolders);
 
-/// Erases the list files of the current suffix that exist; a failure stays
-/// pending and is reported by the next output.
-void eraseListFiles();
+/// Erases the list files of that suffix that exist; a failure stays pending
+/// and is reported by the next output.
+void eraseListFiles(const Text255& suffix);
 
 /// The characters after the path's last backslash.
 Text255 fileNameOf(const Text255& path);

@@ -97,7 +97,6 @@ TEST(Removal, ForgettingErasesTheAddedFilesListsWhateverSuffixWasLeft) {
     chosenLine = "1 App";
     chosenOccurrence = 1;
     installNumber = 1;
-    suffixText = "001";  // a removal stopped at the copies of the first suffix
     platform::feedKeysForTests(c.answer);
     forgetInstallation();
     EXPECT_EQ(pc.pc.exists("C:\\SAVE\\WINDIR.003"), !c.forgotten);

@@ -26,8 +26,6 @@ Text255 chosenLine;
 int16_t chosenOccurrence = 0;
 Text255 chosenName;
 int16_t installNumber = 0;
-Text255 numberText;
-Text255 suffixText;
 bool savedIniFound = false;
 
 void resetRemoverState() {
@@ -47,8 +45,6 @@ void resetRemoverState() {
   chosenOccurrence = 0;
   chosenName = "";
   installNumber = 0;
-  numberText = "";
-  suffixText = "";
   savedIniFound = false;
 }
 

@@ -47,11 +47,9 @@ extern Text255 chosenLine;
 extern int16_t chosenOccurrence;
 /// The chosen line's text after its first space.
 extern Text255 chosenName;
-/// The number n of the chosen installation, its decimal text, and a
-/// three-digit suffix (that of n + 2 after resolveInstallation).
+/// The first number n of the chosen installation (0 before one is resolved);
+/// the suffixes of its savings files are made from it where they are used.
 extern int16_t installNumber;
-extern Text255 numberText;
-extern Text255 suffixText;
 /// A saved copy with the suffix of n + 2 exists.
 extern bool savedIniFound;
 

@@ -80,8 +80,6 @@ void readAs(const std::string& list, bool tree) {
   remover::listRows = static_cast<int16_t>(platform::screenRows() - remover::bannerRows - 1);
   remover::chosenName = "fuzzed";
   remover::installNumber = 1;
-  remover::numberText = "3";
-  remover::suffixText = "003";
   fuzz::pc->write(std::string(fuzz::saveDir) + "\\WATCH.003", list);
 
   remover::scanInstallation();

@@ -113,11 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   remover::resolveInstallation();
   fuzz::expect(!common::stopRequested, "line " + fuzz::quoted(line) + " not found again");
-  fuzz::expect(remover::installNumber == number && remover::numberText == std::to_string(number) &&
-                   remover::suffixText == threeDigits(number + 2) &&
+  fuzz::expect(remover::installNumber == number && remover::addedListsSuffix() == threeDigits(number + 2) &&
                    remover::chosenName == line.substr(line.find(' ') + 1),
                "line " + fuzz::quoted(line) + " resolved as " + std::to_string(remover::installNumber) + " " +
-                   fuzz::quoted(remover::chosenName.view()) + " (" + remover::suffixText.str() + ")");
+                   fuzz::quoted(remover::chosenName.view()) + " (" + remover::addedListsSuffix().str() + ")");
 
   bool erased = false;
   const std::string expected = rewritten(file, line, occurrence, erased);
