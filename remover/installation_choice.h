@@ -16,22 +16,21 @@ Text255 registerPath();
 
 /// Fills registerLines and registerCount from the register. Without a
 /// register, or with one that holds no line that is not empty, writes
-/// catalogue line 51 and sets stopRequested.
+/// msgNoRegister and sets stopRequested.
 void loadRegisterNames();
 
 /// The choice screen: Up and Down move the highlight (scrolling past a page),
 /// F1 shows help, Enter chooses, Esc leaves (stopRequested). Enter on no line
 /// (the register became shorter) is ignored; Enter on a line that is not a
 /// recorded installation (no number and blank, a number above the last first
-/// number 997, or one the tracker never gives) says why on the screen and is ignored too. Sets
-/// chosenLine, chosenOccurrence and chosenName.
+/// number 997, or one the tracker never gives) says why on the screen and is
+/// ignored too. Sets chosenLine, chosenOccurrence and chosenName.
 void chooseInstallation();
 
 /// Finds the chosen line again in the register as it is now (the same line,
 /// counted among lines of the same text) and sets installNumber and
-/// chosenName; then reads [NomiFile]. A line that is gone, or
-/// one that faultOf does not find usable, writes catalogue line 30 and sets
-/// stopRequested.
+/// chosenName; then reads [NomiFile]. A line that is gone, or one that faultOf
+/// does not find usable, writes msgNotFoundAgain and sets stopRequested.
 void resolveInstallation();
 
 /// The suffix of the chosen installation's lists of added files: that of its

@@ -29,7 +29,8 @@ extern uint64_t totalBytes;
 /// The key read at the final prompt.
 extern char endKey;
 
-/// The answer letters, from catalogue lines 11, 37 and 44.
+/// The answer letters, from the catalogue lines lettersYesNo,
+/// lettersKeepDelete and lettersAgainQuitForget.
 extern char yesLetter, noLetter, keepLetter, deleteLetter, againLetter, quitLetter,
     forgetLetter;
 
