@@ -33,28 +33,19 @@ namespace {
 
 using common::config;
 
+/// The line of an entry in the layout of its list: a tree's or a plain directory's.
+Text255 lineOf(bool tree, const Text255& fullPath, const Text255& info) {
+  return tree ? treeEntryLine(fullPath, info) : entryLine(fullPath, info);
+}
+
 /// The entries of a plain directory's list file, listed (and in remove mode
 /// handled) in file order. False when the user stopped the removal.
 bool scanListFile(const Text255& listPath, const Text255& directory, bool removeMode) {
   DirectoryEntries entries;
   readDirectoryEntries(directory, entries);
-  platform::TextFile file;
-  platform::openTextRead(file, listPath);
-  // At least one entry: an empty list file gives one for the directory itself.
-  do {
-    const Text255 entry(platform::readLine(file, Text255::capacity));
-    const Text255 fullPath = directory + "\\" + entry;
-    if (leavesItsDirectory(entry)) {
-      conkit::appendLine(entryLine(fullPath, refusedField()), false);
-      continue;
-    }
-    if (!scanEntry(entries, entry, entry, fullPath, removeMode, false)) {
-      platform::closeText(file);
-      return false;
-    }
-  } while (!platform::atEnd(file));
-  platform::closeText(file);
-  return true;
+  return scanListEntries(listPath, directory, false, [&](const Text255& entry, const Text255& fullPath) {
+    return scanEntry(entries, entry, entry, fullPath, removeMode, false);
+  });
 }
 
 /// The saved copies of that suffix, in iniNames order. False when the user
@@ -118,6 +109,25 @@ void scanAll(bool removeMode) {
 
 }  // namespace
 
+bool scanListEntries(const Text255& listPath, const Text255& directory, bool tree, const EntryScan& scan) {
+  platform::TextFile file;
+  platform::openTextRead(file, listPath);
+  do {
+    const Text255 entry(platform::readLine(file, Text255::capacity));
+    const Text255 fullPath = directory + "\\" + entry;
+    if (leavesItsDirectory(entry)) {
+      conkit::appendLine(lineOf(tree, fullPath, refusedField()), false);
+      continue;
+    }
+    if (!scan(entry, fullPath)) {
+      platform::closeText(file);
+      return false;
+    }
+  } while (!platform::atEnd(file));
+  platform::closeText(file);
+  return true;
+}
+
 Text255 refusedField() {
   return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
 }
@@ -132,7 +142,7 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
                bool removeMode, bool tree) {
   const FoundEntry found = lookUpEntry(entries, name);
   if (!found.exists) {
-    conkit::appendLine(tree ? treeEntryLine(fullPath, " (del)") : entryLine(fullPath, " (del)"), false);
+    conkit::appendLine(lineOf(tree, fullPath, " (del)"), false);
     return true;
   }
   if (removeMode) {
@@ -142,7 +152,7 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
   }
   totalBytes += found.size;
   const Text255 info = foundField(found);
-  conkit::appendLine(tree ? treeEntryLine(fullPath, info) : entryLine(fullPath, info), false);
+  conkit::appendLine(lineOf(tree, fullPath, info), false);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // each entry and copy to drive A: as it comes to it.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "conkit/text255.h"
 #include "remover/entry_lookup.h"
@@ -32,6 +33,18 @@ Text255 entryLine(const Text255& fullPath, const Text255& info);
 /// (treeEntryLine, else entryLine). False when the user stopped the removal.
 bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& entry, const Text255& fullPath,
                bool removeMode, bool tree);
+
+/// What scanListEntries does with an entry that stays in its directory, given
+/// the entry and directory + "\" + entry: false when the user stopped the
+/// removal.
+using EntryScan = std::function<bool(const Text255& entry, const Text255& fullPath)>;
+
+/// Goes through the entries of a list file in file order, at least one (an
+/// empty list file gives one, for the directory itself): an entry that leaves
+/// its directory gets its refused line (treeEntryLine's layout for a tree,
+/// else entryLine's); every other goes to `scan`. False, the file closed, at
+/// the first entry that scan gives false for.
+bool scanListEntries(const Text255& listPath, const Text255& directory, bool tree, const EntryScan& scan);
 
 /// The information field of an entry that leaves its directory: refused.
 Text255 refusedField();

@@ -66,15 +66,7 @@ bool scanTreeListFile(const Text255& listPath, const Text255& directory, bool re
   // The folders of the list that are there, in tree order: erased once
   // their files have gone.
   std::vector<Text255> folders;
-  platform::TextFile file;
-  platform::openTextRead(file, listPath);
-  do {
-    const Text255 entry(platform::readLine(file, Text255::capacity));
-    const Text255 fullPath = directory + "\\" + entry;
-    if (leavesItsDirectory(entry)) {
-      conkit::appendLine(treeEntryLine(fullPath, refusedField()), false);
-      continue;
-    }
+  const bool whole = scanListEntries(listPath, directory, true, [&](const Text255& entry, const Text255& fullPath) {
     const std::string_view path = entry.view();
     const std::size_t slash = path.find_last_of("\\/");
     const std::string_view part = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
@@ -84,20 +76,17 @@ bool scanTreeListFile(const Text255& listPath, const Text255& directory, bool re
     if (name.length() == 0 && !part.empty()) {
       if (removeMode && current.kind == FolderKind::ofTheTree) folders.push_back(withoutBackslash(fullPath.view()));
       conkit::appendLine(treeEntryLine(fullPath, fieldOf(current.kind)), false);
-      continue;
+      return true;
     }
     if (current.kind != FolderKind::ofTheTree) {
       conkit::appendLine(treeEntryLine(fullPath, current.kind == FolderKind::gone ? Text255(" (del)")
                                                                                   : refusedField()),
                          false);
-      continue;
+      return true;
     }
-    if (!scanEntry(current.entries, name, entry, fullPath, removeMode, true)) {
-      platform::closeText(file);
-      return false;
-    }
-  } while (!platform::atEnd(file));
-  platform::closeText(file);
+    return scanEntry(current.entries, name, entry, fullPath, removeMode, true);
+  });
+  if (!whole) return false;
 
   if (folders.empty()) return true;
   if (!settleMoves()) return false;
