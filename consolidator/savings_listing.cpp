@@ -1,6 +1,7 @@
 // A store's directory read once and split into its suffix groups.
 #include "consolidator/savings_listing.h"
 
+#include "common/savings_names.h"
 #include "consolidator/store_paths.h"
 #include "platform/dos/dir_search.h"
 
@@ -12,7 +13,7 @@ namespace {
 /// is NNN (digits have no letter case): that part is the group's key.
 bool savingsSuffixOf(const std::string& name, std::string& suffix) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot - 1 != 3) return false;
+  if (dot == std::string::npos || name.size() - dot - 1 != static_cast<std::size_t>(common::suffixDigits)) return false;
   for (std::size_t i = dot + 1; i < name.size(); ++i)
     if (name[i] < '0' || name[i] > '9') return false;
   suffix = name.substr(dot + 1);
