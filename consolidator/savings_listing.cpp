@@ -13,7 +13,8 @@ namespace {
 /// is NNN (digits have no letter case): that part is the group's key.
 bool savingsSuffixOf(const std::string& name, std::string& suffix) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot - 1 != static_cast<std::size_t>(common::suffixDigits)) return false;
+  constexpr std::size_t digits = common::suffixDigits;
+  if (dot == std::string::npos || name.size() - dot - 1 != digits) return false;
   for (std::size_t i = dot + 1; i < name.size(); ++i)
     if (name[i] < '0' || name[i] > '9') return false;
   suffix = name.substr(dot + 1);

@@ -318,7 +318,8 @@ void runPass() {
   const bool recorded = closePass();
 
   const bool firstRunDone = !secondRun() && !common::savingsClash;
-  common::writeSectionValue(common::sectionNameAsked, firstRunDone ? common::nameAskedValue : common::nameNotAskedValue);
+  common::writeSectionValue(common::sectionNameAsked,
+                            firstRunDone ? common::nameAskedValue : common::nameNotAskedValue);
   // The pending name goes last: up to here a kill leaves it for the second
   // run that is still due, and from here on that run is no longer due.
   if (recorded) deletePendingInstallation();

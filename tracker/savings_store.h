@@ -44,8 +44,9 @@ void checkConfiguredPaths();
 std::vector<Text255> savingsOfInstallation(int first);
 
 /// After a savings clash: writes the path of every savings file of the
-/// configured names under the installation's numbers that exists, the files that stand in the way of a first run with that first
-/// number, so that one look clears them all. Nothing for a first number 0.
+/// configured names under the numbers of the installation of that first
+/// number that exists, the files that stand in the way of a first run with
+/// it, so that one look clears them all. Nothing for a first number 0.
 void showSavingsInTheWay(int first);
 
 /// Judges the writing of a savings file: when it failed (status not 0), the
