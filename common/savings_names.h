@@ -77,8 +77,9 @@ Text255 storeFilePath(const Text255& directory, std::string_view name);
 
 /// The savings file of a configured entry under a suffix: the entry's name (a
 /// watched directory's list name, a configuration file's name without its
-/// ".ini") + "." + the suffix. The name is taken as it is configured: two
-/// entries configured with one name (in any case) share their savings files.
+/// ".ini") + "." + the suffix. The name is taken as it is configured; the
+/// tracker refuses a configuration in which two entries have one name (in any
+/// case), whose savings files would be the same.
 Text255 savingsName(const Text255& entryName, const Text255& suffix);
 
 /// storeFilePath(directory, savingsName(entryName, suffix)).

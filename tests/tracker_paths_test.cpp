@@ -38,22 +38,30 @@ TEST(TrackerPaths, LongSavingsAndWatchedDirectoriesCountWhole) {
   EXPECT_EQ(pc.lines(store + "LONGDIR.006"), (Lines{"NEW.TXT"}));
 }
 
-TEST(TrackerPaths, ADirectoryTooLongForItsFileNamesIsRefusedBeforeAnythingIsWritten) {
+TEST(TrackerPaths, SettingsThatWouldWriteTheWrongFileAreRefusedBeforeAnythingIsWritten) {
   // Paths are texts of 255 characters: a longer one would be cut and name
-  // another file.
+  // another file. Two entries of one savings name would write each other's
+  // savings files.
   const std::string deep = "C:\\" + std::string(120, 'D') + "\\" + std::string(127, 'E');  // 251
+  const std::string tooLong = " con un percorso troppo lungo.";
   struct Case {
     const char* what;
     Settings settings;
-    std::string section;
+    std::string report;
   };
-  std::vector<Case> cases(3);
-  cases[0] = {"savings directory", Settings(), "[SaveDir]"};
+  std::vector<Case> cases(6);
+  cases[0] = {"savings directory", Settings(), "[SaveDir]" + tooLong};
   cases[0].settings.saveDir = deep;
-  cases[1] = {"Windows directory", Settings(), "[WinDir]"};
+  cases[1] = {"Windows directory", Settings(), "[WinDir]" + tooLong};
   cases[1].settings.winDir = deep;
-  cases[2] = {"watched directory", Settings(), "[NomiFile]"};
+  cases[2] = {"watched directory", Settings(), "[NomiFile]" + tooLong};
   cases[2].settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {deep, "DEEPDIR"}};
+  cases[3] = {"two watched directories of one list name", Settings(), "[NomiFile] con due voci di nome WINDIR."};
+  cases[3].settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\WINDOWS\\SYSTEM", "WINDIR"}};
+  cases[4] = {"list names apart only in case", Settings(), "[NomiFile] con due voci di nome windir."};
+  cases[4].settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\WINDOWS\\SYSTEM", "windir"}};
+  cases[5] = {"a list name that is an .ini name", Settings(), "[NomiFile] con due voci di nome WIN."};
+  cases[5].settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\WINDOWS\\SYSTEM", "Win"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pc pc(c.settings);
@@ -64,7 +72,7 @@ TEST(TrackerPaths, ADirectoryTooLongForItsFileNamesIsRefusedBeforeAnythingIsWrit
 
     int report = run.screenShowing("Errore nel file UNINSTAL.INI:");
     ASSERT_GE(report, 0) << run.output;
-    EXPECT_TRUE(run.screens[report].shows("Sezione " + c.section + " con un percorso troppo lungo."));
+    EXPECT_TRUE(run.screens[report].shows("Sezione " + c.report)) << run.screens[report].text();
     EXPECT_FALSE(run.shows(line(58))) << "no run phase";
     EXPECT_TRUE(run.last().shows(line(closingNotice)));
     EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), before);

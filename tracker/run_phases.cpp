@@ -277,6 +277,8 @@ void startUp() {
   endRunIfStopped();
   checkConfiguredPaths();
   endRunIfStopped();
+  checkSavingsNamesApart();
+  endRunIfStopped();
 
   // Any argument, help or not, means the tracker does no work.
   common::checkCommandLine();

@@ -3,7 +3,9 @@
 #include "tracker/savings_store.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/colours.h"
@@ -13,6 +15,7 @@
 #include "common/program_state.h"
 #include "common/savings_names.h"
 #include "platform/console/console.h"
+#include "platform/cp437.h"
 #include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
@@ -92,6 +95,20 @@ void checkConfiguredPaths() {
   for (int k = 0; k < config.dirCount; ++k) {
     if (!fitsAfter(config.dirLists[k].directory, longestFixedName)) {
       common::reportSection(common::sectionFileNames, tooLong);
+      return;
+    }
+  }
+}
+
+void checkSavingsNamesApart() {
+  const common::ConfigFile& config = common::config;
+  std::vector<Text255> names;
+  for (int k = 0; k < config.dirCount; ++k) names.push_back(config.dirLists[k].listName);
+  for (int i = 0; i < config.iniCount; ++i) names.push_back(config.iniNames[i]);
+  std::unordered_set<std::string> seen;
+  for (const Text255& name : names) {
+    if (!seen.insert(platform::upperAsciiText(name)).second) {
+      common::reportSection(common::sectionFileNames, "con due voci di nome " + name.str() + ".");
       return;
     }
   }

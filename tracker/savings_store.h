@@ -38,6 +38,13 @@ bool savingsNamesFit(const Text255& directory);
 /// 8.3 names in it. Sets stopRequested; nothing has been written yet.
 void checkConfiguredPaths();
 
+/// Start-up: refuses, with the configuration-file report naming [NomiFile]
+/// and the name, two entries whose savings files would be the same (two
+/// watched directories of one list name, a list name that is an .ini name),
+/// names that differ only in a-z case counting as one. Sets stopRequested;
+/// nothing has been written yet.
+void checkSavingsNamesApart();
+
 /// Every savings file of the configured names under the numbers of the
 /// installation of that first number (up to 999): what it may write in its
 /// two runs. None for a first number 0.
