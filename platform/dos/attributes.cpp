@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
@@ -134,19 +135,15 @@ int writeStored(const std::string& host, uint8_t attribute, mode_t mode, const s
   });
 }
 
-std::string lastComponent(const std::string& host) {
+// The name of a host entry: its path's last component.
+std::string_view lastComponent(const std::string& host) {
   std::size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
-}
-
-// A name beginning with a dot reads hidden, whatever is stored ("." and ".."
-// aside).
-bool hiddenByName(const std::string& host) {
-  std::string name = lastComponent(host);
-  return name.size() > 1 && name[0] == '.' && name != "..";
+  return slash == std::string::npos ? std::string_view(host) : std::string_view(host).substr(slash + 1);
 }
 
 }  // namespace
+
+bool hiddenByName(std::string_view name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 bool readOnlyOnHost(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
@@ -160,7 +157,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st, bool& nothi
   uint8_t attribute = 0;
   if (directory) attribute |= attrDirectory;
   if (readOnlyOnHost(st)) attribute |= attrReadOnly;
-  if (hiddenByName(host)) attribute |= attrHidden;
+  if (hiddenByName(lastComponent(host))) attribute |= attrHidden;
 
   std::string text;
   uint8_t stored = 0;
@@ -215,7 +212,7 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struc
   // The hidden bit of a dot name is the name's: stored, it would hide the
   // file under every other name too, such as the one a dot-named link points
   // to. It stays stored only where it was.
-  if ((whole & attrHidden) && hiddenByName(host)) {
+  if ((whole & attrHidden) && hiddenByName(lastComponent(host))) {
     std::string text;
     uint8_t stored = 0;
     if (!readStored(host, text, stored) || !(stored & attrHidden)) whole &= ~attrHidden;
@@ -237,7 +234,7 @@ bool clearArchiveOfUnstored(const std::string& host, const struct stat& st, bool
   int failure = writeStored(host, whole, st.st_mode & 07777, writesKeepFile ? &st : nullptr, XATTR_CREATE, &written);
   if (!written) return false;
   // Without its stamp the text reads archive set, as after any failed write.
-  attribute = whole | (hiddenByName(host) ? attrHidden : 0) | (failure != 0 ? attrArchive : 0);
+  attribute = whole | (hiddenByName(lastComponent(host)) ? attrHidden : 0) | (failure != 0 ? attrArchive : 0);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -17,8 +18,13 @@ namespace platform {
 /// no disk block.
 constexpr std::size_t archiveStampSize = 24;
 
+/// True when the entry named `name` (a name alone, without its folder) reads
+/// hidden whatever is stored: the name begins with a dot, as Wine shows such
+/// names, and is neither "." nor "..".
+bool hiddenByName(std::string_view name);
+
 /// The attribute byte of the host entry `host`, whose stat (links followed)
-/// is `st`. A name beginning with a dot reads hidden ("." and ".." do not).
+/// is `st`. A name beginning with a dot reads hidden (hiddenByName).
 uint8_t attributesOf(const std::string& host, const struct stat& st);
 
 /// As attributesOf; `nothingStored` tells whether no attribute text was

@@ -166,7 +166,7 @@ uint8_t readFilterBits(const FolderReading& reading, std::string_view hostName, 
   bool directory, ownFolder;
   if (!typeOf(reading, hostName, type, directory, ownFolder)) return entryMissing;
   attribute = directory ? attrDirectory : 0;
-  if (hostName[0] == '.') attribute |= attrHidden;
+  if (hiddenByName(hostName)) attribute |= attrHidden;
   if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
       !isKnown(reading, dosName, directory, key)) {
     host += hostName;
@@ -184,7 +184,7 @@ bool clearArchiveOf(const FolderReading& reading, const std::string& host, const
   // A dot name is hidden by itself: where the mask leaves hidden entries out,
   // such a file is neither written nor kept, whatever is stored.
   const std::size_t nameStart = host.find_last_of('/') + 1;  // 0 for a name alone
-  const bool outByName = !(reading.mask & attrHidden) && host[nameStart] == '.';
+  const bool outByName = !(reading.mask & attrHidden) && hiddenByName(std::string_view(host).substr(nameStart));
   const bool tried = guessUnstored && !outByName && !S_ISDIR(st.st_mode);
   if (tried && clearArchiveOfUnstored(host, st, reading.writesKeepFiles, attribute)) return true;
   bool nothingStored = false;
@@ -510,7 +510,7 @@ bool readFolderEntries(const std::string& host, int folderFd, std::string_view n
       aside[i] = entry.type != DT_DIR && !needsStat(entry.type) && indexes[i] != noName && indexes[i] >= first &&
                  place < count && !isMarked(place);
       if (!aside[i]) continue;
-      const uint8_t attribute = entry.hostName[0] == '.' ? attrHidden : 0;
+      const uint8_t attribute = hiddenByName(entry.hostName) ? attrHidden : 0;
       if ((attribute & maskedBits & ~mask) == 0) marked[place / 64] |= uint64_t{1} << (place % 64);
     }
   };
@@ -528,7 +528,7 @@ bool readFolderEntries(const std::string& host, int folderFd, std::string_view n
     if (!isMarked(place)) continue;
     FolderEntry entry;
     entry.name = nameAt(set, first + place).substr(known->prefix.size());
-    entry.attribute = entry.name[0] == '.' ? attrHidden : 0;
+    entry.attribute = hiddenByName(entry.name) ? attrHidden : 0;
     takeOthersBefore(entry.name);
     take(entry);
   }
