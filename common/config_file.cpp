@@ -19,7 +19,7 @@
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/program.h"
 
 namespace common {

@@ -19,7 +19,7 @@
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/console/screen_memory.h"
 
 namespace common {

@@ -10,7 +10,7 @@
 #include "common/program_state.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 
 namespace common {
 

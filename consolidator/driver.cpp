@@ -22,7 +22,7 @@
 #include "conkit/framed_window.h"
 #include "conkit/key_code.h"
 #include "platform/console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 

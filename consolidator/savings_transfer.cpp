@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 

@@ -9,6 +9,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/program.h"
 #include "platform/console/screen_memory.h"
 #include "platform/test_pc.h"

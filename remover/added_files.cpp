@@ -18,7 +18,7 @@
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "remover/entry_lookup.h"
 #include "remover/installation_choice.h"
 #include "remover/messages.h"

@@ -18,7 +18,7 @@
 #include "common/savings_names.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/run_remover.h"

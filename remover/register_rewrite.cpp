@@ -12,6 +12,7 @@
 
 #include "common/program_state.h"
 #include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "remover/installation_choice.h"
 #include "remover/state.h"

@@ -15,6 +15,7 @@
 #include "conkit/text_format.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "remover/added_files.h"
 #include "remover/added_folders.h"
 #include "remover/entry_lookup.h"

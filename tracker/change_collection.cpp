@@ -17,6 +17,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "platform/dos/same_entry.h"

@@ -20,7 +20,7 @@
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "tracker/messages.h"
 #include "tracker/run_phases.h"
 #include "tracker/savings_store.h"

@@ -1,5 +1,5 @@
-// DOS file services: handle input/output, text files, delete, rename, make
-// and remove directory, with DOS error codes.
+// DOS file services: handle input/output, delete, rename, make and remove
+// directory, with DOS error codes (text files are text_file.h's).
 //
 // Read-only files are enforced by the platform itself: opening one for writing
 // or deleting it fails with 5 even for root. Critical errors (drive not ready,
@@ -144,50 +144,5 @@ void replaceFile(std::string_view from, std::string_view to,
 /// Creates a directory.
 void makeDirectory(std::string_view path,
                    std::source_location where = std::source_location::current());
-
-// ---- Text files: under the I/O status rules ----
-//
-// Lines end at CR LF, a lone CR or a lone LF; Ctrl-Z ends the file; every line
-// written ends with CR LF. A line longer than its buffer is cut and its rest
-// skipped; reading at the end gives an empty line.
-
-struct TextFile {
-  int fd = -1;
-  bool writing = false;
-  std::string buffer;     ///< read-ahead or pending output bytes
-  std::size_t position = 0;
-  bool hostEnd = false;   ///< the host file has no more bytes
-  bool ctrlZ = false;     ///< a Ctrl-Z was met
-  bool written = false;   ///< the file was changed: it gets the archive bit at closing
-  std::string host;       ///< the host file, for its archive bit at closing
-};
-
-void openTextRead(TextFile& file, std::string_view path,
-                  std::source_location where = std::source_location::current());
-void createText(TextFile& file, std::string_view path,
-                std::source_location where = std::source_location::current());
-void appendText(TextFile& file, std::string_view path,
-                std::source_location where = std::source_location::current());
-
-/// Reads one line of at most maxLength characters.
-std::string readLine(TextFile& file, std::size_t maxLength = 255,
-                     std::source_location where = std::source_location::current());
-
-/// Reads one character (CR and LF included); 26 (Ctrl-Z) at the end.
-char readChar(TextFile& file,
-              std::source_location where = std::source_location::current());
-
-/// True at the end of the file (or a Ctrl-Z, or while a status is pending).
-bool atEnd(TextFile& file,
-           std::source_location where = std::source_location::current());
-
-void writeFileText(TextFile& file, std::string_view text,
-                   std::source_location where = std::source_location::current());
-/// Writes the text and CR LF.
-void writeFileLine(TextFile& file, std::string_view text,
-                   std::source_location where = std::source_location::current());
-
-void closeText(TextFile& file,
-               std::source_location where = std::source_location::current());
 
 }  // namespace platform

@@ -1,4 +1,6 @@
 // Text files with DOS line ends, buffered in blocks, under the I/O status rules.
+#include "platform/dos/text_file.h"
+
 #include <unistd.h>
 
 #include <cerrno>

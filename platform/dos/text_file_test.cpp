@@ -6,7 +6,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/dos/files.h"
+#include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 
