@@ -1,12 +1,12 @@
 // The stop-on-failure and quiet rules of file and console operations.
 //
-// Every file operation (text files, deleteFile, renameFile, makeDirectory) and
+// Every file operation (text files, deleteFile, replaceFile, makeDirectory) and
 // every console output leaves an I/O status. By default an operation stops the
 // program when it fails or when a status is already pending: the program ends
 // through the exit handler with that code and the place of the call. In a quiet
 // stretch a failure only stays pending until ioStatus() takes it; while it is
 // pending, reading and writing text do nothing (a read gives an empty line and
-// counts as the end of the file), while opening, closing, deleting and renaming
+// counts as the end of the file), while opening, closing, deleting and replacing
 // still run and replace the pending code when they fail.
 #pragma once
 #include <cstdint>

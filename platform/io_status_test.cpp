@@ -35,8 +35,8 @@ TEST(IoStatus, QuietFailuresStayPending) {
     EXPECT_EQ(readChar(in), 26);
     writeFileLine(out, "lost");
 
-    // Opening, closing, deleting and renaming still run; a failure replaces the code.
-    renameFile("C:\\IN.TXT", "C:\\IN2.TXT");
+    // Opening, closing, deleting and replacing still run; a failure replaces the code.
+    replaceFile("C:\\IN.TXT", "C:\\IN2.TXT");
     EXPECT_TRUE(pc.exists("C:\\IN2.TXT"));
     makeDirectory("C:\\X\\Y");
     EXPECT_EQ(ioStatus(), errPathNotFound);
@@ -54,7 +54,7 @@ TEST(IoStatus, QuietFailuresStayPending) {
 
 // With 2 pending, each of these still runs: it does its work, and only its own
 // failure replaces the pending code.
-TEST(IoStatus, OpenCloseDeleteRenameRunWhileAStatusIsPending) {
+TEST(IoStatus, OpenCloseDeleteReplaceRunWhileAStatusIsPending) {
   TestPc pc;
   pc.removeDrive('A');
   struct Case {
@@ -81,9 +81,9 @@ TEST(IoStatus, OpenCloseDeleteRenameRunWhileAStatusIsPending) {
       {"close failing", [](TestPc&) { TextFile f; closeText(f); return true; }, errFileNotOpen},
       {"delete", [](TestPc& pc) { deleteFile("C:\\IN.TXT"); return !pc.exists("C:\\IN.TXT"); }, errFileNotFound},
       {"delete failing", [](TestPc&) { deleteFile("C:\\RO.TXT"); return true; }, errAccessDenied},
-      {"rename", [](TestPc& pc) { renameFile("C:\\IN.TXT", "C:\\IN2.TXT"); return pc.exists("C:\\IN2.TXT"); },
+      {"replace", [](TestPc& pc) { replaceFile("C:\\IN.TXT", "C:\\IN2.TXT"); return pc.exists("C:\\IN2.TXT"); },
        errFileNotFound},
-      {"rename failing", [](TestPc&) { renameFile("C:\\IN.TXT", "C:\\RO.TXT"); return true; }, errAccessDenied},
+      {"replace failing", [](TestPc&) { replaceFile("C:\\IN.TXT", "C:\\RO.TXT"); return true; }, errAccessDenied},
       {"make directory", [](TestPc& pc) { makeDirectory("C:\\SAVE"); return pc.exists("C:\\SAVE"); }, errFileNotFound},
   };
   for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST(IoStatusDeathTest, APendingStatusStopsTheNextCheckingOperation) {
       {"open", [](TextFile& in, TextFile&, const std::source_location& w) { openTextRead(in, "C:\\IN.TXT", w); }},
       {"close", [](TextFile&, TextFile& out, const std::source_location& w) { closeText(out, w); }},
       {"delete", [](TextFile&, TextFile&, const std::source_location& w) { deleteFile("C:\\OUT.TXT", w); }},
-      {"rename", [](TextFile&, TextFile&, const std::source_location& w) { renameFile("C:\\IN.TXT", "C:\\IN2", w); }},
+      {"replace", [](TextFile&, TextFile&, const std::source_location& w) { replaceFile("C:\\IN.TXT", "C:\\IN2", w); }},
   };
   std::source_location where = std::source_location::current();
   for (const Case& c : cases) {

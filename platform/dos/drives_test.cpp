@@ -244,15 +244,15 @@ TEST(Drives, AReadOnlyMountIsAskedAgainAndARemountedOneRefusesTheWrite) {
   pc.addDrive('D', folder);
   EXPECT_TRUE(resolvePath("D:\\FILE").writeProtected);
   uint16_t handle = 0;
-  EXPECT_EQ(dosCreate("D:\\FILE", attrArchive, handle), errWriteProtected);
+  EXPECT_EQ(dosCreateNew("D:\\FILE", attrArchive, handle), errWriteProtected);
 
   ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=64k"), 0);
   EXPECT_FALSE(resolvePath("D:\\FILE").writeProtected);
-  ASSERT_EQ(dosCreate("D:\\FILE", attrArchive, handle), 0);
+  ASSERT_EQ(dosCreateNew("D:\\FILE", attrArchive, handle), 0);
   EXPECT_EQ(dosClose(handle), 0);
 
   ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
-  EXPECT_EQ(dosCreate("D:\\OTHER", attrArchive, handle), errWriteProtected);
+  EXPECT_EQ(dosCreateNew("D:\\OTHER", attrArchive, handle), errWriteProtected);
   EXPECT_EQ(dosOpen("D:\\FILE", openForWriting, handle), errWriteProtected);
 }
 

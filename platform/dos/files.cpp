@@ -1,4 +1,4 @@
-// DOS file handles and directories, and delete, rename and make directory
+// DOS file handles and directories, and delete, replace and make directory
 // under the I/O status rules.
 #include "platform/dos/files.h"
 
@@ -333,18 +333,6 @@ uint16_t closeHandle(uint16_t handle, bool flush) {
   return code;
 }
 
-uint16_t createFile(std::string_view path, OpenPurpose purpose, uint8_t attribute, uint16_t& handle) {
-  OpenedFile file;
-  uint16_t code = openHostFile(path, purpose, file);
-  if (code) return code;
-  // The handle stays writable even when the new file is read-only, as in DOS.
-  if (attribute & (attrReadOnly | attrHidden | attrSystem))
-    storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
-  code = newHandle(file, openForReadWrite, handle);
-  if (!code) handles[handle - firstFileHandle].written = handles[handle - firstFileHandle].created = true;
-  return code;
-}
-
 }  // namespace
 
 bool flushToDisk(int fd, const std::string& host) {
@@ -431,12 +419,16 @@ uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
   return newHandle(file, mode, handle);
 }
 
-uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle) {
-  return createFile(path, OpenPurpose::create, attribute, handle);
-}
-
 uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle) {
-  return createFile(path, OpenPurpose::createNew, attribute, handle);
+  OpenedFile file;
+  uint16_t code = openHostFile(path, OpenPurpose::createNew, file);
+  if (code) return code;
+  // The handle stays writable even when the new file is read-only, as in DOS.
+  if (attribute & (attrReadOnly | attrHidden | attrSystem))
+    storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
+  code = newHandle(file, openForReadWrite, handle);
+  if (!code) handles[handle - firstFileHandle].written = handles[handle - firstFileHandle].created = true;
+  return code;
 }
 
 uint16_t dosCreateUnnamed(std::string_view path, uint16_t& handle) {
@@ -586,10 +578,6 @@ bool verifyFlag() { return verifyOn; }
 
 void deleteFile(std::string_view path, std::source_location where) {
   runChange(where, [&](char& drive) { return deleteOnce(path, drive); });
-}
-
-void renameFile(std::string_view from, std::string_view to, std::source_location where) {
-  runChange(where, [&](char& drive) { return renameOnce(from, to, drive); });
 }
 
 void replaceFile(std::string_view from, std::string_view to, std::source_location where) {

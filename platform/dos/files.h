@@ -23,11 +23,10 @@ constexpr uint8_t openForReadWrite = 2;
 /// Opens an existing file; returns 0 and the handle, or the DOS error code.
 uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle);
 
-/// Creates (or truncates) a file with the given attributes; 0 or the error code.
-uint16_t dosCreate(std::string_view path, uint8_t attribute, uint16_t& handle);
-
-/// Creates a file only where none is (service 5Bh): 80 when the path names a
-/// file already, which stays as it was; otherwise as dosCreate.
+/// Creates a file with the given attributes only where none is (service
+/// 5Bh); returns 0 and the handle, open both ways even when the file is
+/// read-only, or the DOS error code: 80 when the path names a file already,
+/// which stays as it was.
 uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle);
 
 /// Creates a file without a name on the disk of the folder that `path` would
@@ -121,15 +120,10 @@ bool reachedWithoutLinks(std::string_view root, std::string_view below);
 void setVerifyFlag(bool on);
 bool verifyFlag();
 
-// ---- Delete, rename, make directory: under the I/O status rules ----
+// ---- Delete, replace, make directory: under the I/O status rules ----
 
 /// Deletes a file; a read-only file fails with 5.
 void deleteFile(std::string_view path,
-                std::source_location where = std::source_location::current());
-
-/// Renames a file as dosRename does; fails with 5 when the target exists,
-/// 17 across drives.
-void renameFile(std::string_view from, std::string_view to,
                 std::source_location where = std::source_location::current());
 
 /// Puts the complete file `from` in the place of `to` in one step: at every

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
+#include "platform/dos/file_open.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 
@@ -73,11 +75,12 @@ TEST(Files, OpenCodes) {
     }
   }
 
-  uint16_t handle = 0;
-  EXPECT_EQ(dosCreate("C:\\D\\RO", attrArchive, handle), errAccessDenied);
-  EXPECT_EQ(dosCreate("A:\\NEW", attrArchive, handle), errWriteProtected);
-  EXPECT_EQ(dosCreate("C:\\X\\NEW", attrArchive, handle), errPathNotFound);
-  EXPECT_EQ(dosCreate("C:\\D", attrArchive, handle), errAccessDenied);
+  // A create that empties what is there, as createText makes it.
+  OpenedFile created;
+  EXPECT_EQ(openHostFile("C:\\D\\RO", OpenPurpose::create, created), errAccessDenied);
+  EXPECT_EQ(openHostFile("A:\\NEW", OpenPurpose::create, created), errWriteProtected);
+  EXPECT_EQ(openHostFile("C:\\X\\NEW", OpenPurpose::create, created), errPathNotFound);
+  EXPECT_EQ(openHostFile("C:\\D", OpenPurpose::create, created), errAccessDenied);
 }
 
 // A create that makes only new files: whatever is there stays as it was.
@@ -152,10 +155,11 @@ TEST(Files, CreatesThroughALinkThatPointsNowhere) {
   pc.makeFolder("C:\\D");
   fs::create_symlink(pc.hostPath("C:\\D\\T1"), pc.hostPath("C:\\D\\L1"));
   fs::create_symlink(pc.hostPath("C:\\D\\T2"), pc.hostPath("C:\\D\\L2"));
+  OpenedFile created;
+  ASSERT_EQ(openHostFile("C:\\D\\L1", OpenPurpose::create, created), 0);
+  ASSERT_EQ(write(created.fd, "one", 3), 3);
+  ASSERT_EQ(close(created.fd), 0);
   uint16_t handle = 0, done = 0;
-  ASSERT_EQ(dosCreate("C:\\D\\L1", attrArchive, handle), 0);
-  ASSERT_EQ(dosWrite(handle, "one", 3, done), 0);
-  ASSERT_EQ(dosClose(handle), 0);
   ASSERT_EQ(dosCreateNew("C:\\D\\L2", attrArchive, handle), 0);
   ASSERT_EQ(dosWrite(handle, "two", 3, done), 0);
   ASSERT_EQ(dosClose(handle), 0);
@@ -170,19 +174,19 @@ TEST(Files, CreateOverAFileWithoutTheArchiveBitSetsIt) {
   TestPc pc;
   pc.write("C:\\OLD", "old");
   ASSERT_EQ(setFileAttributes("C:\\OLD", attrHidden), 0);
-  uint16_t handle = 0;
-  ASSERT_EQ(dosCreate("C:\\OLD", attrArchive, handle), 0);
+  OpenedFile created;
+  ASSERT_EQ(openHostFile("C:\\OLD", OpenPurpose::create, created), 0);
   uint8_t attribute = 0;
   ASSERT_EQ(getFileAttributes("C:\\OLD", attribute), 0);
   EXPECT_EQ(attribute, attrHidden | attrArchive) << "already while it is open";
-  ASSERT_EQ(dosClose(handle), 0);
+  ASSERT_EQ(close(created.fd), 0);
   EXPECT_EQ(pc.read("C:\\OLD"), "");
 }
 
 TEST(Files, HandlesReadAndWrite) {
   TestPc pc;
   uint16_t handle = 0, done = 0;
-  ASSERT_EQ(dosCreate("C:\\NEW.DAT", attrArchive, handle), 0);
+  ASSERT_EQ(dosCreateNew("C:\\NEW.DAT", attrArchive, handle), 0);
   EXPECT_GE(handle, 5);
   ASSERT_EQ(dosWrite(handle, "hello, world", 12, done), 0);
   EXPECT_EQ(done, 12);
@@ -225,7 +229,7 @@ TEST(Files, WritingGivesTheArchiveBitAndCreateKeepsAttributes) {
   ASSERT_EQ(getFileAttributes("C:\\OLD", attribute), 0);
   EXPECT_EQ(attribute, attrHidden | attrArchive);
 
-  ASSERT_EQ(dosCreate("C:\\RO.NEW", attrReadOnly | attrArchive, handle), 0);
+  ASSERT_EQ(dosCreateNew("C:\\RO.NEW", attrReadOnly | attrArchive, handle), 0);
   EXPECT_EQ(dosWrite(handle, "data", 4, done), 0);  // the new handle still writes
   EXPECT_EQ(done, 4);
   ASSERT_EQ(dosClose(handle), 0);
@@ -236,7 +240,7 @@ TEST(Files, WritingGivesTheArchiveBitAndCreateKeepsAttributes) {
 TEST(Files, AFullDiskIsAShortWrite) {
   TestPc pc;
   uint16_t handle = 0, done = 0;
-  ASSERT_EQ(dosCreate("C:\\FULL", attrArchive, handle), 0);
+  ASSERT_EQ(dosCreateNew("C:\\FULL", attrArchive, handle), 0);
   rlimit old;
   getrlimit(RLIMIT_FSIZE, &old);
   rlimit small = old;
@@ -258,7 +262,7 @@ TEST(Files, VerifiedClose) {
   setVerifyFlag(true);
   EXPECT_TRUE(verifyFlag());
   uint16_t handle = 0, done = 0;
-  ASSERT_EQ(dosCreate("A:\\MOVED", attrArchive, handle), 0);
+  ASSERT_EQ(dosCreateNew("A:\\MOVED", attrArchive, handle), 0);
   ASSERT_EQ(dosWrite(handle, "abc", 3, done), 0);
   EXPECT_EQ(dosClose(handle), 0);
   setVerifyFlag(false);
@@ -353,7 +357,7 @@ TEST(Files, RenameGivesItsCodeAndNeverReplaces) {
   EXPECT_EQ(dosRename("A:\\X", "A:\\Y"), errWriteProtected);
 }
 
-TEST(Files, DeleteRenameMakeDirectory) {
+TEST(Files, DeleteAndMakeDirectory) {
   TestPc pc;
   resetIoStatus();
   pc.write("C:\\D\\F", "f");
@@ -377,15 +381,10 @@ TEST(Files, DeleteRenameMakeDirectory) {
       {"delete link to folder", [] { deleteFile("C:\\DLINK"); }, errAccessDenied},
       {"delete on write-protected", [] { deleteFile("A:\\X"); }, errWriteProtected},
       {"delete on not ready", [] { deleteFile("B:\\X"); }, errDriveNotReady},
-      {"rename onto existing", [] { renameFile("C:\\D\\F", "C:\\D\\g"); }, errAccessDenied},
-      {"rename across drives", [] { renameFile("C:\\D\\F", "A:\\F"); }, errNotSameDevice},
-      {"rename missing", [] { renameFile("C:\\D\\NONE", "C:\\D\\H"); }, errFileNotFound},
       {"mkdir existing", [] { makeDirectory("C:\\D"); }, errAccessDenied},
       {"mkdir in missing folder", [] { makeDirectory("C:\\X\\Y"); }, errPathNotFound},
       {"mkdir on write-protected", [] { makeDirectory("A:\\Y"); }, errWriteProtected},
       {"delete missing on write-protected", [] { deleteFile("A:\\NONE"); }, errFileNotFound},
-      {"rename on write-protected", [] { renameFile("A:\\X", "A:\\Y"); }, errWriteProtected},
-      {"rename", [] { renameFile("c:\\d\\f", "C:\\D\\Renamed.TXT"); }, 0},
       {"delete", [] { deleteFile("c:\\d\\g"); }, 0},
       {"mkdir", [] { makeDirectory("C:\\D\\SAVE"); }, 0},
   };
@@ -402,7 +401,6 @@ TEST(Files, DeleteRenameMakeDirectory) {
   EXPECT_EQ(dosMakeDirectory("C:\\D\\SAVE\\SUB"), 0);
   EXPECT_EQ(ioStatus(), 0);
   EXPECT_TRUE(fs::is_directory(pc.hostPath("C:\\D\\SAVE\\SUB")));
-  EXPECT_EQ(pc.read("C:\\D\\Renamed.TXT"), "f");
   EXPECT_FALSE(pc.exists("C:\\D\\G"));
   EXPECT_TRUE(fs::is_directory(pc.hostPath("C:\\D\\SAVE")));
   EXPECT_TRUE(pc.exists("C:\\D\\RO"));
