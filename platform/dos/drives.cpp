@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -213,6 +214,104 @@ void resolveLast(ResolvedPath& result, const std::string& folder, const struct s
   result.host = (folder == "/" ? std::string() : folder) + "/" + (entry.empty() ? cp437ToUtf8(name) : entry);
 }
 
+// A DOS path taken apart: its drive (the current one when it names none),
+// whether it starts at the root, and its names as given.
+struct PathParts {
+  char drive = 'C';
+  bool hasDrive = false;
+  bool absolute = false;
+  std::string current;  ///< the current directory, when the path needs it
+  std::vector<std::string> given;
+};
+
+PathParts partsOf(std::string_view dosPath) {
+  PathParts parts;
+  std::string_view rest = dosPath;
+  parts.hasDrive = rest.size() >= 2 && rest[1] == ':';
+  if (parts.hasDrive) rest.remove_prefix(2);
+  parts.absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  if (!parts.hasDrive || !parts.absolute) parts.current = currentDirectory();
+  parts.drive = parts.hasDrive ? upperAscii(dosPath[0]) : parts.current[0];
+  parts.given = splitDosPath(rest);
+  return parts;
+}
+
+// The DOS names of the path in the order walked from the root of `drive`: a
+// relative path begins at the current directory of the current drive, or at
+// the root of another drive.
+std::vector<std::string> namesFrom(PathParts& parts, char drive) {
+  std::vector<std::string> names;
+  if (!parts.absolute && drive == parts.current[0]) names = splitDosPath(std::string_view(parts.current).substr(2));
+  for (std::string& name : parts.given) names.push_back(std::move(name));
+  return names;
+}
+
+// Resolves the last name in the folder remembered for `key` while it holds;
+// false when none does.
+bool resolveInKnownFolder(ResolvedPath& result, const std::string& key, const std::string& name) {
+  struct stat rootStat, folderStat;
+  const KnownFolder* folder = knownFolderFor(key, rootStat, folderStat);
+  if (!folder) return false;
+  result.writeProtected = rootWriteProtected(result.drive, folder->root, rootStat);
+  resolveLast(result, folder->host, &folderStat, name);
+  return true;
+}
+
+// Walks the names from the drive's root `root`, whose stat is rootStat, as
+// resolvePath gives the outcome. `key`, when given, is the key of the folder
+// of the last name: the folder is remembered under it when every folder on
+// the way was an exact match.
+void walkNames(ResolvedPath& result, const std::string& root, const struct stat& rootStat,
+               const std::vector<std::string>& names, std::optional<std::string> key) {
+  std::vector<std::string> hostParts;
+  std::string folder = root;
+  // The stat of `folder` while it is known: the lstat of an entry that is no
+  // link already tells what a stat would.
+  struct stat folderStat = rootStat;
+  bool folderKnown = true;
+  // Every folder on the way is an exact match: the last one may be remembered.
+  bool exactWay = key.has_value();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    bool last = i + 1 == names.size();
+    if (name == ".") continue;
+    if (name == "..") {
+      if (hostParts.empty()) {
+        result.error = errPathNotFound;
+        return;
+      }
+      hostParts.pop_back();
+      folder = joinHost(root, hostParts);
+      folderKnown = false;
+      continue;
+    }
+    if (last) {
+      if (exactWay) rememberFolder(std::move(*key), root, folder, folderStat);
+      resolveLast(result, folder, folderKnown ? &folderStat : nullptr, name);
+      return;
+    }
+    struct stat entryStat;
+    std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
+    if (entry.empty()) {
+      result.error = errPathNotFound;
+      return;
+    }
+    if (entryStat.st_mode == 0) exactWay = false;
+    hostParts.push_back(entry);
+    folder = joinHost(root, hostParts);
+    folderKnown = S_ISDIR(entryStat.st_mode) || stat(folder.c_str(), &entryStat) == 0;
+    if (!folderKnown || !S_ISDIR(entryStat.st_mode)) {
+      result.error = errPathNotFound;
+      return;
+    }
+    folderStat = entryStat;
+  }
+  // The path ends at a folder reached through "." or "..", or at the root.
+  result.host = folder;
+  result.exists = true;
+  result.isRoot = hostParts.empty();
+}
+
 }  // namespace
 
 void reloadDrives() {
@@ -246,30 +345,19 @@ ResolvedPath resolvePath(std::string_view dosPath) {
   ResolvedPath result;
   // A DOS path ends at its first NUL byte (ASCIIZ); what follows would reach
   // the host's calls, which end it there too, past the checks made here.
-  dosPath = dosPath.substr(0, dosPath.find('\0'));
-  std::string_view rest = dosPath;
-  bool hasDrive = rest.size() >= 2 && rest[1] == ':';
-  if (hasDrive) rest.remove_prefix(2);
-  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
-  std::string current;
-  if (!hasDrive || !absolute) current = currentDirectory();
-  result.drive = hasDrive ? upperAscii(dosPath[0]) : current[0];
+  PathParts parts = partsOf(dosPath.substr(0, dosPath.find('\0')));
+  result.drive = parts.drive;
   const bool driveLetter = result.drive >= 'A' && result.drive <= 'Z';
 
   // A folder remembered from an earlier absolute path: only its entry is
   // looked up. Paths with "." or ".." take the whole way.
-  std::vector<std::string> given = splitDosPath(rest);
-  bool plain = hasDrive && absolute && driveLetter && given.size() >= 2;
-  for (const std::string& name : given)
+  bool plain = parts.hasDrive && parts.absolute && driveLetter && parts.given.size() >= 2;
+  for (const std::string& name : parts.given)
     if (name == "." || name == "..") plain = false;
-  std::string key = plain ? folderKey(result.drive, given) : std::string();
+  std::optional<std::string> key;
   if (plain) {
-    struct stat rootStat, folderStat;
-    if (const KnownFolder* folder = knownFolderFor(key, rootStat, folderStat)) {
-      result.writeProtected = rootWriteProtected(result.drive, folder->root, rootStat);
-      resolveLast(result, folder->host, &folderStat, given.back());
-      return result;
-    }
+    key = folderKey(result.drive, parts.given);
+    if (resolveInKnownFolder(result, *key, parts.given.back())) return result;
   }
 
   struct stat rootStat;
@@ -279,60 +367,7 @@ ResolvedPath resolvePath(std::string_view dosPath) {
     return result;
   }
   result.writeProtected = rootWriteProtected(result.drive, root, rootStat);
-
-  // DOS names in the order given; a relative path begins at the current
-  // directory of the current drive, or at the root of another drive.
-  std::vector<std::string> names;
-  if (!absolute && result.drive == current[0]) names = splitDosPath(std::string_view(current).substr(2));
-  for (std::string& name : given) names.push_back(std::move(name));
-
-  std::vector<std::string> hostParts;
-  std::string folder = root;
-  // The stat of `folder` while it is known: the lstat of an entry that is no
-  // link already tells what a stat would.
-  struct stat folderStat = rootStat;
-  bool folderKnown = true;
-  // Every folder on the way is an exact match: the last one may be remembered.
-  bool exactWay = plain;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    bool last = i + 1 == names.size();
-    if (name == ".") continue;
-    if (name == "..") {
-      if (hostParts.empty()) {
-        result.error = errPathNotFound;
-        return result;
-      }
-      hostParts.pop_back();
-      folder = joinHost(root, hostParts);
-      folderKnown = false;
-      continue;
-    }
-    if (last) {
-      if (exactWay) rememberFolder(std::move(key), root, folder, folderStat);
-      resolveLast(result, folder, folderKnown ? &folderStat : nullptr, name);
-      return result;
-    }
-    struct stat entryStat;
-    std::string entry = findEntry(folder, folderKnown ? &folderStat : nullptr, name, entryStat);
-    if (entry.empty()) {
-      result.error = errPathNotFound;
-      return result;
-    }
-    if (entryStat.st_mode == 0) exactWay = false;
-    hostParts.push_back(entry);
-    folder = joinHost(root, hostParts);
-    folderKnown = S_ISDIR(entryStat.st_mode) || stat(folder.c_str(), &entryStat) == 0;
-    if (!folderKnown || !S_ISDIR(entryStat.st_mode)) {
-      result.error = errPathNotFound;
-      return result;
-    }
-    folderStat = entryStat;
-  }
-  // The path ends at a folder reached through "." or "..", or at the root.
-  result.host = folder;
-  result.exists = true;
-  result.isRoot = hostParts.empty();
+  walkNames(result, root, rootStat, namesFrom(parts, result.drive), std::move(key));
   return result;
 }
 
