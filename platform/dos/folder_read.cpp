@@ -249,15 +249,20 @@ void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
   if (files > 0) reading.mostlyUnstored.store(unstored * 2 > files, std::memory_order_relaxed);
 }
 
+// The threads that read the entries of queued batches.
+enum class ReadingThread {
+  own,      ///< started for the reading, it ends with it
+  listing,  ///< the thread that read the folder's names, once it has read them all
+};
+
 // Reads the entries of batch after batch until the folder is read to its end
-// and no batch is left. `ownThread`: a thread started for the reading, which
-// ends with it.
-void readQueuedEntries(const FolderReading& reading, BatchQueue& queue, bool ownThread) {
+// and no batch is left.
+void readQueuedEntries(const FolderReading& reading, BatchQueue& queue, ReadingThread thread) {
   // The reads and writes of extended attributes take paths, and the kernel
   // walks every component of each. A thread of its own may have a current
   // directory of its own: in the folder, each walk is one name long. Where
   // the host refuses, whole paths do the same.
-  const bool inFolder = ownThread && unshare(CLONE_FS) == 0 && fchdir(reading.folderFd) == 0;
+  const bool inFolder = thread == ReadingThread::own && unshare(CLONE_FS) == 0 && fchdir(reading.folderFd) == 0;
   for (;;) {
     Batch* batch = nullptr;
     {
@@ -315,6 +320,105 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   return order;
 }
 
+// Opens the folder for its listing: `host`, or when `folderFd` is not -1 a
+// copy of it, read from its start (the caller's descriptor stays open). Null
+// when the folder cannot be read.
+DIR* openListing(const std::string& host, int folderFd) {
+  if (folderFd < 0) return opendir(host.c_str());
+  DIR* dir = nullptr;
+  if (int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0); own >= 0) {
+    dir = fdopendir(own);
+    if (!dir) close(own);
+    if (dir) rewinddir(dir);
+  }
+  return dir;
+}
+
+// Starts the threads that read the entries of the queued batches.
+void startWorkers(const FolderReading& reading, BatchQueue& queue, std::vector<std::thread>& workers) {
+  // At least one, so that the reading of names and of details overlap.
+  unsigned count = hostWorkerCount(1);
+  for (unsigned k = 0; k < count; ++k) {
+    // Without another thread the rest is read on this one: slower, the same result.
+    try {
+      workers.emplace_back(readQueuedEntries, std::cref(reading), std::ref(queue), ReadingThread::own);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+// Hands the batch to the threads that read the entries; `batch` is empty
+// again afterwards.
+void handOver(BatchQueue& queue, Batch& batch) {
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.batches.push_back(std::move(batch));
+  }
+  queue.added.notify_one();
+  batch = Batch();
+}
+
+// Tells the threads that read the entries that no batch is to come.
+void completeQueue(BatchQueue& queue) {
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.complete = true;
+  }
+  queue.added.notify_all();
+}
+
+// The batches of a listing while its names are read: the one being filled,
+// and the queue that takes each full one, with the threads that the first
+// full one starts.
+struct BatchFilling {
+  const FolderReading& reading;
+  BatchQueue& queue;
+  std::vector<std::thread>& workers;
+  Batch batch;
+};
+
+void addEntry(BatchFilling& filling, std::string_view hostName, std::string_view dosName, uint8_t type) {
+  if (filling.batch.size() == batchSize) {
+    handOver(filling.queue, filling.batch);
+    if (filling.workers.empty()) startWorkers(filling.reading, filling.queue, filling.workers);
+  }
+  filling.batch.add(hostName, dosName, type);
+}
+
+// Reads the folder's names to its end and puts the entries whose DOS names
+// match into the batches, the last one handed over too. With `setAside`,
+// the entries are offered to it a window at a time first, and those it
+// takes stay out.
+void listNames(DIR* dir, std::string_view namePattern, const SetAside& setAside, BatchFilling& filling) {
+  std::vector<ListedEntry> window(setAside ? namesAtOnce : 1);
+  std::vector<uint8_t> aside(window.size());
+  std::size_t waiting = 0;
+  auto offer = [&] {
+    setAside(window, waiting, aside);
+    for (std::size_t i = 0; i < waiting; ++i)
+      if (!aside[i]) addEntry(filling, window[i].hostName, window[i].dosName, window[i].type);
+    waiting = 0;
+  };
+  std::string dosName;
+  while (dirent* hostEntry = readdir(dir)) {
+    std::string_view hostName = hostEntry->d_name;
+    if (hostName == "." || hostName == "..") continue;
+    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+    if (!setAside) {
+      addEntry(filling, hostName, dosName, hostEntry->d_type);
+      continue;
+    }
+    ListedEntry& entry = window[waiting++];
+    entry.hostName = hostName;
+    entry.dosName = dosName;
+    entry.type = hostEntry->d_type;
+    if (waiting == window.size()) offer();
+  }
+  if (waiting > 0) offer();
+  if (filling.batch.size() > 0) handOver(filling.queue, filling.batch);
+}
+
 // With details each entry costs a stat and one or two reads of extended
 // attributes, names alone still one read, a few microseconds in the kernel
 // apiece, and the tracker lists folders of a hundred thousand files. So the
@@ -329,15 +433,7 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
 bool readBatches(const std::string& host, int folderFd, std::string_view namePattern, uint8_t mask,
                  const ReadOptions& options, const KnownNames* known, const SetAside& setAside,
                  std::deque<Batch>& batches, std::vector<uint32_t>& order) {
-  DIR* dir = nullptr;
-  if (folderFd < 0) {
-    dir = opendir(host.c_str());
-  } else if (int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0); own >= 0) {
-    // A copy, read from its start: the caller's descriptor stays open.
-    dir = fdopendir(own);
-    if (!dir) close(own);
-    if (dir) rewinddir(dir);
-  }
+  DIR* dir = openListing(host, folderFd);
   if (!dir) return false;
   ReadOptions readingOptions = options;
   readingOptions.clearArchive = options.clearArchive && options.details;
@@ -351,70 +447,12 @@ bool readBatches(const std::string& host, int folderFd, std::string_view namePat
                         options.unstoredGuess ? *options.unstoredGuess : ownGuess};
   BatchQueue queue;
   std::vector<std::thread> workers;
-  auto startWorkers = [&] {
-    // At least one, so that the reading of names and of details overlap.
-    unsigned count = hostWorkerCount(1);
-    for (unsigned k = 0; k < count; ++k) {
-      // Without another thread the rest is read on this one: slower, the same result.
-      try {
-        workers.emplace_back(readQueuedEntries, std::cref(reading), std::ref(queue), true);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-  };
-  auto handOver = [&](Batch& batch) {
-    {
-      std::lock_guard<std::mutex> hold(queue.lock);
-      queue.batches.push_back(std::move(batch));
-    }
-    queue.added.notify_one();
-    batch = Batch();
-  };
-
-  Batch filling;
-  auto add = [&](std::string_view hostName, std::string_view dosName, uint8_t type) {
-    if (filling.size() == batchSize) {
-      handOver(filling);
-      if (workers.empty()) startWorkers();
-    }
-    filling.add(hostName, dosName, type);
-  };
-  // The entries offered to setAside a window at a time.
-  std::vector<ListedEntry> window(setAside ? namesAtOnce : 1);
-  std::vector<uint8_t> aside(window.size());
-  std::size_t waiting = 0;
-  auto offer = [&] {
-    setAside(window, waiting, aside);
-    for (std::size_t i = 0; i < waiting; ++i)
-      if (!aside[i]) add(window[i].hostName, window[i].dosName, window[i].type);
-    waiting = 0;
-  };
-  std::string dosName;
-  while (dirent* hostEntry = readdir(dir)) {
-    std::string_view hostName = hostEntry->d_name;
-    if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
-    if (!setAside) {
-      add(hostName, dosName, hostEntry->d_type);
-      continue;
-    }
-    ListedEntry& entry = window[waiting++];
-    entry.hostName = hostName;
-    entry.dosName = dosName;
-    entry.type = hostEntry->d_type;
-    if (waiting == window.size()) offer();
-  }
-  if (waiting > 0) offer();
-  if (filling.size() > 0) handOver(filling);
-  {
-    std::lock_guard<std::mutex> hold(queue.lock);
-    queue.complete = true;
-  }
-  queue.added.notify_all();
+  BatchFilling filling{reading, queue, workers, Batch()};
+  listNames(dir, namePattern, setAside, filling);
+  completeQueue(queue);
   // Only the names are read here, the details are still being written.
   order = nameOrder(queue.batches);
-  readQueuedEntries(reading, queue, false);
+  readQueuedEntries(reading, queue, ReadingThread::listing);
   for (std::thread& worker : workers) worker.join();
   closedir(dir);
   for (Batch& batch : queue.batches) std::vector<uint8_t>().swap(batch.types);
