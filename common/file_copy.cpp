@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
+#include "common/copy_reports.h"
+#include "common/copy_scratch.h"
 #include "common/message_catalogue.h"
+#include "common/move_batch.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
-#include "platform/cp437.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/files.h"
@@ -32,16 +33,8 @@ constexpr uint16_t bufferSize = 16384;
 // write moves. A big file moved to the diskette then costs what a copy costs.
 constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
-constexpr std::string_view scratchEnding = ".~PARTIAL";
 // What dosCreateUnnamed gives where the host makes no file without a name.
 constexpr uint16_t errNoUnnamedFile = platform::errInvalidFunction;
-
-// A batch settles after this many moves or bytes. The bytes bound what a
-// failure makes copy again; the moves only bound the memory, since every
-// flush of the disk costs, and more so once sources have been erased since
-// the last one (their blocks are given back to the disk then).
-constexpr std::size_t batchMoves = 16384;
-constexpr uint64_t batchBytes = 64u << 20;
 
 /// What the running program's copy does differently.
 struct CopyForm {
@@ -61,86 +54,10 @@ struct CopyForm {
   int barRow = 2;                ///< the row below the header, however many it took
 };
 
-/// How far one move of the open batch has come.
-enum class MoveStage {
-  toCopy,  ///< its copy is to be made (again, after a settling that failed)
-  copied,  ///< its scratch copy is written and waits for its name
-  named,   ///< its copy has its name (or was there already): its source waits
-};
-
-/// One move of the open batch.
-struct BatchedMove {
-  std::string source, destination;
-  MoveStage stage = MoveStage::toCopy;
-  bool readOnly = false;  ///< the source (and its copy) is read-only
-  uint8_t sourceAttribute = 0;
-  bool makesFolders = false;  ///< a copy made again makes its folders again
-};
-
-struct MoveBatch {
-  bool open = false;
-  bool italian = false;
-  bool report = false;
-  std::vector<BatchedMove> moves;
-  /// The destinations of the moves, in upper case.
-  std::unordered_set<std::string> destinations;
-  uint64_t bytes = 0;
-};
-
 uint16_t slotHandle[3] = {};
 uint8_t transferBuffer[removerBufferSize];
 uint8_t compareBuffer[removerBufferSize];
 uint16_t bytesRead = 0;
-MoveBatch batch;
-
-void writeStatusLine(std::string_view before, uint16_t n, std::string_view after) {
-  platform::writeText(before);
-  platform::writeNumber(n);
-  platform::writeLine(after);
-}
-
-void writeSlotLine(std::string_view before, uint16_t n, std::string_view middle, int slot,
-                   std::string_view after) {
-  platform::writeText(before);
-  platform::writeNumber(n);
-  platform::writeText(middle);
-  platform::writeNumber(slot);
-  platform::writeLine(after);
-}
-
-void reportNotFound(const Text255& path, bool italian) {
-  platform::writeText("File ");
-  platform::writeText(path);
-  platform::writeLine(italian ? " non trovato." : " not found.");
-}
-
-void reportDestinationExists(const Text255& path, bool italian) {
-  platform::writeText(italian ? "File di destinazione (\"" : "Destination file (\"");
-  platform::writeText(path);
-  platform::writeLine(italian ? "\") gi\x85 esistente."  // già
-                              : "\") already exists.");
-}
-
-void reportAlreadyThere(const Text255& path, bool italian) {
-  platform::writeText(italian ? "File di destinazione (\"" : "Destination file (\"");
-  platform::writeText(path);
-  platform::writeLine(italian ? "\") gi\x85 presente, uguale all'origine."  // già
-                              : "\") already there, the same as the source.");
-}
-
-void reportOpenFailure(const Text255& path, const CopyForm& form) {
-  if (form.italian)
-    writeStatusLine("errore n. ", copyStatus, " durante l'apertura del file " + path);
-  else
-    writeStatusLine("Error n. ", copyStatus, " opening file " + path);
-}
-
-void writeHeader(const Text255& source, bool move, const CopyForm& form) {
-  platform::writeText(form.italian ? (move ? "Spostamento file " : "Copiatura file ")
-                                   : (move ? "Moving file " : "Copying file "));
-  platform::writeText(source);
-  platform::writeLine(":");
-}
 
 void readBlock(int slot, const CopyForm& form) {
   uint16_t error = platform::dosRead(slotHandle[slot], transferBuffer, form.blockSize, bytesRead);
@@ -194,69 +111,6 @@ void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   conkit::drawProgressBar(static_cast<int32_t>(percent > 1000 ? 1000 : percent), progressWidth);
 }
 
-/// True when the destination's own scratch name fits in a path.
-bool scratchFits(const Text255& destination) {
-  return destination.length() + scratchEnding.size() <= Text255::capacity;
-}
-
-/// The path of `name` in the directory part of `path` (everything up to its
-/// last backslash or drive colon).
-Text255 besidePath(const Text255& path, const Text255& name) {
-  std::string_view text = path.view();
-  std::size_t cut = text.find_last_of("\\:");
-  Text255 result(cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + 1));
-  result += name.view();
-  return result;
-}
-
-/// The scratch name of a destination; one too long for that gets a short
-/// one in its folder (such a copy is never gathered, so one at a time uses it).
-Text255 scratchOf(const Text255& destination) {
-  if (scratchFits(destination)) return destination + scratchEnding;
-  return besidePath(destination, Text255("~COPY") + scratchEnding);
-}
-
-/// Erases a scratch copy, read-only or not; quiet, and without a trace of
-/// its failure.
-void eraseScratch(const Text255& path) {
-  uint8_t attribute = 0;
-  if (platform::getFileAttributes(path, attribute) != 0) return;
-  if (attribute & platform::attrReadOnly)
-    platform::setFileAttributes(path, static_cast<uint8_t>(attribute & ~platform::attrReadOnly));
-  platform::QuietIo quiet;
-  platform::deleteFile(path);
-  platform::ioStatus();
-}
-
-/// Erases the source of a finished move; a read-only one loses its bit
-/// first (its copy has it). A failure stops the program, as any erase that
-/// stops on failure.
-void eraseSource(const Text255& source, bool readOnly, uint8_t attribute) {
-  if (readOnly)
-    platform::setFileAttributes(source, static_cast<uint8_t>(attribute & ~platform::attrReadOnly));
-  platform::deleteFile(source);
-}
-
-/// The drive a path lies on, for one flush per disk ('.' for a path
-/// without a drive: the current drive's).
-char driveOf(const Text255& path) {
-  return path.length() >= 2 && path[1] == ':' ? platform::upperAscii(path[0]) : '.';
-}
-
-bool batchHolds(const Text255& destination) { return batch.destinations.contains(platform::upperAsciiText(destination)); }
-
-void addToBatch(BatchedMove move) {
-  batch.destinations.insert(platform::upperAsciiText(move.destination));
-  batch.moves.push_back(std::move(move));
-}
-
-/// The moves of the batch are now `moves`.
-void keepInBatch(std::vector<BatchedMove> moves) {
-  batch.moves = std::move(moves);
-  batch.destinations.clear();
-  for (const BatchedMove& move : batch.moves) batch.destinations.insert(platform::upperAsciiText(move.destination));
-}
-
 /// Compares the open source (slot 1) with the open destination (slot 2),
 /// both from their starts; true when they hold the same bytes.
 bool sameContent(const CopyForm& form) {
@@ -307,7 +161,7 @@ uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, 
       copyStatus = copyDestinationExists;
     } else {
       copyStatus = error;
-      if (form.reportFailures) reportOpenFailure(destination, form);
+      if (form.reportFailures) reportOpenFailure(destination, copyStatus, form.italian);
     }
     return copyStatus;
   }
@@ -327,7 +181,7 @@ uint16_t nameUnnamedCopy(const Text255& source, const Text255& destination, bool
     if (error == platform::errFileExists)
       reportDestinationExists(destination, form.italian);
     else if (form.reportFailures)
-      reportOpenFailure(destination, form);
+      reportOpenFailure(destination, copyStatus, form.italian);
     return copyStatus;
   }
   closeSlot(2, form);
@@ -399,7 +253,7 @@ uint16_t createScratch(const Text255& destination, uint8_t attribute) {
   if ((error != platform::errFileExists && error != platform::errAccessDenied) ||
       platform::getFileAttributes(scratch, found) != 0 || (found & platform::attrDirectory))
     return error;
-  if (!batch.moves.empty()) return platform::errFileExists;
+  if (!moveBatchEmpty()) return platform::errFileExists;
   eraseScratch(scratch);
   return platform::dosCreateNew(scratch, attribute, slotHandle[2]);
 }
@@ -422,8 +276,8 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
       return copyStatus;
     }
     copyStatus = error;
-    if (form.headerFirst) writeHeader(source, move, form);
-    if (form.reportFailures) reportOpenFailure(source, form);
+    if (form.headerFirst) writeHeader(source, move, form.italian);
+    if (form.reportFailures) reportOpenFailure(source, copyStatus, form.italian);
     return copyStatus;
   }
   // The size the bar's figures are shares of; the other forms need none.
@@ -468,7 +322,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
     if (error == platform::errFileNotFound) {
       error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
-      if (error == platform::errFileExists && !batch.moves.empty()) {
+      if (error == platform::errFileExists && !moveBatchEmpty()) {
         // Settled, the batch frees the name if it is one of its own; then the
         // copy starts again.
         closeKeeping(1, copyDone, form);
@@ -477,14 +331,14 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
       }
     }
   }
-  if (form.headerFirst) writeHeader(source, move, form);
+  if (form.headerFirst) writeHeader(source, move, form.italian);
   copyStatus = error == 0 ? copyDone : error;
   // The remover and the consolidator say nothing about a drive that is not ready.
   if (error != 0 && (error != platform::errDriveNotReady || form.createAfterNotReady) && form.reportFailures)
-    reportOpenFailure(destination, form);
+    reportOpenFailure(destination, copyStatus, form.italian);
   if (copyStatus != copyDone) return closeKeeping(1, copyStatus, form);
 
-  if (!form.headerFirst) writeHeader(source, move, form);
+  if (!form.headerFirst) writeHeader(source, move, form.italian);
   // A long path wraps the header onto a second row; a header on the
   // window's last row scrolls it. The bar goes where the header ended.
   form.barRow = platform::cursorRow();
@@ -541,8 +395,7 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   }
 
   if (form.gathered) {
-    addToBatch({source.str(), destination.str(), MoveStage::copied, readOnly, attribute, form.makesFolders});
-    batch.bytes += copied;
+    addToBatch({source.str(), destination.str(), MoveStage::copied, readOnly, attribute, form.makesFolders}, copied);
   } else if (nameCopy(source, destination, move, readOnly, attribute, form) != copyDone) {
     return copyStatus;
   }
@@ -569,41 +422,13 @@ Text255 withSuffix(const Text255& name, const Text255& suffix) {
   return conkit::leftPart(name, static_cast<int16_t>(name.length()) - 3) + suffix;
 }
 
-/// With the verify flag on, flushes what the batch's destinations need: the
-/// disk of each (once a drive) for their data, or the folder of each (once a
-/// folder) for their names; 0 or the code of the first flush that failed.
-uint16_t flushBatch(bool names) {
-  if (!platform::verifyFlag()) return 0;
-  std::unordered_set<std::string> flushed;
-  for (const BatchedMove& move : batch.moves) {
-    const Text255 destination(move.destination);
-    const std::string key = names ? platform::upperAsciiText(besidePath(destination, "")) : std::string(1, driveOf(destination));
-    if (!flushed.insert(key).second) continue;
-    if (uint16_t error = names ? platform::flushFolder(destination) : platform::flushDisk(destination)) return error;
-  }
-  return 0;
-}
-
-/// After a flush that failed: no copy of the batch can be trusted, and each
-/// is made again at the next settling.
-void forgetBatchCopies() {
-  for (BatchedMove& move : batch.moves) {
-    if (move.stage == MoveStage::copied) eraseScratch(scratchOf(Text255(move.destination)));
-    move.stage = MoveStage::toCopy;
-  }
-}
-
 }  // namespace
 
 uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
                   const Text255& language, bool report, bool makeFolders) {
   CopyForm form = removerForm(isItalian(language), report);
   form.makesFolders = makeFolders;
-  form.gathered = move && batch.open;
-  if (form.gathered) {
-    batch.italian = form.italian;
-    batch.report = report;
-  }
+  form.gathered = move && joinMoveBatch(language, form.italian, report);
   return copyOne(source, destination, move, form);
 }
 
@@ -644,86 +469,6 @@ void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>&
                 form) != copyDone)
       return;
   }
-}
-
-void clearCopyScratch(const Text255& directory) {
-  std::vector<std::string> names;
-  const Text255 folder = directory.view().ends_with('\\') ? directory : directory + "\\";
-  if (platform::findAllNames(folder + "*" + scratchEnding, platform::attrReadOnly | platform::attrHidden |
-                                                               platform::attrSystem,
-                             names) != 0)
-    return;
-  for (const std::string& name : names) eraseScratch(folder + name);
-}
-
-void openMoveBatch() { batch.open = true; }
-
-bool moveBatchFull() { return batch.moves.size() >= batchMoves || batch.bytes >= batchBytes; }
-
-uint16_t settleMoveBatch() {
-  if (batch.moves.empty()) return copyDone;
-  // Moves left over by a settling that failed are made again first; each
-  // goes back in at the batch's end (or is done at once: its source is gone).
-  std::vector<BatchedMove> again, going;
-  for (BatchedMove& move : batch.moves) (move.stage == MoveStage::toCopy ? again : going).push_back(std::move(move));
-  keepInBatch(std::move(going));
-  for (std::size_t i = 0; i < again.size(); ++i) {
-    CopyForm form = removerForm(batch.italian, batch.report);
-    form.gathered = true;
-    form.makesFolders = again[i].makesFolders;
-    copyStatus = copyDone;
-    if (copyOne(Text255(again[i].source), Text255(again[i].destination), true, form) != copyDone) {
-      for (std::size_t k = i; k < again.size(); ++k) addToBatch(std::move(again[k]));
-      return copyStatus;
-    }
-  }
-
-  // The copies on their disk before any of them takes its name.
-  if (uint16_t error = flushBatch(false)) {
-    forgetBatchCopies();
-    copyStatus = error;
-    return copyStatus;
-  }
-  uint16_t firstFailure = copyDone;
-  for (BatchedMove& move : batch.moves) {
-    if (move.stage != MoveStage::copied) continue;
-    const Text255 destination(move.destination);
-    const Text255 scratch = scratchOf(destination);
-    if (platform::dosRename(scratch, destination) == 0) {
-      move.stage = MoveStage::named;
-      continue;
-    }
-    // The name was taken meanwhile: the move is made again at the next
-    // settling, which compares what is there.
-    eraseScratch(scratch);
-    reportDestinationExists(destination, batch.italian);
-    move.stage = MoveStage::toCopy;
-    if (firstFailure == copyDone) firstFailure = copyDestinationExists;
-  }
-  // The names on their disk before any source goes.
-  if (uint16_t error = flushBatch(true)) {
-    for (BatchedMove& move : batch.moves) move.stage = MoveStage::toCopy;
-    copyStatus = error;
-    return copyStatus;
-  }
-  std::vector<BatchedMove> left;
-  for (BatchedMove& move : batch.moves) {
-    if (move.stage == MoveStage::named)
-      eraseSource(Text255(move.source), move.readOnly, move.sourceAttribute);
-    else
-      left.push_back(std::move(move));
-  }
-  keepInBatch(std::move(left));
-  batch.bytes = 0;
-  copyStatus = firstFailure;
-  return copyStatus;
-}
-
-void closeMoveBatch() {
-  forgetBatchCopies();
-  keepInBatch({});
-  batch.bytes = 0;
-  batch.open = false;
 }
 
 }  // namespace common

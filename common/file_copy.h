@@ -11,11 +11,9 @@
 // it) and is then linked to its name; a read-only copy, a gathered move's
 // copy, or one where the host cannot, is written under a scratch name in the
 // destination's folder and renamed (a kill leaves at most that scratch file).
-// Never is there a cut file under the destination's name. The
-// scratch name is the destination's name with ".~PARTIAL" after it
-// (C:\BACKUP\WIN.001.~PARTIAL): its last part has eight characters, so it is
-// no 8.3 name, and no savings file (base + "." + three digits), no register,
-// TEMP.DAT or *.$$$ file of the suite and no file an installer adds has it.
+// Never is there a cut file under the destination's name. The scratch names
+// and their erase are in copy_scratch.h, the remover's batches of moves in
+// move_batch.h; both come with this header, as its forms rely on them.
 //
 // A destination that exists already with the same size and content as the
 // source counts as done (a copy made before, by a run that was stopped before
@@ -26,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "common/copy_scratch.h"
+#include "common/move_batch.h"
 #include "conkit/text255.h"
 
 namespace common {
@@ -70,40 +70,5 @@ void copyFileGroup(const Text255& sourcePattern, const Text255& destination, boo
 /// folder reads the folder once instead of once a group.
 void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
                    const Text255& destination, bool move, const Text255& language, bool report);
-
-/// Erases the scratch copies that copies cut short left in `directory`
-/// (read-only ones too). Quiet: a drive not ready or a file that cannot be
-/// erased is passed over (a later copy to the same name that is written
-/// under its scratch name erases it before it starts; one written without a
-/// name is not in its way).
-void clearCopyScratch(const Text255& directory);
-
-// ---- Moves gathered in batches (the remover's removal) ----
-//
-// While a batch is open, a move of the remover form copies its file under its
-// scratch name and closes it without the verify flag's flush, and leaves the
-// rest to the settling of the batch: one flush of the copies' disks, every
-// copy given its name, one flush of their folders, and only then the erase
-// of the sources. A source is thus erased only once its copy is whole, named and (with
-// the verify flag on) on its disk, and a kill at any moment leaves every file
-// in its place or whole under its name at the destination (or both).
-
-/// Opens a batch (one that is open stays as it is).
-void openMoveBatch();
-
-/// True when the open batch holds as many moves as a batch takes: time to
-/// settle it.
-bool moveBatchFull();
-
-/// Settles the open batch, which stays open for further moves: 255 when
-/// every move in it is done. Otherwise the status of the step that failed,
-/// after its report; every move not done stays in the batch, and the next
-/// settling first makes its copy again (the header line and bar show again;
-/// a copy that got its name already then counts as done by its content).
-uint16_t settleMoveBatch();
-
-/// Closes the batch, leaving every move in it not done: its scratch copy is
-/// erased and its source stays. Settle first to keep what was copied.
-void closeMoveBatch();
 
 }  // namespace common

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/copy_test_pc.h"
 #include "common/program_state.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
@@ -26,14 +27,6 @@
 namespace common {
 namespace {
 
-/// The screen's rows down to the last one with text.
-std::vector<std::string> screenLines() {
-  std::vector<std::string> lines;
-  for (int row = 1; row <= 25; ++row) lines.push_back(platform::screenRowText(row));
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
 std::string repeated(const std::string& text, int times) {
   std::string result;
   for (int i = 0; i < times; ++i) result += text;
@@ -41,15 +34,6 @@ std::string repeated(const std::string& text, int times) {
 }
 
 const std::string fullBar = repeated("\u2588", 30) + "100%";  // █
-
-/// The names in a drive's root folder, sorted.
-std::vector<std::string> namesIn(const platform::TestPc& pc, char drive) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(pc.hostOf(drive)))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool hasArchiveBit(std::string_view path) {
   uint8_t attribute = 0;
@@ -91,20 +75,6 @@ std::string outcome(uint16_t status, const platform::TestPc& pc, std::string_vie
   for (const std::string& line : screenLines()) text += "\n" + line;
   return text;
 }
-
-class FileCopyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::resetConsoleForTests();
-    platform::resetIoStatus();
-    resetProgramState(Program::remover);
-    copyStatus = 0;
-    pc.write("C:\\SRC\\X.TXT", "ten bytes!");
-    pc.write("C:\\SRC\\BIG.DAT", std::string(40000, 'b'));
-  }
-
-  platform::TestPc pc;
-};
 
 TEST_F(FileCopyTest, RemoverCopiesInBlocksUnderTheHeaderWithItsBar) {
   EXPECT_EQ(copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", false, "english", true), 255);
@@ -431,23 +401,6 @@ TEST_F(FileCopyTest, ANameTakenWhileTheCopyIsWrittenStaysAsItIs) {
   for (const std::string& line : screenLines()) EXPECT_EQ(line.find("closing"), std::string::npos) << line;
 }
 
-TEST_F(FileCopyTest, ClearCopyScratchErasesOnlyScratchCopies) {
-  for (const char* name : {"A.DLL.~PARTIAL", "WIN.001.~partial", "B.~PARTIAL", "KEEP.DLL", "WIN.001", "NOMEINST.DAT",
-                           "RIPULO18.$$$", "TEMP.DAT", "C.PARTIAL"})
-    pc.write(std::string("A:\\") + name, "x");
-  platform::setFileAttributes("A:\\B.~PARTIAL", platform::attrReadOnly | platform::attrHidden);
-  pc.write("A:\\SUB\\D.DLL.~PARTIAL", "x");
-  clearCopyScratch("A:\\");
-  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"C.PARTIAL", "KEEP.DLL", "NOMEINST.DAT", "RIPULO18.$$$",
-                                                        "SUB", "TEMP.DAT", "WIN.001"}));
-  EXPECT_TRUE(pc.exists("A:\\SUB\\D.DLL.~PARTIAL")) << "only the folder given";
-  clearCopyScratch("A:\\SUB");
-  EXPECT_FALSE(pc.exists("A:\\SUB\\D.DLL.~PARTIAL"));
-  pc.removeDrive('A');
-  clearCopyScratch("A:\\");  // a drive not ready: nothing to do, nothing said
-  EXPECT_TRUE(screenLines().empty());
-}
-
 // The remover's moves of a tree's files go into folders of the diskette
 // that are made as needed; the other copies only into folders that are there.
 TEST_F(FileCopyTest, TheRemoverMakesTheDestinationsFolders) {
@@ -475,104 +428,6 @@ TEST_F(FileCopyTest, TheRemoverMakesTheDestinationsFolders) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(copyStatus, 3);
   EXPECT_FALSE(pc.exists("A:\\NEW"));
-}
-
-/// The moves of a batch: each copied under its scratch name, none named and
-/// no source erased until the batch settles.
-class MoveBatchTest : public FileCopyTest {
- protected:
-  void SetUp() override {
-    FileCopyTest::SetUp();
-    platform::setVerifyFlag(true);
-    for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) pc.write(std::string("C:\\SRC\\") + name, name);
-    openMoveBatch();
-  }
-  void TearDown() override {
-    closeMoveBatch();
-    platform::setVerifyFlag(false);
-  }
-  uint16_t move(const std::string& name) {
-    return copyFile("C:\\SRC\\" + name, "A:\\" + name, true, "english", false);
-  }
-};
-
-TEST_F(MoveBatchTest, SourcesGoOnlyOnceTheBatchIsSettled) {
-  for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) EXPECT_EQ(move(name), 255) << name;
-  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL.~PARTIAL", "THREE.DLL.~PARTIAL",
-                                                        "TWO.DLL.~PARTIAL"}));
-  EXPECT_TRUE(pc.exists("C:\\SRC\\ONE.DLL"));
-  EXPECT_FALSE(moveBatchFull());
-  EXPECT_EQ(settleMoveBatch(), 255);
-  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL", "THREE.DLL", "TWO.DLL"}));
-  EXPECT_EQ(pc.read("A:\\TWO.DLL"), "TWO.DLL");
-  for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) EXPECT_FALSE(pc.exists(std::string("C:\\SRC\\") + name));
-  EXPECT_EQ(settleMoveBatch(), 255) << "nothing left to do";
-}
-
-TEST_F(MoveBatchTest, AClosedBatchLeavesItsUnsettledMovesUndone) {
-  EXPECT_EQ(move("ONE.DLL"), 255);
-  closeMoveBatch();
-  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{});
-  EXPECT_EQ(pc.read("C:\\SRC\\ONE.DLL"), "ONE.DLL");
-}
-
-// A file found there already with the same content is a move done (a run
-// stopped after its copy); a name taken by another file after the copy was
-// made stays as it is, and the move is made again at the next settling.
-TEST_F(MoveBatchTest, WhatIsThereAlreadyIsComparedAndNeverOverwritten) {
-  pc.write("A:\\ONE.DLL", "ONE.DLL");
-  EXPECT_EQ(move("ONE.DLL"), 255);
-  EXPECT_EQ(move("TWO.DLL"), 255);
-  EXPECT_EQ(move("THREE.DLL"), 255);
-  pc.write("A:\\TWO.DLL", "someone else's");
-  platform::resetConsoleForTests();
-  EXPECT_EQ(settleMoveBatch(), 254);
-  EXPECT_EQ(screenLines(), std::vector<std::string>{"Destination file (\"A:\\TWO.DLL\") already exists."});
-  EXPECT_EQ(pc.read("A:\\TWO.DLL"), "someone else's");
-  EXPECT_EQ(pc.read("C:\\SRC\\TWO.DLL"), "TWO.DLL");
-  EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
-  EXPECT_FALSE(pc.exists("C:\\SRC\\THREE.DLL"));
-  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL", "THREE.DLL", "TWO.DLL"}));
-
-  // Settled again, the move is tried again, and its source stays.
-  platform::resetConsoleForTests();
-  EXPECT_EQ(settleMoveBatch(), 254);
-  EXPECT_EQ(screenLines(), std::vector<std::string>{"Destination file (\"A:\\TWO.DLL\") already exists."});
-  // Once the name is free, the retry moves the file.
-  std::filesystem::remove(pc.hostPath("A:\\TWO.DLL"));
-  EXPECT_EQ(settleMoveBatch(), 255);
-  EXPECT_EQ(pc.read("A:\\TWO.DLL"), "TWO.DLL");
-  EXPECT_FALSE(pc.exists("C:\\SRC\\TWO.DLL"));
-}
-
-// Two sources of one name (two watched folders may add the same name): the
-// second meets the first at its place, whole, and is refused.
-TEST_F(MoveBatchTest, ASecondMoveToTheSameNameMeetsTheFirst) {
-  pc.write("C:\\OTHER\\ONE.DLL", "another ONE");
-  EXPECT_EQ(move("ONE.DLL"), 255);
-  EXPECT_EQ(copyFile("C:\\OTHER\\ONE.DLL", "a:\\one.dll", true, "english", false), 254);
-  EXPECT_EQ(settleMoveBatch(), 255);
-  EXPECT_EQ(pc.read("A:\\ONE.DLL"), "ONE.DLL");
-  EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
-  EXPECT_EQ(pc.read("C:\\OTHER\\ONE.DLL"), "another ONE");
-}
-
-// A copy made again by a settling (after a diskette was changed, say) finds
-// its folders made again too.
-TEST_F(MoveBatchTest, ACopyMadeAgainMakesItsFoldersAgain) {
-  EXPECT_EQ(copyFile("C:\\SRC\\ONE.DLL", "A:\\Vendor\\App\\ONE.DLL", true, "english", false, true), 255);
-  EXPECT_EQ(copyFile("C:\\SRC\\TWO.DLL", "A:\\Vendor\\App\\TWO.DLL", true, "english", false, true), 255);
-  // The other diskette already holds a file named as one of those.
-  platform::removeTestFolder(pc.hostOf('A'));
-  std::filesystem::create_directory(pc.hostOf('A'));
-  pc.write("A:\\Vendor\\App\\TWO.DLL", "the other diskette's own");
-  EXPECT_EQ(settleMoveBatch(), 254);
-  std::filesystem::remove_all(pc.hostPath("A:\\Vendor"));
-  EXPECT_EQ(settleMoveBatch(), 255);
-  EXPECT_EQ(pc.read("A:\\Vendor\\App\\ONE.DLL"), "ONE.DLL");
-  EXPECT_EQ(pc.read("A:\\Vendor\\App\\TWO.DLL"), "TWO.DLL");
-  EXPECT_FALSE(pc.exists("C:\\SRC\\ONE.DLL"));
-  EXPECT_FALSE(pc.exists("C:\\SRC\\TWO.DLL"));
 }
 
 class CopyGroupTest : public FileCopyTest {
