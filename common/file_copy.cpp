@@ -130,25 +130,36 @@ bool sameContent(const CopyForm& form) {
   }
 }
 
+/// One copy under way: what goes where, and what its steps found out.
+struct OneCopy {
+  Text255 source, destination;
+  bool move = false;
+  uint32_t size = 0;      ///< the source's size at its open (for the bar only)
+  uint8_t attribute = 0;  ///< the source's attribute byte (a move's only)
+  bool readOnly = false;  ///< a moved source that is read-only: its copy is too
+  bool unnamed = false;   ///< written as a file without a name
+  uint32_t copied = 0;    ///< the bytes written
+};
+
 /// The end of a copy not gathered, whose destination holds it under its
 /// name: with the verify flag on, the name goes on the disk, then a move
 /// erases its source. Returns copyStatus.
-uint16_t endMove(const Text255& source, const Text255& destination, bool move, bool readOnly, uint8_t attribute) {
+uint16_t endMove(const OneCopy& copy) {
   if (platform::verifyFlag()) {
-    if (uint16_t flushed = platform::flushDisk(destination)) {
+    if (uint16_t flushed = platform::flushDisk(copy.destination)) {
       copyStatus = flushed;
       return copyStatus;
     }
   }
-  if (move) eraseSource(source, readOnly, attribute);
+  if (copy.move) eraseSource(copy.source, copy.readOnly, copy.attribute);
   copyStatus = copyDone;
   return copyStatus;
 }
 
 /// Names the written scratch copy and, for a move, erases the source: the
 /// end of a copy that is not gathered. Returns copyStatus.
-uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, bool readOnly, uint8_t attribute,
-                  const CopyForm& form) {
+uint16_t nameCopy(const OneCopy& copy, const CopyForm& form) {
+  const Text255& destination = copy.destination;
   const Text255 scratch = scratchOf(destination);
   uint16_t error = platform::dosRename(scratch, destination);
   if (error != 0) {
@@ -165,14 +176,15 @@ uint16_t nameCopy(const Text255& source, const Text255& destination, bool move, 
     }
     return copyStatus;
   }
-  return endMove(source, destination, move, readOnly, attribute);
+  return endMove(copy);
 }
 
 /// Names the written copy without a name (slot 2, still open; the source's
 /// slot is closed already) and closes it; a move then erases its source. A
 /// copy that cannot be named goes with its handle; one whose close fails
 /// once named is no whole copy and is erased. Returns copyStatus.
-uint16_t nameUnnamedCopy(const Text255& source, const Text255& destination, bool move, const CopyForm& form) {
+uint16_t nameUnnamedCopy(const OneCopy& copy, const CopyForm& form) {
+  const Text255& destination = copy.destination;
   const uint16_t error = platform::dosNameUnnamed(slotHandle[2], destination);
   if (error != 0) {
     closeSlot(2, form);
@@ -191,7 +203,8 @@ uint16_t nameUnnamedCopy(const Text255& source, const Text255& destination, bool
     copyStatus = status;
     return status;
   }
-  return endMove(source, destination, move, false, 0);
+  // A copy without a name is never read-only (it has its scratch name then).
+  return endMove(copy);
 }
 
 void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
@@ -206,23 +219,23 @@ void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
 
 /// The end of a copy whose destination is there already (slot 2 open on
 /// it): the same content is a copy done, other content is never touched.
-uint16_t meetExistingDestination(const Text255& source, const Text255& destination, bool move, bool readOnly,
-                                 uint8_t attribute, const CopyForm& form) {
+uint16_t meetExistingDestination(const OneCopy& copy, const CopyForm& form) {
   const bool same = sameContent(form);
   closeKeeping(2, copyStatus, form);
   if (!same) {
-    reportDestinationExists(destination, form.italian);
+    reportDestinationExists(copy.destination, form.italian);
     copyStatus = copyDestinationExists;
     return copyStatus;
   }
-  reportAlreadyThere(destination, form.italian);
+  reportAlreadyThere(copy.destination, form.italian);
   if (form.gathered) {
-    addToBatch({source.str(), destination.str(), MoveStage::named, readOnly, attribute, form.makesFolders});
+    addToBatch({copy.source.str(), copy.destination.str(), MoveStage::named, copy.readOnly, copy.attribute,
+                form.makesFolders});
     copyStatus = copyDone;
     return copyStatus;
   }
   // Its name may not be on the disk yet, if the run that made it was stopped.
-  return endMove(source, destination, move, readOnly, attribute);
+  return endMove(copy);
 }
 
 /// Makes the folders of the destination's path that are missing, from the
@@ -258,93 +271,108 @@ uint16_t createScratch(const Text255& destination, uint8_t attribute) {
   return platform::dosCreateNew(scratch, attribute, slotHandle[2]);
 }
 
-/// Copies one source, from the open of the source to the success line.
-/// Returns copyStatus.
-uint16_t copyOne(const Text255& source, const Text255& destination, bool move, CopyForm form) {
-  // A gathered move waits for its name until the batch settles: a second one
-  // to the same destination settles the batch first, and one whose scratch
-  // name would be too long is named at once.
-  if (form.gathered && (batchHolds(destination) || !scratchFits(destination))) {
-    if (settleMoveBatch() != copyDone) return copyStatus;
-    form.gathered = scratchFits(destination);
-  }
+/// How the open of the source went.
+enum class SourceOpen {
+  opened,    ///< slot 1 holds it
+  notFound,  ///< the not-found line is written; copyStatus is as it was
+  failed,    ///< copyStatus says why, after its report
+};
 
-  uint16_t error = platform::dosOpen(source, form.sourceMode, slotHandle[1]);
+/// Opens the copy's source in slot 1 and notes what the copy needs of it:
+/// its size for the bar, its read-only bit for a move.
+SourceOpen openSource(OneCopy& copy, const CopyForm& form) {
+  const uint16_t error = platform::dosOpen(copy.source, form.sourceMode, slotHandle[1]);
   if (error != 0) {
     if (form.sourceSearched && (error == platform::errFileNotFound || error == platform::errPathNotFound)) {
-      reportNotFound(source, form.italian);
-      return copyStatus;
+      reportNotFound(copy.source, form.italian);
+      return SourceOpen::notFound;
     }
     copyStatus = error;
-    if (form.headerFirst) writeHeader(source, move, form.italian);
-    if (form.reportFailures) reportOpenFailure(source, copyStatus, form.italian);
-    return copyStatus;
+    if (form.headerFirst) writeHeader(copy.source, copy.move, form.italian);
+    if (form.reportFailures) reportOpenFailure(copy.source, copyStatus, form.italian);
+    return SourceOpen::failed;
   }
   // The size the bar's figures are shares of; the other forms need none.
-  uint32_t size = 0, ignored = 0;
+  uint32_t ignored = 0;
+  copy.size = 0;
   if (form.progressBar) {
-    platform::dosSeek(slotHandle[1], platform::seekFromEnd, 0, size);
+    platform::dosSeek(slotHandle[1], platform::seekFromEnd, 0, copy.size);
     platform::dosSeek(slotHandle[1], platform::seekFromStart, 0, ignored);
   }
-
   // A moved file stays read-only at its new place; only a move looks.
-  uint8_t attribute = 0;
-  const bool readOnly = move && platform::getHandleAttributes(slotHandle[1], attribute) == 0 &&
-                        (attribute & platform::attrReadOnly) != 0;
+  copy.attribute = 0;
+  copy.readOnly = copy.move && platform::getHandleAttributes(slotHandle[1], copy.attribute) == 0 &&
+                  (copy.attribute & platform::attrReadOnly) != 0;
+  return SourceOpen::opened;
+}
 
-  // A copy that is named at its end is written as a file without a name
-  // where the host can make one: nothing to clear after a kill, and no
-  // scratch entry to make and rename. Its create is the look at the
-  // destination as well: only a name that is taken (80, or 5 for a read-only
-  // file or a folder) needs another look. A read-only copy, or one of the
-  // batch, has its scratch name.
+/// How the making of the destination went (the source open in slot 1).
+enum class DestinationMade {
+  created,       ///< slot 2 holds the new copy; the remover's header is written
+  existing,      ///< slot 2 holds the file there already, open for reading
+  scratchTaken,  ///< the scratch name is in use while the batch holds moves
+  failed,        ///< the source is closed; copyStatus says why, after its report
+};
+
+/// Makes the copy's destination in slot 2. A copy that is named at its end
+/// is written as a file without a name where the host can make one: nothing
+/// to clear after a kill, and no scratch entry to make and rename. Its
+/// create is the look at the destination as well: only a name that is taken
+/// (80, or 5 for a read-only file or a folder) needs another look. A
+/// read-only copy, or one of the batch, has its scratch name.
+DestinationMade createDestination(OneCopy& copy, const CopyForm& form) {
   // A step on the destination that meets a missing folder, where the form
   // makes folders, makes them and is tried again.
   auto makingFolders = [&](auto step) {
     uint16_t code = step();
     if (code == platform::errPathNotFound && form.makesFolders) {
-      code = makeFoldersOf(destination);
+      code = makeFoldersOf(copy.destination);
       if (code == 0) code = step();
     }
     return code;
   };
-  bool unnamed = false;
-  error = errNoUnnamedFile;
-  if (!form.gathered && !readOnly) {
-    error = makingFolders([&] { return platform::dosCreateUnnamed(destination, slotHandle[2]); });
-    unnamed = error == 0;
+  copy.unnamed = false;
+  uint16_t error = errNoUnnamedFile;
+  if (!form.gathered && !copy.readOnly) {
+    error = makingFolders([&] { return platform::dosCreateUnnamed(copy.destination, slotHandle[2]); });
+    copy.unnamed = error == 0;
   }
   if (error == errNoUnnamedFile || error == platform::errFileExists || error == platform::errAccessDenied) {
     // One look at the destination: a file there is compared, a missing one is
     // what a copy needs; a missing folder, a drive not ready or a directory
     // fail as the create would.
-    error = makingFolders([&] { return platform::dosOpen(destination, platform::openForReading, slotHandle[2]); });
-    if (error == 0) return meetExistingDestination(source, destination, move, readOnly, attribute, form);
+    error = makingFolders(
+        [&] { return platform::dosOpen(copy.destination, platform::openForReading, slotHandle[2]); });
+    if (error == 0) return DestinationMade::existing;
     if (error == platform::errFileNotFound) {
-      error = createScratch(destination, platform::attrArchive | (readOnly ? platform::attrReadOnly : 0));
-      if (error == platform::errFileExists && !moveBatchEmpty()) {
-        // Settled, the batch frees the name if it is one of its own; then the
-        // copy starts again.
-        closeKeeping(1, copyDone, form);
-        if (settleMoveBatch() != copyDone) return copyStatus;
-        return copyOne(source, destination, move, form);
-      }
+      error = createScratch(copy.destination, platform::attrArchive | (copy.readOnly ? platform::attrReadOnly : 0));
+      if (error == platform::errFileExists && !moveBatchEmpty()) return DestinationMade::scratchTaken;
     }
   }
-  if (form.headerFirst) writeHeader(source, move, form.italian);
+  if (form.headerFirst) writeHeader(copy.source, copy.move, form.italian);
   copyStatus = error == 0 ? copyDone : error;
   // The remover and the consolidator say nothing about a drive that is not ready.
   if (error != 0 && (error != platform::errDriveNotReady || form.createAfterNotReady) && form.reportFailures)
-    reportOpenFailure(destination, copyStatus, form.italian);
-  if (copyStatus != copyDone) return closeKeeping(1, copyStatus, form);
+    reportOpenFailure(copy.destination, copyStatus, form.italian);
+  if (copyStatus != copyDone) {
+    closeKeeping(1, copyStatus, form);
+    return DestinationMade::failed;
+  }
+  return DestinationMade::created;
+}
 
-  if (!form.headerFirst) writeHeader(source, move, form.italian);
+/// Copies the open source (slot 1) into the new destination (slot 2) block
+/// by block under the header, with the bar after each block, and closes the
+/// source: 255, or the status of the read, write or close that failed, with
+/// both slots closed and the copy gone.
+uint16_t transfer(OneCopy& copy, CopyForm& form) {
+  if (!form.headerFirst) writeHeader(copy.source, copy.move, form.italian);
   // A long path wraps the header onto a second row; a header on the
   // window's last row scrolls it. The bar goes where the header ended.
   form.barRow = platform::cursorRow();
 
-  const Text255 scratch = scratchOf(destination);
-  uint32_t copied = 0;
+  const Text255 scratch = scratchOf(copy.destination);
+  copy.copied = 0;
   do {
     readBlock(1, form);
     if (copyStatus != copyDone) {
@@ -364,8 +392,8 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
         copyStatus = platform::errDiskWrite;
         return copyStatus;
       }
-      copied += bytesRead;
-      if (form.progressBar) showProgress(copied, size, form);
+      copy.copied += bytesRead;
+      if (form.progressBar) showProgress(copy.copied, copy.size, form);
     }
   } while (bytesRead > 0);
   if (form.endLineAfterData) platform::writeLine();
@@ -379,9 +407,16 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     copyStatus = status;
     return status;
   }
-  if (unnamed) {
-    if (nameUnnamedCopy(source, destination, move, form) != copyDone) return copyStatus;
-    reportSuccess(source, move, form);
+  return copyDone;
+}
+
+/// The end of a whole copy (its source closed, slot 2 open on it): closes
+/// it and gives it its name, or leaves the name to the batch; then the
+/// success line. Returns copyStatus.
+uint16_t nameWholeCopy(const OneCopy& copy, const CopyForm& form) {
+  if (copy.unnamed) {
+    if (nameUnnamedCopy(copy, form) != copyDone) return copyStatus;
+    reportSuccess(copy.source, copy.move, form);
     return copyStatus;
   }
   closeSlot(2, form);
@@ -389,19 +424,50 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
     // A destination whose close failed (a flush refused by a full disk) is not
     // whole either; the source of a move stays.
     uint16_t status = copyStatus;
-    eraseScratch(scratch);
+    eraseScratch(scratchOf(copy.destination));
     copyStatus = status;
     return status;
   }
 
   if (form.gathered) {
-    addToBatch({source.str(), destination.str(), MoveStage::copied, readOnly, attribute, form.makesFolders}, copied);
-  } else if (nameCopy(source, destination, move, readOnly, attribute, form) != copyDone) {
+    addToBatch({copy.source.str(), copy.destination.str(), MoveStage::copied, copy.readOnly, copy.attribute,
+                form.makesFolders},
+               copy.copied);
+  } else if (nameCopy(copy, form) != copyDone) {
     return copyStatus;
   }
-  reportSuccess(source, move, form);
+  reportSuccess(copy.source, copy.move, form);
   copyStatus = copyDone;
   return copyStatus;
+}
+
+/// Copies one source, from the open of the source to the success line:
+/// the source opened, the destination made, the bytes moved, the copy
+/// named. The batch is settled first where its moves are in the way; a
+/// settling may make copies again (through copyFile, on the same two
+/// slots), so this copy holds no slot open while it runs. Returns copyStatus.
+uint16_t copyOne(const Text255& source, const Text255& destination, bool move, CopyForm form) {
+  // A gathered move waits for its name until the batch settles: a second one
+  // to the same destination settles the batch first, and one whose scratch
+  // name would be too long is named at once.
+  if (form.gathered && (batchHolds(destination) || !scratchFits(destination))) {
+    if (settleMoveBatch() != copyDone) return copyStatus;
+    form.gathered = scratchFits(destination);
+  }
+  OneCopy copy{source, destination, move};
+  for (;;) {
+    if (openSource(copy, form) != SourceOpen::opened) return copyStatus;
+    const DestinationMade made = createDestination(copy, form);
+    if (made == DestinationMade::existing) return meetExistingDestination(copy, form);
+    if (made == DestinationMade::failed) return copyStatus;
+    if (made == DestinationMade::created) break;
+    // Settled, the batch frees the name if it is one of its own; then the
+    // copy starts again from the open of its source.
+    closeKeeping(1, copyDone, form);
+    if (settleMoveBatch() != copyDone) return copyStatus;
+  }
+  if (transfer(copy, form) != copyDone) return copyStatus;
+  return nameWholeCopy(copy, form);
 }
 
 CopyForm removerForm(bool italian, bool report) {
