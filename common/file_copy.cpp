@@ -101,6 +101,19 @@ uint16_t closeKeeping(int last, uint16_t status, const CopyForm& form) {
   return status;
 }
 
+/// The first open slot of a copy none of whose slots is open.
+constexpr int noSlotOpen = 3;
+
+/// Ends a copy that is no whole copy: closes its slots from `firstOpen` to
+/// 2, erases what it wrote under `written`, and leaves `status` as the
+/// copy's, whatever the closes said. Returns `status`.
+uint16_t dropCopy(int firstOpen, const Text255& written, uint16_t status, const CopyForm& form) {
+  for (int slot = firstOpen; slot <= 2; ++slot) closeSlot(slot, form);
+  eraseScratch(written);
+  copyStatus = status;
+  return status;
+}
+
 void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   platform::moveCursor(form.x0, form.barRow);
   // The truncated share of the size the source had at its open, in whole
@@ -197,12 +210,7 @@ uint16_t nameUnnamedCopy(const OneCopy& copy, const CopyForm& form) {
     return copyStatus;
   }
   closeSlot(2, form);
-  if (copyStatus != copyDone) {
-    const uint16_t status = copyStatus;
-    eraseScratch(destination);
-    copyStatus = status;
-    return status;
-  }
+  if (copyStatus != copyDone) return dropCopy(noSlotOpen, destination, copyStatus, form);
   // A copy without a name is never read-only (it has its scratch name then).
   return endMove(copy);
 }
@@ -377,21 +385,12 @@ uint16_t transfer(OneCopy& copy, CopyForm& form) {
     readBlock(1, form);
     if (copyStatus != copyDone) {
       // A copy that stops part way is no copy: it goes, as after a failed write.
-      closeKeeping(2, copyStatus, form);
-      uint16_t status = copyStatus;
-      eraseScratch(scratch);
-      copyStatus = status;
-      return status;
+      return dropCopy(1, scratch, copyStatus, form);
     }
     if (bytesRead > 0) {
       writeBlock(2, form);
-      if (copyStatus != copyDone) {
-        closeKeeping(2, copyStatus, form);
-        // The partial copy is no use to anyone; on a diskette it only takes room.
-        eraseScratch(scratch);
-        copyStatus = platform::errDiskWrite;
-        return copyStatus;
-      }
+      // The partial copy is no use to anyone; on a diskette it only takes room.
+      if (copyStatus != copyDone) return dropCopy(1, scratch, platform::errDiskWrite, form);
       copy.copied += bytesRead;
       if (form.progressBar) showProgress(copy.copied, copy.size, form);
     }
@@ -399,14 +398,8 @@ uint16_t transfer(OneCopy& copy, CopyForm& form) {
   if (form.endLineAfterData) platform::writeLine();
 
   closeSlot(1, form);
-  if (copyStatus != copyDone) {
-    // The destination is still open: close it too, keeping the source's status.
-    uint16_t status = copyStatus;
-    closeSlot(2, form);
-    eraseScratch(scratch);
-    copyStatus = status;
-    return status;
-  }
+  // The destination is still open: it is closed too, keeping the source's status.
+  if (copyStatus != copyDone) return dropCopy(2, scratch, copyStatus, form);
   return copyDone;
 }
 
@@ -420,14 +413,9 @@ uint16_t nameWholeCopy(const OneCopy& copy, const CopyForm& form) {
     return copyStatus;
   }
   closeSlot(2, form);
-  if (copyStatus != copyDone) {
-    // A destination whose close failed (a flush refused by a full disk) is not
-    // whole either; the source of a move stays.
-    uint16_t status = copyStatus;
-    eraseScratch(scratchOf(copy.destination));
-    copyStatus = status;
-    return status;
-  }
+  // A destination whose close failed (a flush refused by a full disk) is not
+  // whole either; the source of a move stays.
+  if (copyStatus != copyDone) return dropCopy(noSlotOpen, scratchOf(copy.destination), copyStatus, form);
 
   if (form.gathered) {
     addToBatch({copy.source.str(), copy.destination.str(), MoveStage::copied, copy.readOnly, copy.attribute,
