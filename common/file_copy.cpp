@@ -282,7 +282,7 @@ uint16_t createScratch(const Text255& destination, uint8_t attribute) {
 /// How the open of the source went.
 enum class SourceOpen {
   opened,    ///< slot 1 holds it
-  notFound,  ///< the not-found line is written; copyStatus is as it was
+  notFound,  ///< the not-found line is written; copyStatus is as it was: no step ran
   failed,    ///< copyStatus says why, after its report
 };
 
@@ -433,7 +433,8 @@ uint16_t nameWholeCopy(const OneCopy& copy, const CopyForm& form) {
 /// the source opened, the destination made, the bytes moved, the copy
 /// named. The batch is settled first where its moves are in the way; a
 /// settling may make copies again (through copyFile, on the same two
-/// slots), so this copy holds no slot open while it runs. Returns copyStatus.
+/// slots), so this copy holds no slot open while it runs. Returns
+/// copyStatus; a source not found is no failure: 255, copyStatus as it was.
 uint16_t copyOne(const Text255& source, const Text255& destination, bool move, CopyForm form) {
   // A gathered move waits for its name until the batch settles: a second one
   // to the same destination settles the batch first, and one whose scratch
@@ -444,7 +445,9 @@ uint16_t copyOne(const Text255& source, const Text255& destination, bool move, C
   }
   OneCopy copy{source, destination, move};
   for (;;) {
-    if (openSource(copy, form) != SourceOpen::opened) return copyStatus;
+    const SourceOpen opened = openSource(copy, form);
+    if (opened == SourceOpen::notFound) return copyDone;
+    if (opened == SourceOpen::failed) return copyStatus;
     const DestinationMade made = createDestination(copy, form);
     if (made == DestinationMade::existing) return meetExistingDestination(copy, form);
     if (made == DestinationMade::failed) return copyStatus;
@@ -493,19 +496,21 @@ void copyFile(const Text255& source, const Text255& destination, bool move,
   form.italian = isItalian(language);
   form.endLineAfterData = false;
   form.createAfterNotReady = true;
-  if (copyOne(source, destination, move, form) == copyDone) result = copyDone;
+  copyOne(source, destination, move, form);
+  // The tracker judges by the status left, which a source not found leaves as it was.
+  if (copyStatus == copyDone) result = copyDone;
 }
 
-void copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
-                   const Text255& language, bool report) {
+uint16_t copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
+                       const Text255& language, bool report) {
   // The search reads the whole folder at its start; the names are what it found.
   std::vector<std::string> names;
   platform::findAllNames(sourcePattern, platform::attrAnyEntry, names);
-  copyFileGroup(sourcePattern, names, destination, move, language, report);
+  return copyFileGroup(sourcePattern, names, destination, move, language, report);
 }
 
-void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
-                   const Text255& destination, bool move, const Text255& language, bool report) {
+uint16_t copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
+                       const Text255& destination, bool move, const Text255& language, bool report) {
   CopyForm form;
   form.italian = isItalian(language);
   form.reportFailures = report;
@@ -515,14 +520,15 @@ void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>&
 
   if (names.empty()) {
     reportNotFound(sourcePattern, form.italian);
-    return;
+    return copyDone;
   }
   for (const std::string& entry : names) {
     const Text255 name(entry);
     if (copyOne(besidePath(sourcePattern, name), besidePath(destination, withSuffix(name, suffix)), move,
                 form) != copyDone)
-      return;
+      return copyStatus;
   }
+  return copyDone;
 }
 
 }  // namespace common

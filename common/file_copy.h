@@ -46,29 +46,33 @@ extern uint16_t copyStatus;
 /// read-only bit and clears it on the source to erase it. With makeFolders,
 /// the folders of the destination's path that are missing are made
 /// (A:\VENDOR\APP\ for A:\VENDOR\APP\APP.EXE), also by a settling that
-/// makes the copy again; without, a missing one fails the copy with 3. A
-/// source not found leaves copyStatus as it was. Returns copyStatus.
+/// makes the copy again; without, a missing one fails the copy with 3.
+/// Returns copyStatus; a source not found is no failure: the not-found line
+/// and 255, with copyStatus as it was (no step ran).
 uint16_t copyFile(const Text255& source, const Text255& destination, bool move,
                   const Text255& language, bool report, bool makeFolders = false);
 
 /// Tracker form: always reports, no progress bar; result is 0 on entry and
-/// becomes 255 only when the copy completed. A failed write deletes the partial
-/// destination.
+/// becomes 255 when the copy leaves copyStatus at 255: when it completed, or
+/// when its source is not found after a copy that did. A failed write deletes
+/// the partial destination.
 void copyFile(const Text255& source, const Text255& destination, bool move,
               const Text255& language, uint16_t& result);
 
 /// Consolidator form: copies every file matching sourcePattern (a directory,
 /// "\" and a pattern) into the directory of `destination`, each under its name
 /// with the last three characters replaced by the last three of `destination`
-/// (the new suffix). The first failure ends the group.
-void copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
-                   const Text255& language, bool report);
+/// (the new suffix). The first failure ends the group. Returns 255 when
+/// every file is copied, or none matches (the not-found line, copyStatus as it
+/// was); otherwise the status of the first failure, as copyStatus.
+uint16_t copyFileGroup(const Text255& sourcePattern, const Text255& destination, bool move,
+                       const Text255& language, bool report);
 
 /// The same for a group whose entries the caller has already found: `names`
 /// are the names a search of sourcePattern with the mask 3Fh gives, in its
 /// order (none gives the not-found line). A caller copying many groups of one
 /// folder reads the folder once instead of once a group.
-void copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
-                   const Text255& destination, bool move, const Text255& language, bool report);
+uint16_t copyFileGroup(const Text255& sourcePattern, const std::vector<std::string>& names,
+                       const Text255& destination, bool move, const Text255& language, bool report);
 
 }  // namespace common

@@ -173,7 +173,9 @@ TEST_P(CopyReports, StatusAndLines) {
     status = copyStatus;
   } else {
     status = copyFile(source, "A:\\X.TXT", move, c.language, true);
-    EXPECT_EQ(status, copyStatus);
+    // A source not found is no failure of the remover's copy; no step ran.
+    EXPECT_EQ(status, scenario == "missing" ? copyDone : copyStatus);
+    status = copyStatus;
   }
 
   EXPECT_EQ(status, scenario == "missing" ? 77 : c.status);
@@ -282,7 +284,8 @@ TEST_F(FileCopyTest, RemoverWithoutReportShowsOnlyHeaderBarAndWhatAlwaysShows) {
   platform::resetConsoleForTests();
 
   // The lines about a missing source and an existing destination show all the same.
-  EXPECT_EQ(copyFile("C:\\SRC\\GONE.TXT", "A:\\GONE.TXT", true, "english", false), 3);
+  EXPECT_EQ(copyFile("C:\\SRC\\GONE.TXT", "A:\\GONE.TXT", true, "english", false), 255);
+  EXPECT_EQ(copyStatus, 3) << "no step ran";
   EXPECT_EQ(copyFile("C:\\SRC\\BIG.DAT", "A:\\X.TXT", true, "english", false), 254);
   EXPECT_EQ(screenLines(),
             (std::vector<std::string>{"File C:\\SRC\\GONE.TXT not found.",

@@ -112,7 +112,6 @@ uint16_t settleMoveBatch() {
   for (BatchedMove& move : batch.moves) (move.stage == MoveStage::toCopy ? again : going).push_back(std::move(move));
   keepInBatch(std::move(going));
   for (std::size_t i = 0; i < again.size(); ++i) {
-    copyStatus = copyDone;
     if (copyFile(Text255(again[i].source), Text255(again[i].destination), true, batch.language, batch.report,
                  again[i].makesFolders) != copyDone) {
       for (std::size_t k = i; k < again.size(); ++k) addToBatch(std::move(again[k]));

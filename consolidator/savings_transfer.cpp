@@ -117,10 +117,10 @@ bool copySuffixGroup(const SavingsListing& listing, DestinationNames& present, i
   }
   for (const std::string& name : names) {
     const std::string destination = name.substr(0, name.size() - 3) + std::string(newSuffix.view());
-    common::copyStatus = common::copyDone;
-    common::copyFileGroup(sourcePattern, {name}, destPattern, false, common::config.language, true);
-    if (common::copyStatus != common::copyDone) {
-      copy.status = common::copyStatus;
+    const uint16_t status =
+        common::copyFileGroup(sourcePattern, {name}, destPattern, false, common::config.language, true);
+    if (status != common::copyDone) {
+      copy.status = status;
       copy.failedFile = name;
       copy.failedDestination = destination;
       return false;

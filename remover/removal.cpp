@@ -89,8 +89,7 @@ bool moveToDiskette(const Text255& source, const Text255& destination, bool make
   for (;;) {
     platform::setForeground(common::colourYellow);
     // A source gone since the list was read has nothing left to move: copyFile
-    // says so and leaves the status as it finds it.
-    common::copyStatus = common::copyDone;
+    // says so and gives 255.
     const uint16_t status = common::copyFile(source, destination, true, config.language, false, makeFolders);
     if (status == common::copyDone) return !common::moveBatchFull() || settleMoves();
     // The question waits with every move before this one done.
