@@ -3,6 +3,7 @@
 // as it was made the first time.
 #include "common/move_batch.h"
 
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct MoveBatch {
   /// The destinations of the moves, in upper case.
   std::unordered_set<std::string> destinations;
   uint64_t bytes = 0;
+  /// The moves settled and not yet handed to a caller.
+  std::vector<SettledMove> settled;
 };
 
 MoveBatch batch;
@@ -149,10 +152,12 @@ uint16_t settleMoveBatch() {
   }
   std::vector<BatchedMove> left;
   for (BatchedMove& move : batch.moves) {
-    if (move.stage == MoveStage::named)
+    if (move.stage == MoveStage::named) {
       eraseSource(Text255(move.source), move.readOnly, move.sourceAttribute);
-    else
+      batch.settled.push_back({move.source, move.destination});
+    } else {
       left.push_back(std::move(move));
+    }
   }
   keepInBatch(std::move(left));
   batch.bytes = 0;
@@ -160,10 +165,19 @@ uint16_t settleMoveBatch() {
   return copyStatus;
 }
 
+uint16_t settleMoveBatch(std::vector<SettledMove>& settled) {
+  const uint16_t status = settleMoveBatch();
+  settled.insert(settled.end(), std::make_move_iterator(batch.settled.begin()),
+                 std::make_move_iterator(batch.settled.end()));
+  batch.settled.clear();
+  return status;
+}
+
 void closeMoveBatch() {
   forgetBatchCopies();
   keepInBatch({});
   batch.bytes = 0;
+  batch.settled.clear();
   batch.open = false;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conkit/text255.h"
 
@@ -30,7 +31,20 @@ bool moveBatchFull();
 /// after its report; every move not done stays in the batch, and the next
 /// settling first makes its copy again (the header line and bar show again;
 /// a copy that got its name already then counts as done by its content).
+/// The moves it finished are kept for the form below, until the batch closes.
 uint16_t settleMoveBatch();
+
+/// A move a settling finished: its copy has its name at `destination`, and
+/// its source is erased.
+struct SettledMove {
+  std::string source, destination;
+};
+
+/// Settles the open batch as above, and adds to `settled` every move finished
+/// since the batch opened or `settled` was last filled, in the order they
+/// finished: this settling's, and those of settlings that copies started
+/// themselves (a second move to a name of the batch settles it first).
+uint16_t settleMoveBatch(std::vector<SettledMove>& settled);
 
 /// Closes the batch, leaving every move in it not done: its scratch copy is
 /// erased and its source stays. Settle first to keep what was copied.

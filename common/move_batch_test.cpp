@@ -46,6 +46,23 @@ TEST_F(MoveBatchTest, SourcesGoOnlyOnceTheBatchIsSettled) {
   EXPECT_EQ(settleMoveBatch(), 255) << "nothing left to do";
 }
 
+// The record of a settling holds the moves it finished and those of a
+// settling that a copy started itself, each once.
+TEST_F(MoveBatchTest, ASettlingNamesTheMovesItFinished) {
+  pc.write("C:\\OTHER\\ONE.DLL", "another ONE");
+  EXPECT_EQ(move("ONE.DLL"), 255);
+  EXPECT_EQ(copyFile("C:\\OTHER\\ONE.DLL", "A:\\ONE.DLL", true, "english", false), 254);
+  EXPECT_EQ(move("TWO.DLL"), 255);
+  std::vector<SettledMove> settled;
+  EXPECT_EQ(settleMoveBatch(settled), 255);
+  std::vector<std::string> moved;
+  for (const SettledMove& done : settled) moved.push_back(done.source + " " + done.destination);
+  EXPECT_EQ(moved, (std::vector<std::string>{"C:\\SRC\\ONE.DLL A:\\ONE.DLL", "C:\\SRC\\TWO.DLL A:\\TWO.DLL"}));
+  settled.clear();
+  EXPECT_EQ(settleMoveBatch(settled), 255);
+  EXPECT_TRUE(settled.empty());
+}
+
 TEST_F(MoveBatchTest, AClosedBatchLeavesItsUnsettledMovesUndone) {
   EXPECT_EQ(move("ONE.DLL"), 255);
   closeMoveBatch();
