@@ -105,11 +105,11 @@ uint16_t closeKeeping(int last, uint16_t status, const CopyForm& form) {
 constexpr int noSlotOpen = 3;
 
 /// Ends a copy that is no whole copy: closes its slots from `firstOpen` to
-/// 2, erases what it wrote under `written`, and leaves `status` as the
-/// copy's, whatever the closes said. Returns `status`.
+/// 2, erases what it wrote under `written` (nothing for an empty one), and
+/// leaves `status` as the copy's, whatever the closes said. Returns `status`.
 uint16_t dropCopy(int firstOpen, const Text255& written, uint16_t status, const CopyForm& form) {
   for (int slot = firstOpen; slot <= 2; ++slot) closeSlot(slot, form);
-  eraseScratch(written);
+  if (!written.empty()) eraseScratch(written);
   copyStatus = status;
   return status;
 }
@@ -379,7 +379,9 @@ uint16_t transfer(OneCopy& copy, CopyForm& form) {
   // window's last row scrolls it. The bar goes where the header ended.
   form.barRow = platform::cursorRow();
 
-  const Text255 scratch = scratchOf(copy.destination);
+  // A copy without a name has no scratch file: the close of its handle takes
+  // it, and a file under its scratch name is none of its own.
+  const Text255 scratch = copy.unnamed ? Text255() : scratchOf(copy.destination);
   copy.copied = 0;
   do {
     readBlock(1, form);
