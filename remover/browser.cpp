@@ -1,6 +1,6 @@
 // The browser of the added-files list. The removal is asked for through the
-// letters of the catalogue: the delete letter of line 37 asks the question,
-// and the browse loop ends on the yes and no letters of line 11, so a
+// letters of the catalogue: the delete letter of lettersKeepDelete asks the
+// question, and the browse loop ends on the letters of lettersYesNo, so a
 // confirmed request reaches the removal only when the delete letter is one of
 // those two (the catalogues make it the yes letter).
 #include "remover/browser.h"

@@ -13,7 +13,7 @@ namespace remover {
 /// confirmContinue.
 void browseAddedFiles();
 
-/// Sets removeRequested, asks with catalogue line 67 whether to go on (or
+/// Sets removeRequested, asks with msgGoOn whether to go on (or
 /// retry); false only for Esc.
 bool confirmContinue();
 
