@@ -19,13 +19,10 @@
 #include "common/common_messages.h"
 #include "common/config_file.h"
 #include "common/entry_exists.h"
-#include "common/exit_report.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
 #include "common/savings_names.h"
-#include "common/startup_checks.h"
-#include "conkit/framed_window.h"
 #include "conkit/key_code.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
@@ -34,14 +31,15 @@
 #include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
-#include "platform/console/screen_memory.h"
 #include "tracker/change_collection.h"
 #include "tracker/config_saving.h"
 #include "tracker/install_register.h"
 #include "tracker/marking.h"
 #include "tracker/messages.h"
 #include "tracker/pending_installation.h"
+#include "tracker/run_end.h"
 #include "tracker/savings_store.h"
+#include "tracker/start_up.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -55,14 +53,6 @@ using common::config;
 constexpr uint16_t endOfSecondRun = 255;
 
 const Text255& catalogue(int line) { return common::catalogueText(line); }
-
-/// Ends the run: the exit report shows the failure notice when stopRequested
-/// is set, and nothing otherwise.
-[[noreturn]] void endRun() { common::exitReport(); }
-
-void endRunIfStopped() {
-  if (common::stopRequested) endRun();
-}
 
 /// The next key: the second byte of an extended key stands for it.
 uint8_t readPromptKey() {
@@ -241,50 +231,6 @@ void showFirstRunNotice() {
   waitAfterFirstRun();
 }
 
-void startUp() {
-  common::installExitReport();
-  common::savingsClash = false;
-  changesFound = false;
-  platform::clearWindow();
-
-  const int16_t bottom = platform::peekBiosByte(platform::biosRowsMinusOne);
-  conkit::FramedWindow(2, 2, 79, bottom, 1, common::colourWhite, common::colourGreen,
-                       common::colourWhite, common::colourGreen, "");
-  platform::setForeground(common::colourWhite);
-
-  common::findProgramDir();
-  common::checkOwnFile();
-  endRunIfStopped();
-  if (!common::checkConfigPresent()) endRun();
-  common::loadMessageCatalogue();
-  endRunIfStopped();
-
-  platform::setBackground(common::colourGreen);
-  platform::setForeground(common::colourWhite);
-  platform::clearWindow();
-  platform::setForeground(common::colourBlack);
-  conkit::writeCentred("VELTRANE: per ALLEGGERIRE Windows");
-  conkit::writeCentred("Disinstallatore by Ondrelli.");
-  conkit::writeCentred("VERSIONE 1.8");
-  fillSpinnerChars();
-  platform::setForeground(common::colourWhite);
-  platform::writeLine();
-
-  readWinDir();
-  common::readSection(common::sectionSaveDir);
-  endRunIfStopped();
-  common::readSection(common::sectionFileNames);
-  endRunIfStopped();
-  checkConfiguredPaths();
-  endRunIfStopped();
-  checkSavingsNamesApart();
-  endRunIfStopped();
-
-  // Any argument, help or not, means the tracker does no work.
-  common::checkCommandLine();
-  if (platform::argumentCount() > 0) endRun();
-}
-
 /// One pass of the phase loop; returns only after a first run, whose key has
 /// been pressed, so that the second run follows in the same process.
 void runPass() {
@@ -389,23 +335,6 @@ void ensureSaveDir() {
     status = tryToCreate();
   }
   common::writeSectionValue(common::sectionSaveDir, saveDir);
-}
-
-void readWinDir() {
-  Text255& winDir = config.winDir;
-  winDir = "nessuna";
-  common::readSection(common::sectionWinDir);
-  // A missing [WinDir] has been reported, but the default below serves.
-  common::stopRequested = false;
-  if (winDir == "nessuna") {
-    winDir = "C:\\WINDOWS";
-    platform::writeLine("Default directory: " + winDir);
-  }
-  // Only the path counts: the value may go on with a blank and a comment.
-  // An empty value stays empty.
-  std::size_t length = 1;
-  while (length < winDir.length() && winDir.atPosition(length + 1) != ' ') ++length;
-  winDir = conkit::leftPart(winDir, static_cast<int16_t>(length));
 }
 
 void startRemover() {

@@ -1,6 +1,5 @@
-// The tracker's main sequence: start-up, the phase loop around the
-// installation, the savings directory, the Windows directory and the start of
-// the remover.
+// The tracker's main sequence: the start-up (start_up.h), then the phase loop
+// around the installation, the savings directory and the start of the remover.
 #pragma once
 
 namespace tracker {
@@ -16,11 +15,6 @@ namespace tracker {
 /// its savings file names counts as one that cannot be created. The accepted
 /// one is written back to [SaveDir].
 void ensureSaveDir();
-
-/// Reads [WinDir] (a missing section is reported but tolerated), defaults to
-/// C:\WINDOWS and keeps the text before the first blank after the first
-/// character.
-void readWinDir();
 
 /// Starts the remover through the interpreter named by COMSPEC and waits for
 /// it; an interpreter or remover that cannot be started is reported with its
