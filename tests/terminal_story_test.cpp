@@ -155,12 +155,21 @@ PaneScreen awaited(TerminalPane& pane, const std::string& text) {
   return screen;
 }
 
-void liveTheStory(int rows) {
-  StoryPc pc;
-  TerminalPane pane(80, rows, storyShell(pc));
-  ASSERT_TRUE(pane.started());
-  const Box main = {2, 2, 79, rows - 1};
+/// What the story's steps share: its PC, the pane it is lived in, the pane's
+/// rows and the programs' main frame.
+struct Story {
+  StoryPc& pc;
+  TerminalPane& pane;
+  int rows;
+  Box main;
+};
 
+/// VELTRANE's first run: its prompt in its frame, white on green, the help
+/// over it, the installation's name typed, and the notice to install.
+void firstRun(Story& story) {
+  TerminalPane& pane = story.pane;
+  const int rows = story.rows;
+  const Box& main = story.main;
   // VELTRANE: the first-run prompt in its frame, white on green.
   PaneScreen screen = awaited(pane, line(firstRunPrompt));
   ASSERT_TRUE(screen.shows(line(firstRunPrompt)));
@@ -178,20 +187,36 @@ void liveTheStory(int rows) {
   screen = awaited(pane, line(pressKeyAfterFirst));
   ASSERT_TRUE(screen.shows(line(pressKeyAfterFirst)));
   EXPECT_EQ(frameFault(screen, main, doubleFrame, white, green), "") << screen.text();
+}
 
-  // The installation, while VELTRANE waits.
+/// The installation, while VELTRANE waits.
+void installation(Story& story) {
+  StoryPc& pc = story.pc;
   playInstaller(pc);
   pc.write("C:\\WINDOWS\\MYAPP.DAT", std::string(300000, 'd'));
+}
 
+/// The second run's prompt, with the installation's name.
+void secondRun(Story& story) {
+  TerminalPane& pane = story.pane;
+  const Box& main = story.main;
   pane.type("x");
-  screen = awaited(pane, line(secondRunPrompt));
+  PaneScreen screen = awaited(pane, line(secondRunPrompt));
   EXPECT_TRUE(screen.shows("Story)")) << screen.text();
   EXPECT_EQ(frameFault(screen, main, doubleFrame, white, green), "") << screen.text();
+}
 
+/// The remover that the second run starts, the list of what the
+/// installation added, and its removal to A:.
+void removerAndRemoval(Story& story) {
+  StoryPc& pc = story.pc;
+  TerminalPane& pane = story.pane;
+  const int rows = story.rows;
+  const Box& main = story.main;
   // The second run records the installation and starts the remover, yellow
   // on blue, its banner cyan and "Ripulo" light red.
   pane.type("x");
-  screen = awaited(pane, line(startPrompt));
+  PaneScreen screen = awaited(pane, line(startPrompt));
   ASSERT_TRUE(screen.shows(line(startPrompt)));
   EXPECT_EQ(frameFault(screen, main, doubleFrame, yellow, blue), "") << screen.text();
   EXPECT_TRUE(insideIsOn(screen, main, blue)) << screen.text();
@@ -241,14 +266,21 @@ void liveTheStory(int rows) {
   // under it: RemoverFinalPrompt below).
   EXPECT_TRUE(inside(screen, main, line(finalPrompt))) << screen.text();
   EXPECT_EQ(frameFault(screen, main, doubleFrame, yellow, blue), "") << screen.text();
+}
 
+/// The final prompts: the remover's, then VELTRANE's closing notice, and the
+/// terminal as it was once VELTRANE has ended.
+void finalPrompts(Story& story) {
+  StoryPc& pc = story.pc;
+  TerminalPane& pane = story.pane;
+  const Box& main = story.main;
   // Quit, the remover's closing key (its closing line starts where the
   // prompt ends: RemoverFinalPrompt), VELTRANE's closing notice in its frame
   // and its key.
   pane.type(quit());
   awaited(pane, line(normalEnd).substr(line(normalEnd).find(' ') + 1));
   pane.type("x");
-  screen = awaited(pane, line(closingNotice));
+  PaneScreen screen = awaited(pane, line(closingNotice));
   ASSERT_TRUE(screen.shows(line(closingNotice)));
   EXPECT_TRUE(inside(screen, main, line(closingNotice))) << screen.text();
   EXPECT_EQ(frameFault(screen, main, doubleFrame, white, green), "") << screen.text();
@@ -257,11 +289,16 @@ void liveTheStory(int rows) {
   ASSERT_TRUE(screen.shows("VELTRANE has ended"));
   EXPECT_EQ(hostBytes(pc.root + "/modes.veltrane"), hostBytes(pc.root + "/modes.before")) << "the terminal's modes";
   pane.press("Enter");
+}
 
+/// TIDY! on the store, the terminal as it was, and the shell after it.
+void tidy(Story& story) {
+  StoryPc& pc = story.pc;
+  TerminalPane& pane = story.pane;
   // TIDY! on the store: plain lines, its closing message blinking yellow.
   awaited(pane, line(tidyDestLabel));
   pane.press("Enter");
-  screen = awaited(pane, line(normalEnd));
+  PaneScreen screen = awaited(pane, line(normalEnd));
   ASSERT_TRUE(screen.shows(line(tidyDone))) << screen.text();
   const int done = screen.rowShowing(line(tidyDone));
   EXPECT_EQ(screen.at(1, done).foreground, yellow) << screen.text();
@@ -281,6 +318,29 @@ void liveTheStory(int rows) {
   pane.type("hello");
   pane.press("Enter");
   awaited(pane, "typed: hello");
+}
+
+/// The fatal failures of the running test so far.
+int fatalFailures() {
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int count = 0;
+  for (int part = 0; part < result.total_part_count(); ++part)
+    count += result.GetTestPartResult(part).fatally_failed() ? 1 : 0;
+  return count;
+}
+
+void liveTheStory(int rows) {
+  StoryPc pc;
+  TerminalPane pane(80, rows, storyShell(pc));
+  ASSERT_TRUE(pane.started());
+  Story story = {pc, pane, rows, {2, 2, 79, rows - 1}};
+  // A failed assertion ends the story where it failed, also in a step of
+  // its own: what follows would only wait for screens that cannot come.
+  for (void (*step)(Story&) : {firstRun, installation, secondRun, removerAndRemoval, finalPrompts, tidy}) {
+    const int failuresBefore = fatalFailures();
+    step(story);
+    if (fatalFailures() > failuresBefore) return;
+  }
 }
 
 TEST(TerminalStory, FromTheFirstRunToTheRemovalAndTidyInOneTerminal) {
