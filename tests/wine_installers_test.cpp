@@ -216,54 +216,77 @@ void PrintTo(const RealInstaller& installer, std::ostream* out) { *out << instal
 
 class WineInstallers : public ::testing::TestWithParam<RealInstaller> {};
 
-TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
-  if (!wineTools().missing.empty()) GTEST_SKIP() << "no real installers here: " << wineTools().missing;
-  const RealInstaller& c = GetParam();
-  WinePc wine;
-  ASSERT_EQ(wine.failure, "");
-  const Pc& pc = wine.pc;
-  const std::string setup = buildInstaller(pc.root + "/nsis", c.installer);
-  ASSERT_FALSE(setup.empty());
+/// What the test sees of an installation, its record and its removal, step
+/// by step.
+struct Observed {
+  Snapshot before;             ///< the watched folders before the installer
+  std::string winIniBefore;
+  Snapshot after;              ///< and after it
+  std::string copy;            ///< the prefix copied right after the installation
+  std::map<std::string, Lines> recorded;  ///< the second run's record, by list name
+  std::string oldCopy;         ///< the saved win.ini copies
+  Lines marked;
+  RunResult removal;           ///< the tracker's session, the remover's run included
+  Snapshot removed;            ///< the watched folders after the removal
+  Snapshot byUninstaller;      ///< those of the copy after the uninstaller
+};
 
-  // The first run, then the installer while VELTRANE waits for it.
-  Session tracker = wine.startLauncher("veltrane");
+/// The first run, then the installer while VELTRANE waits for it, and the
+/// prefix copied for the uninstaller.
+void installWhileTheTrackerWaits(WinePc& wine, Session& tracker, const RealInstaller& c, const std::string& setup,
+                                 Observed& seen) {
+  const Pc& pc = wine.pc;
   tracker.type(firstRunKeys(c.installer.name));
   tracker.waitFor(line(pressKeyAfterFirst));
-  const Snapshot before = snapshotOf(pc, 'C');
-  const std::string winIniBefore = pc.read("C:\\windows\\win.ini");
+  seen.before = snapshotOf(pc, 'C');
+  seen.winIniBefore = pc.read("C:\\windows\\win.ini");
   const CommandResult installed = wine.wine({setup, "/S"});
   ASSERT_EQ(installed.status, 0) << installed.output;
-  const Snapshot after = snapshotOf(pc, 'C');
+  seen.after = snapshotOf(pc, 'C');
   for (const std::string& path : c.readOnly) ASSERT_FALSE(writable(pc.host(path))) << path << " is read-only";
-  const std::string copy = wine.copyPrefix("uninstalled-prefix", 'U');
-  ASSERT_FALSE(copy.empty());
+  seen.copy = wine.copyPrefix("uninstalled-prefix", 'U');
+  ASSERT_FALSE(seen.copy.empty());
+}
 
-  // The second run records; its remover waits at the start prompt, before
-  // anything of the record has gone.
+/// The second run records; its remover waits at the start prompt, before
+/// anything of the record has gone.
+void recordInTheSecondRun(const Pc& pc, Session& tracker, Observed& seen) {
   tracker.type("<Enter>");
   tracker.waitFor(line(secondRunPrompt));
   tracker.type("<Enter>");
   tracker.waitFor(line(startPrompt));
-  std::map<std::string, Lines> recorded;
   for (const Watched& watched : watchedFolders)
-    recorded[watched.listName] = pc.lines(saved(std::string(watched.listName) + ".003"));
-  const std::string oldCopy = pc.read(saved("win.001"));
-  const Lines marked = pc.lines(saved("win.003"));
+    seen.recorded[watched.listName] = pc.lines(saved(std::string(watched.listName) + ".003"));
+  seen.oldCopy = pc.read(saved("win.001"));
+  seen.marked = pc.lines(saved("win.003"));
+}
 
-  // The removal; Enter answers any notice on the way and is passed over at
-  // the final prompt.
+/// The removal; Enter answers any notice on the way and is passed over at
+/// the final prompt.
+void removeWithTheRemover(const Pc& pc, Session& tracker, Observed& seen) {
   tracker.type("<Enter>");
   tracker.waitFor(line(choiceHeading));
   tracker.type("<Enter>" + removeKeys() + times(8, "<Enter>") + quit());
-  const RunResult removal = tracker.finish();
-  const Snapshot removed = snapshotOf(pc, 'C');
+  seen.removal = tracker.finish();
+  seen.removed = snapshotOf(pc, 'C');
+}
 
-  // The uninstaller on the copy; the restart finishes its work.
-  const CommandResult uninstalled = wine.wine(uninstallCommand(c.uninstaller, c.uninstallFolder), copy);
+/// The uninstaller on the copy; the restart finishes its work.
+void uninstallOnTheCopy(const WinePc& wine, const RealInstaller& c, Observed& seen) {
+  const CommandResult uninstalled = wine.wine(uninstallCommand(c.uninstaller, c.uninstallFolder), seen.copy);
   ASSERT_EQ(uninstalled.status, 0) << uninstalled.output;
-  wine.wine({"wineboot", "-r"}, copy);
-  const Snapshot byUninstaller = snapshotOf(pc, 'U');
+  wine.wine({"wineboot", "-r"}, seen.copy);
+  seen.byUninstaller = snapshotOf(wine.pc, 'U');
+}
 
+/// The record is the folders' difference, and the removal took what the
+/// uninstaller took, every file whole on A:, read-only ones kept so.
+void expectTheRemovalTakesWhatTheUninstallerTakes(const Pc& pc, const RealInstaller& c, Observed& seen) {
+  std::map<std::string, Lines>& recorded = seen.recorded;
+  const Snapshot& before = seen.before;
+  const Snapshot& after = seen.after;
+  const Snapshot& removed = seen.removed;
+  const Snapshot& byUninstaller = seen.byUninstaller;
   bool anythingLeft = false;
   for (const Watched& watched : watchedFolders) {
     SCOPED_TRACE(watched.directory);
@@ -288,10 +311,14 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
     const std::string name = path.substr(path.rfind('\\') + 1);
     EXPECT_FALSE(writable(pc.host("A:\\" + name))) << name << " keeps its read-only bit on A:";
   }
+}
 
-  // The saved win.ini copies: the old one as it was, the new one with the
-  // installer's lines marked, and both moved to A:.
-  EXPECT_EQ(oldCopy, winIniBefore);
+/// The saved win.ini copies: the old one as it was, the new one with the
+/// installer's lines marked, and both moved to A:.
+void expectTheWinIniCopies(const Pc& pc, const RealInstaller& c, const Observed& seen) {
+  const std::string& winIniBefore = seen.winIniBefore;
+  const Lines& marked = seen.marked;
+  EXPECT_EQ(seen.oldCopy, winIniBefore);
   Lines markedLines, unmarkedLines;
   for (const std::string& text : marked) {
     if (text.starts_with("!"))
@@ -303,10 +330,31 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
   EXPECT_EQ(unmarkedLines, linesOf(winIniBefore)) << "the lines the installer kept, unmarked";
   EXPECT_EQ(pc.read("A:\\win.001"), winIniBefore);
   EXPECT_EQ(pc.lines("A:\\win.003"), marked);
+}
+
+TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
+  if (!wineTools().missing.empty()) GTEST_SKIP() << "no real installers here: " << wineTools().missing;
+  const RealInstaller& c = GetParam();
+  WinePc wine;
+  ASSERT_EQ(wine.failure, "");
+  const Pc& pc = wine.pc;
+  const std::string setup = buildInstaller(pc.root + "/nsis", c.installer);
+  ASSERT_FALSE(setup.empty());
+
+  Session tracker = wine.startLauncher("veltrane");
+  Observed seen;
+  installWhileTheTrackerWaits(wine, tracker, c, setup, seen);
+  if (HasFatalFailure()) return;
+  recordInTheSecondRun(pc, tracker, seen);
+  removeWithTheRemover(pc, tracker, seen);
+  uninstallOnTheCopy(wine, c, seen);
+  if (HasFatalFailure()) return;
+  expectTheRemovalTakesWhatTheUninstallerTakes(pc, c, seen);
+  expectTheWinIniCopies(pc, c, seen);
 
   if (HasFailure()) {
     std::string last;
-    for (const Screen& screen : removal.screens)
+    for (const Screen& screen : seen.removal.screens)
       if (screen.program == "Ripulo18" && screen.event == "key") last = screen.text();
     ADD_FAILURE() << "the last screen on which the remover waited:\n" << last;
   }
