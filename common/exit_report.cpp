@@ -1,7 +1,7 @@
 // Every end of a program passes through here: the closing notice after a
 // normal end, or the report of a run-time error with its text from the
 // language's error file (line n is the text of error n). Each form waits for a
-// key and ends the process with the program's end status (0 unless it set one).
+// key and ends the process with the program's end status (common/program_state.h).
 #include "common/exit_report.h"
 
 #include <cstdint>
@@ -61,7 +61,13 @@ void writeLocation() {
   platform::writeText(conkit::hexWord(place.offset));
 }
 
-[[noreturn]] void endProcess() {
+/// Ends the process with endStatus, which the exit code `code` the program
+/// ended with overrules: a run-time error is endError, Ctrl-Break endNotDone.
+[[noreturn]] void endProcess(uint16_t code) {
+  if (code != 0 && code != 255)
+    endStatus = endError;
+  else if (platform::endedByBreak())
+    endStatus = endNotDone;
   platform::setExitCode(endStatus);
   platform::haltProgram(endStatus);
 }
@@ -76,7 +82,7 @@ void writeLocation() {
     platform::writeLine(catalogueText(msgNormalEnd));
     platform::readKeyByte();
     platform::clearWindow();
-    endProcess();
+    endProcess(code);
   }
   // The screen's last row stays out of the report.
   platform::setWindow(1, 1, platform::screenColumns,
@@ -92,13 +98,14 @@ void writeLocation() {
   platform::writeLine();
   platform::writeLine(catalogueText(msgClosingAfterError));
   platform::readKeyByte();
-  endProcess();
+  endProcess(code);
 }
 
 [[noreturn]] void closeAsTracker() {
   platform::unhookExitHandler();
   platform::setForeground(colourWhite);
-  uint16_t code = platform::exitCode();
+  const uint16_t ended = platform::exitCode();
+  uint16_t code = ended;
   if (code == 0 && stopRequested) {
     platform::writeLine(catalogueText(msgTrackerClosing));
     platform::readKeyByte();
@@ -111,7 +118,7 @@ void writeLocation() {
     platform::readKeyByte();
   }
   if (code != 0) reportError(code);
-  endProcess();
+  endProcess(ended);
 }
 
 }  // namespace
@@ -128,7 +135,7 @@ void exitReport() {
     case Program::consolidator:
       closeAsRemover(false);
   }
-  endProcess();
+  endProcess(platform::exitCode());
 }
 
 void installExitReport() { platform::installExitHandler(&exitReport); }

@@ -1,7 +1,6 @@
 // The exit handler of each program: the closing text, or a report of the
 // run-time error with its text from programDir\<language>.err; then a key wait,
-// and the process ends with the end status (common/program_state.h), 0
-// unless the program set another.
+// and the process ends with the end status (common/program_state.h).
 #pragma once
 #include <cstdint>
 

@@ -90,9 +90,11 @@ class ExitReportTest : public ::testing::Test {
 TEST_F(ExitReportTest, RemoverAndConsolidatorCloseANormalEndWithLine53) {
   for (Program program : {Program::remover, Program::consolidator}) {
     for (uint16_t code : {0, 255}) {
-      const platform::ChildOutcome child =
-          run(program, "x", [&] { platform::haltProgram(code); });
-      EXPECT_EQ(child.exitStatus, 0);
+      const platform::ChildOutcome child = run(program, "x", [&] {
+        endStatus = endDone;
+        platform::haltProgram(code);
+      });
+      EXPECT_EQ(child.exitStatus, endDone);
       // One key, then the window is cleared.
       EXPECT_EQ(screensOf(child.output),
                 (std::vector<Screen>{{"key", {"catalogue 53"}}, {"exit", {}}}))
@@ -101,31 +103,39 @@ TEST_F(ExitReportTest, RemoverAndConsolidatorCloseANormalEndWithLine53) {
   }
 }
 
-TEST_F(ExitReportTest, CtrlBreakAtAPromptEndsLikeANormalEnd) {
+TEST_F(ExitReportTest, CtrlBreakAtAPromptClosesLikeANormalEndAsNotDone) {
   const platform::ChildOutcome child =
       run(Program::remover, "<Break>x", [] { platform::readKeyByte(); });
-  EXPECT_EQ(child.exitStatus, 0);
+  EXPECT_EQ(child.exitStatus, endNotDone);
   const std::vector<Screen> screens = screensOf(child.output);
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(screens.end()[-2], (Screen{"key", {"^C", "catalogue 53"}}));
 }
 
-TEST_F(ExitReportTest, EveryEndGivesTheEndStatusTheProgramSet) {
+// A normal end gives the status the program set (endError where it set
+// none); Ctrl-Break and a run-time error overrule it.
+TEST_F(ExitReportTest, EveryEndGivesTheEndStatusTheProgramSetOrWhatOverrulesIt) {
   struct Case {
     const char* what;
     std::function<void()> end;
+    int overruledBy;  ///< -1: the status set stands
   } cases[] = {
-      {"a normal end", [] { platform::haltProgram(0); }},
-      {"Ctrl-Break", [] { platform::readKeyByte(); }},
-      {"a run-time error", [] { platform::runError(101, {0x1234, 0x00ab}); }},
+      {"a normal end", [] { platform::haltProgram(0); }, -1},
+      {"the program's own 255", [] { platform::haltProgram(255); }, -1},
+      {"Ctrl-Break", [] { platform::readKeyByte(); }, endNotDone},
+      {"a run-time error", [] { platform::runError(101, {0x1234, 0x00ab}); }, endError},
   };
   for (const Case& c : cases) {
-    for (uint8_t status : {0, 1}) {
-      const platform::ChildOutcome child = run(Program::consolidator, "<Break>x", [&] {
-        endStatus = status;
-        c.end();
-      });
-      EXPECT_EQ(child.exitStatus, status) << c.what;
+    for (Program program : {Program::tracker, Program::remover, Program::consolidator}) {
+      for (int status : {-1, int{endDone}, int{endNotDone}, int{endError}}) {
+        const platform::ChildOutcome child = run(program, "<Break>x", [&] {
+          if (status >= 0) endStatus = static_cast<uint8_t>(status);
+          c.end();
+        });
+        const int set = status >= 0 ? status : endError;
+        EXPECT_EQ(child.exitStatus, c.overruledBy >= 0 ? c.overruledBy : set)
+            << c.what << ", program " << static_cast<int>(program) << ", status set " << status;
+      }
     }
   }
 }
@@ -147,7 +157,7 @@ TEST_F(ExitReportTest, RunTimeErrorReports) {
       if (!c.errorFile) config.language = "missing";
       platform::runError(101, {0x1234, 0x00ab});
     });
-    EXPECT_EQ(child.exitStatus, 0);
+    EXPECT_EQ(child.exitStatus, endError);
     // The report stays on the screen after the key.
     EXPECT_EQ(screensOf(child.output),
               (std::vector<Screen>{{"key", c.rows}, {"exit", c.rows}}));
@@ -155,7 +165,8 @@ TEST_F(ExitReportTest, RunTimeErrorReports) {
 }
 
 // An error file that is there but cannot be read (a folder of that name): the
-// report goes on without the text, waits for its key and ends with 0.
+// report goes on without the text, waits for its key and ends with the error
+// status.
 TEST_F(ExitReportTest, ErrorFileThatCannotBeReadLeavesOnlyItsTextOut) {
   pc.makeFolder("C:\\VELTRANE\\folder.err");
   struct Case {
@@ -172,7 +183,7 @@ TEST_F(ExitReportTest, ErrorFileThatCannotBeReadLeavesOnlyItsTextOut) {
       config.language = "folder";
       platform::runError(101, {0x1234, 0x00ab});
     });
-    EXPECT_EQ(child.exitStatus, 0) << static_cast<int>(c.program);
+    EXPECT_EQ(child.exitStatus, endError) << static_cast<int>(c.program);
     EXPECT_EQ(screensOf(child.output), c.screens) << static_cast<int>(c.program);
   }
 }
@@ -201,26 +212,29 @@ TEST_F(ExitReportTest, TrackerEnds) {
     uint16_t code;
     bool stop;
     bool clash;
+    uint8_t status;  ///< what the tracker set
     std::vector<Screen> screens;
+    int exitStatus;
   };
   const Case cases[] = {
-      {"a step stopped the run", 0, true, false,
-       {{"key", {"catalogue 27"}}, {"exit", {"catalogue 27"}}}},
-      {"the end marker", 255, false, false,
-       {{"key", {"catalogue 27"}}, {"exit", {"catalogue 27"}}}},
-      {"the end marker after a clash", 255, false, true,
-       {{"key", {"catalogue 35"}}, {"exit", {"catalogue 35"}}}},
-      {"a clash or an argument", 0, false, true, {{"exit", {}}}},
-      {"a run-time error", 101, true, false,
-       {{"exit", {"catalogue 70 error text 101", "Code: 101; Address: 0000:0000"}}}},
+      {"a step stopped the run", 0, true, false, endError,
+       {{"key", {"catalogue 27"}}, {"exit", {"catalogue 27"}}}, endError},
+      {"the end marker", 255, false, false, endDone,
+       {{"key", {"catalogue 27"}}, {"exit", {"catalogue 27"}}}, endDone},
+      {"the end marker after a clash", 255, false, true, endError,
+       {{"key", {"catalogue 35"}}, {"exit", {"catalogue 35"}}}, endError},
+      {"a clash or an argument", 0, false, true, endDone, {{"exit", {}}}, endDone},
+      {"a run-time error", 101, true, false, endDone,
+       {{"exit", {"catalogue 70 error text 101", "Code: 101; Address: 0000:0000"}}}, endError},
   };
   for (const Case& c : cases) {
     const platform::ChildOutcome child = run(Program::tracker, "x", [&] {
       stopRequested = c.stop;
       savingsClash = c.clash;
+      endStatus = c.status;
       platform::haltProgram(c.code);
     });
-    EXPECT_EQ(child.exitStatus, 0) << c.what;
+    EXPECT_EQ(child.exitStatus, c.exitStatus) << c.what;
     EXPECT_EQ(screensOf(child.output), c.screens) << c.what;
   }
 }
@@ -230,7 +244,7 @@ TEST_F(ExitReportTest, TrackerCalledDirectlyReportsOnce) {
     stopRequested = true;
     exitReport();
   });
-  EXPECT_EQ(child.exitStatus, 0);
+  EXPECT_EQ(child.exitStatus, endError);
   // The input has ended: inside the report the key wait gets Enter at once.
   EXPECT_EQ(screensOf(child.output),
             (std::vector<Screen>{{"key", {"catalogue 27"}}, {"exit", {"catalogue 27"}}}));

@@ -12,7 +12,7 @@ Text255 programFileName;
 ConfigFile config;
 bool stopRequested = false;
 bool savingsClash = false;
-uint8_t endStatus = 0;
+uint8_t endStatus = endError;
 
 void resetProgramState(Program program) {
   thisProgram = program;
@@ -21,9 +21,14 @@ void resetProgramState(Program program) {
   config = ConfigFile{};
   stopRequested = false;
   savingsClash = false;
-  endStatus = 0;
+  endStatus = endError;
   saveDirGiven = false;
   clearCatalogue();
+}
+
+void stopByUser() {
+  stopRequested = true;
+  endStatus = endNotDone;
 }
 
 }  // namespace common

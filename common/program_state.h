@@ -50,10 +50,25 @@ extern bool stopRequested;
 /// its exit report closes with a different notice then.
 extern bool savingsClash;
 
-/// The process exit status of an orderly end (0 unless the program sets
-/// another): TIDY! ends with 1 when it was to copy a store and did not copy
-/// all of it, so that a script can tell.
+/// The exit statuses, one rule for the three programs, so that a script can
+/// tell how a run ended: the work asked for was done, or only help was asked
+/// for;
+inline constexpr uint8_t endDone = 0;
+/// the user stopped it (Esc, Ctrl-Break, headless input that ran out), or it
+/// was not wholly done;
+inline constexpr uint8_t endNotDone = 1;
+/// an error ended it: UNINSTAL.INI, the command line, the program file, a
+/// register or store it cannot use, a fatal error.
+inline constexpr uint8_t endError = 2;
+
+/// The status the exit report ends the process with. It stays endError until
+/// the program reaches an end it knows; Ctrl-Break makes it endNotDone and a
+/// run-time error endError, whatever it was.
 extern uint8_t endStatus;
+
+/// The user ended the run at a prompt: stopRequested, and endStatus
+/// endNotDone.
+void stopByUser();
 
 /// Back to the state at program start (tests).
 void resetProgramState(Program program);

@@ -3,7 +3,10 @@
 // the remover. Their reports come in both languages, since none is known yet.
 #include "common/startup_checks.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/colours.h"
 #include "common/common_messages.h"
@@ -20,13 +23,28 @@ bool saveDirGiven = false;
 
 namespace {
 
-bool isHelpOption(const std::string& argument) {
-  return argument == "/?" || argument == "/h" || argument == "/H";
+}  // namespace
+
+bool isHelpOption(std::string_view argument) {
+  // No DOS name begins with "-", so no command line meant anything else by
+  // the Linux forms.
+  return argument == "/?" || argument == "/h" || argument == "/H" || argument == "--help" || argument == "-h";
 }
+
+void answerVersionRequest(int argc, char** argv, std::string_view name) {
+  if (argc != 2 || std::string_view(argv[1]) != "--version") return;
+  std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), suiteVersion);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+namespace {
 
 void checkTrackerCommandLine() {
   if (platform::argumentCount() == 0) return;
   if (isHelpOption(platform::commandArgument(1))) {
+    // The help asked for is the run's whole work.
+    endStatus = endDone;
     helpPopup(helpTrackerCommandLine);
     platform::setWindow(1, 1, 80, platform::screenRows());
     platform::clearWindow();
@@ -57,8 +75,9 @@ void checkRemoverCommandLine() {
     return;
   }
   // The second pair differs from the first in its punctuation; both stand as
-  // the remover has always shown them.
-  if (argument.front() == '/') {
+  // the remover has always shown them. An option of the Linux form is refused
+  // alike: no savings directory begins with "-".
+  if (argument.front() == '/' || argument.front() == '-') {
     platform::writeLine("ERRORE: parametri accettati: /?, /h, /H  (help), <Directory salvataggi>.");
     platform::writeLine();
     platform::writeLine("ERROR: allowed parameters: /?, /H, /h (aiuto)<savings directory>.");

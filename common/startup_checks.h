@@ -1,8 +1,21 @@
 // The checks every program makes before it touches its data, and the command
 // lines of the tracker and the remover.
 #pragma once
+#include <string_view>
 
 namespace common {
+
+/// The suite's version, as the programs' banners show it.
+inline constexpr const char* suiteVersion = "1.8";
+
+/// "/?", "/h", "/H", and the Linux forms "--help" and "-h": the programs'
+/// help options.
+bool isHelpOption(std::string_view argument);
+
+/// "--version" alone on the command line: writes "<name> 1.8" and a line end
+/// to standard output and ends the process with 0, before the program shows
+/// anything else; returns otherwise.
+void answerVersionRequest(int argc, char** argv, std::string_view name);
 
 /// Remover: the command line named the savings directory.
 extern bool saveDirGiven;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/startup_checks.h"
 #include "consolidator/state.h"
 #include "platform/console/console.h"
 #include "platform/program.h"
@@ -36,10 +37,6 @@ constexpr const char* syntaxLines[] = {
     "UNINSTAL.INI file to BACKUP directory.",
 };
 
-bool isHelpOption(const std::string& argument) {
-  return argument == "/?" || argument == "/H" || argument == "/h";
-}
-
 }  // namespace
 
 void writeSyntaxText() {
@@ -54,14 +51,15 @@ void readCommandLine() {
     return;
   }
   const std::string argument = count == 1 ? platform::commandArgument(1) : std::string();
-  if (count != 1 || isHelpOption(argument)) {
+  if (count != 1 || common::isHelpOption(argument)) {
     writeSyntaxText();
     // The help asked for is the run's whole work; a missing argument is not.
-    if (count == 1) common::endStatus = 0;
+    if (count == 1) common::endStatus = common::endDone;
     common::stopRequested = true;
     return;
   }
-  if (argument.starts_with("/")) {
+  // An option of the Linux form is refused alike: no directory begins with "-".
+  if (argument.starts_with("/") || argument.starts_with("-")) {
     platform::writeLine("ERRORE: parametri accettati: /?, /h, /H  (help).");
     platform::writeLine();
     platform::writeLine("ERROR: allowed parameters: /?, /H, /h (aiuto).");

@@ -148,10 +148,10 @@ void announceDestinationContents() {
 void runConsolidator() {
   platform::clearWindow();
   common::installExitReport();
-  // Every end but a complete transfer or the help asked for (a missing
-  // directory, Esc at the prompt, Ctrl-Break, a fatal error) tells a script
-  // that the store was not copied.
-  common::endStatus = 1;
+  // Every end but a complete transfer or the help asked for tells a script
+  // that the store was not copied: Esc at the prompt, Ctrl-Break and a
+  // transfer that left installations behind with endNotDone, a missing
+  // directory or register and a fatal error with the error status.
   common::findProgramDir();
 
   writeBanner();
@@ -172,7 +172,10 @@ void runConsolidator() {
   announceDestinationContents();
   platform::writeLine(catalogue(msgStartPrompt));
   const uint8_t key = platform::readKeyByte();
-  if (key == conkit::charEsc) endProgram();
+  if (key == conkit::charEsc) {
+    common::endStatus = common::endNotDone;
+    endProgram();
+  }
   // An extended key is taken whole: its second byte would otherwise end the
   // closing key wait before the user has read the outcome.
   if (key == 0) platform::readKeyByte();
@@ -181,7 +184,7 @@ void runConsolidator() {
   transferSavings();
   writeTransferSummary();
   writeFinalMessage();
-  if (notCopied.empty()) common::endStatus = 0;
+  common::endStatus = notCopied.empty() ? common::endDone : common::endNotDone;
   endProgram();
 }
 

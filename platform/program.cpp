@@ -41,6 +41,7 @@ struct ProgramState {
   ExitHandler handler = nullptr;
   bool handlerRunning = false;
   bool ending = false;
+  bool endedByBreak = false;
   uint16_t code = 0;
   CodePlace place;
 };
@@ -329,6 +330,13 @@ void setExitCode(uint16_t code) { state().code = code; }
 CodePlace errorPlace() { return state().place; }
 
 void haltProgram(uint16_t code) { runError(code, CodePlace{}); }
+
+void haltOnBreak() {
+  state().endedByBreak = true;
+  haltProgram(255);
+}
+
+bool endedByBreak() { return state().endedByBreak; }
 
 void runError(uint16_t code, CodePlace place) {
   ProgramState& program = state();

@@ -96,6 +96,13 @@ CodePlace errorPlace();
 /// handler leaves. Called while the handler runs, it ends the process at once.
 [[noreturn]] void haltProgram(uint16_t code);
 
+/// Ctrl-Break's end of the program: haltProgram(255), the handler seeing
+/// endedByBreak.
+[[noreturn]] void haltOnBreak();
+/// True once Ctrl-Break (or headless input that ran out) has ended the
+/// program, for its exit handler: a 255 of its own is no break.
+bool endedByBreak();
+
 /// Ends the program with a run-time error at a place.
 [[noreturn]] void runError(uint16_t code, CodePlace place);
 

@@ -86,6 +86,13 @@ void drawChoiceScreen(int16_t& shown) {
   }
 }
 
+/// No installation is recorded: nothing is left to do, which is the work done
+/// when this run has emptied the register itself.
+void stopWithNothingRecorded() {
+  common::stopRequested = true;
+  common::endStatus = registerChanged ? common::endDone : common::endNotDone;
+}
+
 }  // namespace
 
 Text255 registerPath() { return common::storeFilePath(config.saveDir, common::registerFileName); }
@@ -94,7 +101,7 @@ void loadRegisterNames() {
   const Text255 path = registerPath();
   if (!common::entryExists(path)) {
     platform::writeLine(common::catalogueText(msgNoRegister));
-    common::stopRequested = true;
+    stopWithNothingRecorded();
     return;
   }
   platform::TextFile file;
@@ -113,7 +120,7 @@ void loadRegisterNames() {
   platform::setForeground(common::colourLightGrey);
   if (!found) {
     platform::writeLine(common::catalogueText(msgNoRegister));
-    common::stopRequested = true;
+    stopWithNothingRecorded();
   }
   platform::writeLine();
   platform::closeText(file);
@@ -149,7 +156,7 @@ void chooseInstallation() {
     }
     shown = 0;
   }
-  if (key.code == conkit::charEsc && !key.extended) common::stopRequested = true;
+  if (key.code == conkit::charEsc && !key.extended) common::stopByUser();
 
   const bool onALine = selectedEntry >= 1 && selectedEntry <= registerCount;
   chosenLine = onALine ? registerLines[selectedEntry] : Text255();

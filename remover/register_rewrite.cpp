@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "platform/dos/files.h"
 #include "platform/dos/text_file.h"
 #include "platform/io_status.h"
@@ -70,7 +71,7 @@ std::string bytesFromCtrlZ(const Text255& registerFile) {
 void rewriteRegister() {
   if (chosenOccurrence == 0) return;
   const Text255 registerFile = registerPath();
-  const Text255 scratch = common::config.saveDir + "\\" + scratchName;
+  const Text255 scratch = common::storeFilePath(common::config.saveDir, scratchName);
 
   platform::QuietIo quiet;
   platform::TextFile in;
@@ -105,6 +106,7 @@ void rewriteRegister() {
     failure = platform::ioStatus();
     if (failure != 0) return keepPending(failure);
     chosenOccurrence = 0;
+    registerChanged = true;
     return;
   }
 
@@ -121,6 +123,7 @@ void rewriteRegister() {
   failure = platform::ioStatus();
   if (failure != 0) return abandonRewrite(scratch, failure);
   chosenOccurrence = 0;
+  registerChanged = true;
 }
 
 }  // namespace remover

@@ -38,7 +38,8 @@ using common::config;
 /// normal end, like 0.
 constexpr uint16_t quitStatus = 255;
 
-/// Ends the run: the exit report shows the farewell and waits for a key.
+/// Ends the run: the exit report shows the farewell and waits for a key. The
+/// end status stays as the stop left it (an error unless the user stopped).
 [[noreturn]] void endRun() { platform::haltProgram(0); }
 
 void endRunIfStopped() {
@@ -145,6 +146,7 @@ void finalPrompt() {
     platform::setForeground(common::colourLightGrey);
     platform::setBackground(common::colourBlack);
     conkit::showCursor();
+    common::endStatus = removalCutShort ? common::endNotDone : common::endDone;
     platform::haltProgram(quitStatus);
   }
 }
@@ -175,6 +177,7 @@ void runPass() {
     endRunIfStopped();
     conkit::appendLine("", true);
   }
+  if (removeRequested) removalCutShort = userStopped;
   if (removeRequested && !userStopped) rewriteRegister();
 
   finalPrompt();
@@ -213,7 +216,7 @@ void askToStart() {
     while (!platform::keyWaiting()) platform::pauseMs(20);
     const uint8_t key = platform::readKeyByte();
     if (key == conkit::charEsc) {
-      common::stopRequested = true;
+      common::stopByUser();
       return;
     }
     if (key == 0 && platform::readKeyByte() == conkit::scanF1) {

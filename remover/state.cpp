@@ -13,6 +13,8 @@ int16_t selectedEntry = 1;
 int16_t topLine = 0;
 bool removeRequested = false;
 bool userStopped = false;
+bool removalCutShort = false;
+bool registerChanged = false;
 uint64_t totalBytes = 0;
 char endKey = 0;
 
@@ -36,6 +38,8 @@ void resetRemoverState() {
   topLine = 0;
   removeRequested = false;
   userStopped = false;
+  removalCutShort = false;
+  registerChanged = false;
   totalBytes = 0;
   endKey = 0;
   yesLetter = noLetter = keepLetter = deleteLetter = againLetter = quitLetter = forgetLetter = 0;

@@ -24,6 +24,12 @@ extern int16_t topLine;
 extern bool removeRequested;
 /// The user stopped a question or the removal with Esc.
 extern bool userStopped;
+/// The run's last removal was stopped by the user before it was done: the
+/// run then ends with common::endNotDone.
+extern bool removalCutShort;
+/// The run has taken an installation out of the register (removed or
+/// forgotten): a register found empty afterwards ends it as done.
+extern bool registerChanged;
 /// Sum of the sizes in the added-files list (64 bits: a list may pass 4 GiB).
 extern uint64_t totalBytes;
 /// The key read at the final prompt.

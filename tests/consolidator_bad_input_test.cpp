@@ -86,7 +86,7 @@ TEST(ConsolidatorBadInput, AShortCatalogueLeavesItsTextsEmptyAndNoCatalogueIsAFa
   } cases[] = {
       {"an empty catalogue", 0, 0, "Installations copied: 1."},
       {"a catalogue of 40 lines", 40, 0, "Installations copied: 1."},
-      {"no catalogue", -1, 1, "err. n.2 - "},
+      {"no catalogue", -1, statusError, "err. n.2 - "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

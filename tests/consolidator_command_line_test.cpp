@@ -52,12 +52,12 @@ struct StorePc : Pc {
 
 TEST(ConsolidatorCommandLine, SyntaxTextForNoArgumentsTooManyAndTheHelpOptions) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"/?"}, {"/H"}, {"/h"}, {"C:\\A", "C:\\B", "C:\\C"}};
+      {}, {"/?"}, {"/H"}, {"/h"}, {"--help"}, {"-h"}, {"C:\\A", "C:\\B", "C:\\C"}};
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments.empty() ? "none" : arguments.front());
     StorePc pc;
     const bool helpAsked = arguments.size() == 1;
-    RunResult result = TidyRun{pc, saveDir, helpAsked ? 0 : 1}("<Enter>", arguments);
+    RunResult result = TidyRun{pc, saveDir, helpAsked ? statusDone : statusError}("<Enter>", arguments);
 
     const Screen& closing = closingScreen(result);
     ASSERT_EQ(result.screens.size(), 2u) << "no prompt: " << result.output;
@@ -72,10 +72,10 @@ TEST(ConsolidatorCommandLine, SyntaxTextForNoArgumentsTooManyAndTheHelpOptions) 
 }
 
 TEST(ConsolidatorCommandLine, AnOtherOptionGivesTheTwoErrorLines) {
-  for (const char* option : {"/x", "/Q", "/", "/help", "/H/h"}) {
+  for (const char* option : {"/x", "/Q", "/", "/help", "/H/h", "-x", "--bogus", "-"}) {
     SCOPED_TRACE(option);
     StorePc pc;
-    RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {option});
+    RunResult result = TidyRun{pc, saveDir, statusError}("<Enter>", {option});
 
     const Screen& closing = closingScreen(result);
     ASSERT_EQ(result.screens.size(), 2u) << result.output;
@@ -120,7 +120,7 @@ TEST(ConsolidatorCommandLine, OneArgumentIsTheDestinationTwoAreSourceAndDestinat
 TEST(ConsolidatorCommandLine, EscAtThePromptCopiesNothing) {
   StorePc pc;
   pc.write("C:\\BACKUP\\NOMEINST.DAT", "1 Another store\r\n");
-  RunResult result = TidyRun{pc, saveDir, 1}("<Esc>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Esc>", {backupDir});
 
   EXPECT_TRUE(result.screens.front().shows(line(startPrompt))) << result.output;
   const Screen& closing = closingScreen(result);
@@ -153,7 +153,7 @@ TEST(ConsolidatorCommandLine, NoRegisterInTheSourceCreatesNothing) {
   Pc pc;
   makeBackupDir(pc);
   writeStore(pc, saveDir, "", {"WIN.001"});
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusError}("<Enter>", {backupDir});
 
   EXPECT_TRUE(closingScreen(result).shows(line(noSourceRegister) + "C:\\VELTRANE\\SAVE")) << result.output;
   EXPECT_EQ(pc.names(backupDir), Lines{});
@@ -175,7 +175,7 @@ TEST(ConsolidatorCommandLine, MissingDirectoriesAreBothReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StorePc pc;
-    RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", c.arguments);
+    RunResult result = TidyRun{pc, saveDir, statusError}("<Enter>", c.arguments);
 
     const Screen& closing = closingScreen(result);
     ASSERT_EQ(result.screens.size(), 2u) << "no prompt: " << result.output;
@@ -243,7 +243,7 @@ TEST(ConsolidatorCommandLine, OneFolderAsSourceAndDestinationIsRefused) {
     fs::create_directory_symlink(pc.root + "/drive_c", pc.root + "/prefix/dosdevices/d:");
     fs::create_directory_symlink(pc.host(saveDir), pc.root + "/prefix/dosdevices/e:");
     fs::create_directory_symlink(pc.host(saveDir), pc.host("C:\\LINK"));
-    RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", arguments);
+    RunResult result = TidyRun{pc, saveDir, statusError}("<Enter>", arguments);
 
     const Screen& closing = closingScreen(result);
     ASSERT_EQ(result.screens.size(), 2u) << "refused before the prompt: " << result.output;
@@ -262,7 +262,7 @@ TEST(ConsolidatorCommandLine, TheSavingsDirectorySectionIsNeededAndMatchedExactl
     config.replace(config.find("[SaveDir]"), 9, header);
     pc.write("C:\\VELTRANE\\UNINSTAL.INI", config);
     const bool found = std::string_view(header) == "[SaveDir]";
-    RunResult result = TidyRun{pc, saveDir, found ? 0 : 1}("<Enter>", {saveDir, backupDir});
+    RunResult result = TidyRun{pc, saveDir, found ? statusDone : statusError}("<Enter>", {saveDir, backupDir});
 
     EXPECT_EQ(result.shows("Sezione [SaveDir] non presente."), !found) << result.output;
     EXPECT_EQ(pc.names(backupDir).empty(), !found);

@@ -101,7 +101,7 @@ TEST(ConsolidatorCutShort, AFullDestinationDiskStopsTheTransferWithARegisterThat
   SmallDisk disk(pc, "160k");
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {"D:\\"});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Enter>", {"D:\\"});
 
   const int listed = expectRegisterMatchesFiles(pc, "D:", false);
   EXPECT_GT(listed, 0);
@@ -129,7 +129,7 @@ TEST(ConsolidatorCutShort, AFileSizeLimitStopsTheTransferAfterTheInstallationAtt
   RunResult result = runLaunch(pc, launch, "<Enter>");
 
   EXPECT_EQ(filesIn(pc, saveDir), before);
-  EXPECT_EQ(result.exitStatus, 1) << result.output;
+  EXPECT_EQ(result.exitStatus, statusNotDone) << result.output;
   EXPECT_EQ(expectRegisterMatchesFiles(pc, backupDir, false), 0) << result.output;
   EXPECT_EQ(pc.names(backupDir), Lines{}) << "the cut copy of WIN.001 is gone, and no register lists the installation";
   EXPECT_TRUE(result.shows("Error n. 101 writing file n. 2")) << result.output;

@@ -138,7 +138,7 @@ TEST(ConsolidatorTransfer, ASecondTransferCountsWholeCopiesAndRegistersNothingOv
   pc.write("C:\\BACKUP\\NOMEINST.DAT", "1 Spoilt\r\n");
   Files before = filesIn(pc, backupDir);
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Enter>", {backupDir});
 
   Files expected = before;
   expected["NOMEINST.DAT"] = "1 First\r\n";
@@ -160,7 +160,7 @@ TEST(ConsolidatorTransfer, ACopyCutByAKillIsNoCopyForTheNextTransfer) {
   pc.write("C:\\BACKUP\\WIN.003", std::string(16384, 'w'));
   pc.write("C:\\BACKUP\\WIN.001", savingBytes("WIN.004"));
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Enter>", {backupDir});
 
   EXPECT_FALSE(pc.exists("C:\\BACKUP\\NOMEINST.DAT")) << "no register vouches for the cut file: " << result.output;
   EXPECT_EQ(pc.read("C:\\BACKUP\\WIN.003"), std::string(16384, 'w')) << "never overwritten";
@@ -199,7 +199,7 @@ TEST(ConsolidatorTransfer, ADestinationHoldingAnotherStoreIsAnnouncedAndEscLeave
     writeStore(pc, backupDir, "99 keep me\r\n", {"WIN.004"});
     const Files before = filesIn(pc, backupDir);
 
-    RunResult result = TidyRun{pc, saveDir, std::string_view(keys) == "<Esc>" ? 1 : 0}(keys, {backupDir});
+    RunResult result = TidyRun{pc, saveDir, std::string_view(keys) == "<Esc>" ? statusNotDone : statusDone}(keys, {backupDir});
 
     const Screen& prompt = result.screens.front();
     EXPECT_TRUE(prompt.shows("C:\\BACKUP already holds a register (NOMEINST.DAT, 1 line) and 1 savings file."))
@@ -223,7 +223,7 @@ TEST(ConsolidatorTransfer, AnEarlierFailureIsNotHiddenByALaterSuccess) {
   writeStore(pc, saveDir, "1 First\r\n4 Second\r\n", {"WIN.001", "WIN.006"});
   pc.write("C:\\BACKUP\\WIN.001", "there before");
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Enter>", {backupDir});
 
   EXPECT_EQ(pc.read("C:\\BACKUP\\WIN.001"), "there before");
   EXPECT_EQ(pc.read("C:\\BACKUP\\NOMEINST.DAT"), "4 Second\r\n") << "First is not registered over it";
@@ -236,7 +236,7 @@ TEST(ConsolidatorTransfer, RegisterLinesThatCannotBeRenumberedAreReportedAndUseN
   makeBackupDir(pc);
   writeStore(pc, saveDir, "1 First\r\n\r\nSeven Third\r\n7\r\n10 Fourth\r\n", {"WIN.001", "WIN.007", "WIN.010"});
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Enter>", {backupDir});
 
   EXPECT_EQ(filesIn(pc, backupDir),
             storeFiles("1 First\r\n4 Fourth\r\n", {{"WIN.001", "WIN.001"}, {"WIN.010", "WIN.004"}}))
@@ -256,7 +256,7 @@ TEST(ConsolidatorTransfer, ADestinationRegisterThatCannotBeWrittenIsAFatalErrorB
   pc.write("C:\\BACKUP\\NOMEINST.DAT", "1 Kept\r\n");
   pc.setReadOnly("C:\\BACKUP\\NOMEINST.DAT");
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusError}("<Enter>", {backupDir});
 
   EXPECT_GE(result.screenShowing("err. n.5 - "), 0) << result.output;
   EXPECT_TRUE(result.shows(line(closingAfterError)));
@@ -291,7 +291,7 @@ TEST(ConsolidatorTransfer, TheSummaryInItalian) {
   writeStore(pc, saveDir, "4 Prova\r\n7 Altra\r\nsenza numero\r\n", {"WIN.004", "WIN.007"});
   pc.write("C:\\BACKUP\\WIN.004", "diverso");
 
-  RunResult result = TidyRun{pc, saveDir, 1}("<Enter>", {backupDir});
+  RunResult result = TidyRun{pc, saveDir, statusNotDone}("<Enter>", {backupDir});
 
   const Screen& closing = closingScreen(result, "italian");
   EXPECT_TRUE(closing.shows("Installazioni copiate: 1; non copiate per intero: 2 (fuori dal nuovo registro):"))

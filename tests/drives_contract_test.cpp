@@ -44,7 +44,7 @@ TEST(Drives, NotReadyDriveIsAskedAboutAndRetried) {
 
   EXPECT_EQ(pc.lines(saved("APPDIR.001")), Lines{"TOOL.EXE"});
   EXPECT_EQ(pc.read(saved("WIN.001")), originalWinIni());
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusNotDone) << "the input ran out before the second run";
 }
 
 TEST(Drives, AbortAtTheNotReadyQuestionEndsTheProgram) {
@@ -61,7 +61,7 @@ TEST(Drives, AbortAtTheNotReadyQuestionEndsTheProgram) {
     EXPECT_LT(result.screenShowing(line(pressKeyAfterFirst)), 0);
     EXPECT_FALSE(pc.exists(saved("WIN.001")));
     EXPECT_EQ(result.last().event, "exit");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, statusError);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(Drives, SavingsDirectoryOnADriveThatPointsNowhere) {
   ASSERT_GE(failed, 0) << result.output;
   EXPECT_TRUE(result.screens[failed].shows("\"D:\\SAVE\""));
   EXPECT_FALSE(fs::exists(pc.root + "/nowhere"));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusNotDone) << "the input ran out at the question that follows";
 }
 
 TEST(Drives, DriveCThatPointsNowhere) {
@@ -87,7 +87,7 @@ TEST(Drives, DriveCThatPointsNowhere) {
   EXPECT_TRUE(result.shows(line(saveDirNotCreated))) << result.output;
   EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
   EXPECT_EQ(result.last().event, "exit");
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusNotDone) << "the input ran out at the question that follows";
 }
 
 TEST(Paths, WatchedDirectoryInAnySpelling) {
@@ -214,7 +214,7 @@ TEST(Paths, DotDotAboveTheDriveRootFindsNothing) {
   Pc pc(settings);
   RunResult result = pc.run("VELTRANE", firstRunKeys("Jail"));
   EXPECT_TRUE(pc.lines(saved("UPDIR.001")).empty()) << "C:\\.. is no path: " << pc.read(saved("UPDIR.001"));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusNotDone) << "the input ran out before the second run";
 }
 
 // ---- Text files ----
@@ -271,7 +271,7 @@ TEST(TextFiles, CtrlZEndsTheConfiguration) {
   RunResult result = pc.run("VELTRANE", stop());
   EXPECT_TRUE(result.shows("Sezione [Lingua] non presente.")) << result.output;
   EXPECT_FALSE(result.shows(line(noRegisterDialogue)));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusError);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(Headless, ChosenWhenOnlyOneSideIsATerminal) {
     ASSERT_FALSE(strict.screens.empty());
     EXPECT_EQ(strict.screens.back().event, "exit");
     EXPECT_TRUE(result.shows(line(noRegisterDialogue)));
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, statusNotDone) << "stopped at the dialogue";
   }
 }
 
@@ -145,7 +145,7 @@ TEST(Headless, EachScreenArrivesBeforeTheReadWaits) {
   session.type("<Esc>");
   RunResult result = session.finish();
   EXPECT_TRUE(result.last().shows(line(closingNotice)));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusNotDone) << "Esc at the second run's prompt";
 }
 
 struct TypedNameCase {
@@ -213,7 +213,7 @@ TEST(Headless, KeyNamesAtThePrompt) {
     EXPECT_EQ(result.last().shows("^C"), !c.quits) << "the input ran out at a key wait";
     EXPECT_TRUE(result.last().shows(line(closingNotice)));
     EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, statusNotDone) << "Esc, or the input that ran out";
   }
 }
 
@@ -243,7 +243,7 @@ TEST(Headless, EndOfInputAndBreakEndTheProgramWithCaretC) {
     EXPECT_EQ(countScreens(result, "VELTRANE", "exit"), 1);
     EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
     EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
-    EXPECT_EQ(result.exitStatus, 0) << "the handler ends every program with 0";
+    EXPECT_EQ(result.exitStatus, statusNotDone) << "a break is a stop by the user";
   }
 }
 

@@ -100,7 +100,7 @@ TEST(OwnFileCheck, PassesAfterInstallAndStopsAChangedTracker) {
     EXPECT_EQ(result.shows(line(noRegisterDialogue)), intact) << "a changed program does no work";
     EXPECT_EQ(result.last().event, "exit");
     EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, intact ? statusNotDone : statusError) << "stopped at the dialogue, or refused";
   }
 }
 
@@ -111,7 +111,7 @@ TEST(OwnFileCheck, RemoverStopsWhenItsFileChanged) {
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
   RunResult changed = pc.run("Ripulo18", "");
   EXPECT_TRUE(changed.shows("virus")) << changed.output;
-  EXPECT_EQ(changed.exitStatus, 0);
+  EXPECT_EQ(changed.exitStatus, statusError);
 }
 
 }  // namespace

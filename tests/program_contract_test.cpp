@@ -150,22 +150,35 @@ TEST(Programs, CtrlBreakAsASignalEndsTheProgramAtItsNextRead) {
   ASSERT_GE(caret, 0) << result.output;
   EXPECT_EQ(rowShowing(result.last(), line(closingNotice)), caret + 1);
   EXPECT_FALSE(pc.exists(saved("TEMP.DAT"))) << "no key after the break is acted on";
-  EXPECT_EQ(result.exitStatus, 0) << "the process exits, it is not killed by the signal";
+  EXPECT_EQ(result.exitStatus, statusNotDone) << "the process exits, it is not killed by the signal";
+}
+
+// The Linux convention: the version on standard output, before any screen.
+TEST(Programs, VersionIsWrittenToStandardOutputAndEndsWithZero) {
+  for (const char* program : {"VELTRANE", "Ripulo18", "TIDY!"}) {
+    SCOPED_TRACE(program);
+    Pc pc;
+    RunResult result = pc.run(program, "", {"--version"});
+    EXPECT_EQ(result.output, std::string(program) + " 1.8\n");
+    EXPECT_EQ(result.exitStatus, statusDone);
+    EXPECT_EQ(pc.names(saveDir), Lines{});
+  }
 }
 
 struct TailCase {
   std::vector<std::string> arguments;
   std::string shown;
+  int status;  ///< the help's key wait meets the input's end, a break
 };
 
 TEST(Programs, CommandTailWords) {
   const std::vector<TailCase> cases = {
-      {{"/?"}, " Help "},
-      {{"/h"}, " Help "},
-      {{"/H", "more"}, " Help "},
-      {{"/x"}, "Error. Allowed parameters: /?,/h"},
-      {{"/? /h"}, " Help "},  // one host argument holding two words: the first counts
-      {{"/x /?"}, "Error. Allowed parameters: /?,/h"},
+      {{"/?"}, " Help ", statusNotDone},
+      {{"/h"}, " Help ", statusNotDone},
+      {{"/H", "more"}, " Help ", statusNotDone},
+      {{"/x"}, "Error. Allowed parameters: /?,/h", statusError},
+      {{"/? /h"}, " Help ", statusNotDone},  // one host argument holding two words: the first counts
+      {{"/x /?"}, "Error. Allowed parameters: /?,/h", statusError},
   };
   for (const TailCase& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -174,7 +187,7 @@ TEST(Programs, CommandTailWords) {
     EXPECT_TRUE(result.shows(c.shown)) << result.output;
     EXPECT_FALSE(result.shows(line(noRegisterDialogue))) << "any argument: the tracker does no work";
     EXPECT_EQ(pc.names(saveDir), Lines{});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, c.status);
   }
 }
 
@@ -228,12 +241,9 @@ TEST(Programs, MissingConfigurationIsReportedByTheTracker) {
   EXPECT_FALSE(result.shows(line(noRegisterDialogue)));
   EXPECT_FALSE(pc.exists("C:\\VELTRANE\\UNINSTAL.INI")) << "nothing writes it anew";
   EXPECT_FALSE(result.shows("^C")) << "the exit handler's key read at the input's end is Enter";
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusError);
 }
 
-/// The exit status of a run that could not do its work: TIDY! tells a script
-/// that it copied nothing, the others end with 0 whatever happened.
-int expectedEndStatus(std::string_view program) { return program == "TIDY!" ? 1 : 0; }
 
 void expectMissingConfigurationReported(const char* program) {
   Pc pc;
@@ -241,7 +251,7 @@ void expectMissingConfigurationReported(const char* program) {
   RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
   EXPECT_TRUE(result.shows("Il programma necessita del file UNINSTAL.INI nella sua directory")) << result.output;
   EXPECT_TRUE(result.shows("(Program needs UNINSTAL.INI file in his directory.)"));
-  EXPECT_EQ(result.exitStatus, expectedEndStatus(program));
+  EXPECT_EQ(result.exitStatus, statusError) << "a run that could not do its work";
 }
 
 void expectFatalErrorReportedWithAKeyWait(const char* program) {
@@ -251,7 +261,7 @@ void expectFatalErrorReportedWithAKeyWait(const char* program) {
   RunResult result = pc.run(program, "", {"C:\\ELSEWHERE"});
   EXPECT_GE(result.screenShowing("err. n.2 - "), 0) << result.output;
   EXPECT_GE(countScreens(result, program, "key"), 1) << "the report waits for a key";
-  EXPECT_EQ(result.exitStatus, expectedEndStatus(program));
+  EXPECT_EQ(result.exitStatus, statusError) << "a run that could not do its work";
 }
 
 TEST(Programs, MissingConfigurationIsReportedByTheRemover) {
@@ -278,7 +288,7 @@ struct FatalCase {
   std::string text;  ///< the report's text line
 };
 
-TEST(Programs, FatalErrorIsReportedAndTheProcessStillEndsWithZero) {
+TEST(Programs, FatalErrorIsReportedAndTheProcessEndsWithTheErrorStatus) {
   const std::vector<FatalCase> cases = {
       {"a catalogue that cannot be opened", "klingon", false, "2",
        "Undefined error; couldn't find klingon.err file."},
@@ -298,7 +308,7 @@ TEST(Programs, FatalErrorIsReportedAndTheProcessStillEndsWithZero) {
     EXPECT_TRUE(end.shows(c.text)) << end.text();
     EXPECT_TRUE(showsAddressLine(end, c.code)) << end.text();
     EXPECT_EQ(countScreens(result, "VELTRANE", "exit"), 1);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, statusError);
   }
 }
 

@@ -20,10 +20,10 @@ std::string browseKeys() { return chooseKeys() + "<PgDn><PgDn>" + no() + quit();
 
 /// A look at the first installation's list, which changes nothing: the run
 /// ends as the remover ends.
-RunResult browseChangingNothing(const Pc& pc) {
+RunResult browseChangingNothing(const Pc& pc, int status = statusDone) {
   const auto before = filesNotOwned(pc);
   RunResult result = pc.run("Ripulo18", browseKeys());
-  expectOwnEnd(result, "Ripulo18");
+  expectOwnEnd(result, "Ripulo18", {status});
   EXPECT_EQ(differences(before, filesNotOwned(pc)), "") << "looking changes nothing";
   return result;
 }
@@ -51,7 +51,8 @@ TEST(RemoverBadInput, ADamagedRegisterIsListedAsItReadsAndChangesNothing) {
     Pc pc;
     record(pc, {});
     pc.write(saved("NOMEINST.DAT"), damaged.bytes);
-    RunResult result = browseChangingNothing(pc);
+    // A register that records nothing it can list leaves nothing to do.
+    RunResult result = browseChangingNothing(pc, damaged.what == "random bytes" ? statusNotDone : statusDone);
 
     const int choice = result.screenShowing(line(choiceHeading));
     ASSERT_GE(choice, 0) << result.output.substr(0, 4000);
@@ -111,12 +112,14 @@ TEST(RemoverBadInput, ShortCataloguesAndMissingLanguageFilesAreSaidAndNothingIsL
     std::string keys;
     std::vector<std::string> shown;  ///< on some screen of the run
     Lines moved;                     ///< of the installation's files
+    int status = statusDone;
   } cases[] = {
       {"an empty catalogue",
        [](const Pc& pc) { pc.write("C:\\VELTRANE\\english.MES", ""); },
        chooseKeys() + removeKeys() + quit(),
        {"Error in file C:\\VELTRANE\\english.MES, line 8:", "it must begin with 3 answer letters."},
-       {}},
+       {},
+       statusError},
       {"a catalogue of 40 lines, without the final prompt's letters",
        [](const Pc& pc) {
          Lines lines = pc.lines("C:\\VELTRANE\\english.MES");
@@ -125,7 +128,8 @@ TEST(RemoverBadInput, ShortCataloguesAndMissingLanguageFilesAreSaidAndNothingIsL
        },
        chooseKeys() + removeKeys() + quit(),
        {"Error in file C:\\VELTRANE\\english.MES, line 44:"},
-       {}},
+       {},
+       statusError},
       {"a catalogue of 50 lines: the texts after it are empty",
        [](const Pc& pc) {
          Lines lines = pc.lines("C:\\VELTRANE\\english.MES");
@@ -143,9 +147,10 @@ TEST(RemoverBadInput, ShortCataloguesAndMissingLanguageFilesAreSaidAndNothingIsL
          pc.makeFolder("A:\\SETUP.LOG");
        },
        chooseKeys() + removeKeys() + "<Esc>" + quit(), {"Moving file C:\\WINDOWS\\SETUP.LOG:", line(72)},
-       {"C:\\WINDOWS\\MYAPP.HLP"}},
+       {"C:\\WINDOWS\\MYAPP.HLP"},
+       statusNotDone},
       {"no catalogue", [](const Pc& pc) { pc.remove("C:\\VELTRANE\\english.MES"); },
-       chooseKeys() + removeKeys() + quit(), {"File not found", "err. n.2 - "}, {}},
+       chooseKeys() + removeKeys() + quit(), {"File not found", "err. n.2 - "}, {}, statusError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,7 +160,7 @@ TEST(RemoverBadInput, ShortCataloguesAndMissingLanguageFilesAreSaidAndNothingIsL
     const auto before = filesNotOwned(pc, {saveDir, "A:\\"});
     RunResult result = pc.run("Ripulo18", c.keys);
 
-    expectOwnEnd(result, "Ripulo18");
+    expectOwnEnd(result, "Ripulo18", {c.status});
     for (const std::string& text : c.shown) EXPECT_TRUE(result.shows(text)) << text << "\n" << result.output;
     auto expected = before;
     for (const std::string& file : c.moved) {

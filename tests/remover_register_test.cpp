@@ -51,7 +51,7 @@ TEST(RemoverRegister, ARewriteThatFailsLeavesTheOldRegisterAndIsReported) {
 
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), before);
   EXPECT_GE(result.screenShowing("err. n.5 - "), 0) << result.output;
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusError);
 }
 
 TEST(RemoverRegister, TheRewriteKeepsEveryOtherLineAsItStands) {

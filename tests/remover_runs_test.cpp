@@ -137,7 +137,48 @@ TEST(RemoverRuns, SavingsDirectoryFromTheCommandLine) {
   RunResult wrong = pc.run("Ripulo18", "<Enter>", {"C:\\NOWHERE"});
   EXPECT_TRUE(wrong.shows(line(noInstallation))) << wrong.output;
   EXPECT_TRUE(wrong.shows(line(normalEnd)));
-  EXPECT_EQ(wrong.exitStatus, 0);
+  EXPECT_EQ(wrong.exitStatus, statusNotDone) << "nothing recorded there";
+}
+
+// A script tells from the exit status how the run ended: the work asked for
+// done, stopped by the user or left short, or an error.
+TEST(RemoverRuns, EachEndHasTheExitStatusOfHowTheRunEnded) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a removal, then quit", chooseKeys() + removeKeys() + quit(), {}, statusDone},
+      {"a look at the list, then quit", chooseKeys() + no() + quit(), {}, statusDone},
+      {"the last installation removed, then another asked for", chooseKeys() + removeKeys() + again(), {},
+       statusDone},
+      {"Esc at the start prompt", "<Esc>", {}, statusNotDone},
+      {"Esc at the choice", "<Enter><Esc>", {}, statusNotDone},
+      {"Ctrl-Break at the choice", "<Enter><Break>", {}, statusNotDone},
+      {"a removal stopped after a failed move", chooseKeys() + removeKeys() + "<Esc>" + quit(), {}, statusNotDone},
+      {"--help, then Esc at the start prompt", "x<Esc>", {"--help"}, statusNotDone},
+      {"an option of the Linux form", "<Enter>", {"--bogus"}, statusError},
+      {"another option of that form", "<Enter>", {"-x"}, statusError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    record(pc, {});
+    // A folder of the name on A: makes the move of SETUP.LOG fail.
+    if (std::string_view(c.what).find("failed move") != std::string_view::npos) pc.makeFolder("A:\\SETUP.LOG");
+    RunResult result = pc.run("Ripulo18", c.keys, c.arguments);
+    EXPECT_EQ(result.exitStatus, c.status) << result.output;
+    EXPECT_EQ(result.last().event, "exit");
+    if (c.arguments == std::vector<std::string>{"--help"}) {
+      EXPECT_TRUE(result.shows(" Help ")) << result.output;
+    }
+    if (c.status == statusError) {
+      EXPECT_TRUE(result.shows("ERROR: allowed parameters:")) << result.output;
+      EXPECT_FALSE(result.shows(line(choiceHeading))) << "no savings directory of that name is looked at";
+    }
+  }
 }
 
 }  // namespace

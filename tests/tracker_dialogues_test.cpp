@@ -114,7 +114,7 @@ TEST(TrackerDialogues, CtrlBreakWhileTheNameIsTypedKeepsFirstRunDue) {
   EXPECT_TRUE(result.last().shows(line(closingNotice)));
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
   EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, statusNotDone);
 }
 
 TEST(TrackerDialogues, EscAtSecondRunPromptKeepsSecondRunDue) {
@@ -217,10 +217,14 @@ TEST(TrackerDialogues, CommandLineArgumentsEndTheRun) {
   struct Case {
     std::string argument;
     std::string shown;
+    int status;
   };
   const std::vector<Case> cases = {
-      {"/X", "Error. Allowed parameters: /?,/h"},
-      {"/H", " Help "},
+      {"/X", "Error. Allowed parameters: /?,/h", statusError},
+      {"/H", " Help ", statusDone},
+      {"--help", " Help ", statusDone},
+      {"-h", " Help ", statusDone},
+      {"--bogus", "Error. Allowed parameters: /?,/h", statusError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -230,7 +234,7 @@ TEST(TrackerDialogues, CommandLineArgumentsEndTheRun) {
     EXPECT_FALSE(result.shows(line(58))) << "no run phase";
     EXPECT_FALSE(result.last().shows(line(closingNotice)));
     EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, c.status);
   }
 }
 
@@ -258,7 +262,7 @@ TEST(TrackerDialogues, ACatalogueWithoutAnswerLettersIsReportedAtStart) {
     EXPECT_FALSE(run.shows(line(noRegisterDialogue))) << "no dialogue";
     EXPECT_TRUE(run.last().shows(line(closingNotice)));
     EXPECT_EQ(pc.names(saveDir), Lines{});
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, statusError);
   }
 }
 

@@ -53,7 +53,7 @@ TEST(TrackerRuns, FirstRunSavesTheStateBeforeTheInstallation) {
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");
   // The input ends at the key wait: Ctrl-Break, and the closing notice.
   EXPECT_TRUE(first.last().shows(line(closingNotice))) << first.last().text();
-  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(first.exitStatus, statusNotDone) << "the input ran out before the second run";
 }
 
 TEST(TrackerRuns, SecondRunStartedAnewRecordsTheInstallation) {
@@ -164,7 +164,7 @@ TEST(TrackerRuns, RemoverThatCannotStartIsReported) {
     EXPECT_TRUE(second.screens[error].shows("Running " + (c.comspec.empty() ? "C:\\COMMAND.COM" : c.comspec)));
     EXPECT_TRUE(second.last().shows(line(closingNotice)));
     EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Lone\r\n") << "recorded before the remover";
-    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_EQ(second.exitStatus, statusError);
   }
 }
 

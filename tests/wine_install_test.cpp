@@ -224,9 +224,9 @@ TEST_F(WineInstall, LaunchersStartEachProgramInItsPrefixFromAnyFolder) {
   ASSERT_FALSE(consolidator.screens.empty()) << consolidator.output;
   EXPECT_EQ(consolidator.screens.front().program, "TIDY!");
   EXPECT_TRUE(consolidator.shows("C:\\NOWHERE")) << consolidator.output;
-  EXPECT_EQ(tracker.exitStatus, 0);
-  EXPECT_EQ(remover.exitStatus, 0);
-  EXPECT_EQ(consolidator.exitStatus, 1) << "its status of a transfer that did not happen";
+  EXPECT_EQ(tracker.exitStatus, statusNotDone) << "the input ran out at its dialogue";
+  EXPECT_EQ(remover.exitStatus, statusNotDone);
+  EXPECT_EQ(consolidator.exitStatus, statusError) << "no destination: nothing could be copied";
 
   // Taken away, the suite is missed by name.
   fs::remove(prefix + "/drive_c/VELTRANE/VELTRANE");

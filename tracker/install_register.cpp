@@ -80,14 +80,14 @@ void noRegisterDialogue() {
         continue;
       }
     } else if (byte == conkit::charEsc) {
-      common::stopRequested = true;
+      common::stopByUser();
       return;
     }
     // Only the key is folded to upper case (a-z alone): the catalogue writes
     // its letters in upper case.
     key = conkit::upperAscii(static_cast<char>(byte));
     if (key == stop) {
-      common::stopRequested = true;
+      common::stopByUser();
       return;
     }
     if (key == otherDir) {

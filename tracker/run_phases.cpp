@@ -70,7 +70,7 @@ void waitAtPrompt(const char* helpTopic) {
       common::helpPopup(helpTopic);
       continue;
     }
-    if (key == conkit::charEsc) common::stopRequested = true;
+    if (key == conkit::charEsc) common::stopByUser();
     return;
   }
 }
@@ -343,6 +343,9 @@ void startRemover() {
   const Text255 commandTail = "/C " + remover;
   platform::writeLine("Running " + interpreter + "   " + remover);
   const uint16_t error = platform::runProgram(interpreter, commandTail);
+  // The installation is recorded (or was already); the remover's own status
+  // is its business.
+  common::endStatus = error == 0 ? common::endDone : common::endError;
   if (error != 0) {
     // No interpreter (COMSPEC empty or wrong) or no remover: the platform
     // gives the same DOS error for both, so the line names the whole command.

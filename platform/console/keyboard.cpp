@@ -176,7 +176,7 @@ void actOnBreak() {
   dropTypedAheadKeys();
   writeText("^C");
   writeLine();
-  haltProgram(255);
+  haltOnBreak();
 }
 
 void collectTypedAheadKeys() {

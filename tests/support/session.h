@@ -31,6 +31,13 @@ struct Screen {
 std::vector<Screen> screensOf(std::string_view output);
 
 /// What a finished run left.
+/// The programs' exit statuses: the work asked for was done (or only help
+/// was asked for); the user stopped it or it was not wholly done; an error
+/// ended it.
+constexpr int statusDone = 0;
+constexpr int statusNotDone = 1;
+constexpr int statusError = 2;
+
 struct RunResult {
   std::string output;           ///< standard output: the screens
   std::string errors;           ///< standard error
