@@ -13,7 +13,7 @@
 // destination's folder and renamed (a kill leaves at most that scratch file).
 // Never is there a cut file under the destination's name. The scratch names
 // and their erase are in copy_scratch.h, the remover's batches of moves in
-// move_batch.h; both come with this header, as its forms rely on them.
+// move_batch.h.
 //
 // A destination that exists already with the same size and content as the
 // source counts as done (a copy made before, by a run that was stopped before
@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "common/copy_scratch.h"
-#include "common/move_batch.h"
 #include "conkit/text255.h"
 
 namespace common {

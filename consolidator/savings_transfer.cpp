@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/copy_scratch.h"
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"

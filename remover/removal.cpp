@@ -13,10 +13,12 @@
 #include <unordered_set>
 
 #include "common/colours.h"
+#include "common/copy_scratch.h"
 #include "common/entry_exists.h"
 #include "common/exit_report.h"
 #include "common/file_copy.h"
 #include "common/message_catalogue.h"
+#include "common/move_batch.h"
 #include "common/program_state.h"
 #include "common/savings_names.h"
 #include "conkit/text_format.h"
