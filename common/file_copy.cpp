@@ -1,17 +1,16 @@
-// File copy and move on DOS handles: two slots (1 source, 2 destination), one
-// transfer buffer, a status left by every step. The three programs share
-// the steps; what differs between their forms is gathered in CopyForm. A
-// copy is written without a name or under its scratch name and named at the
-// end (file_copy.h); the remover's moves are gathered in batches that one
-// flush serves.
+// File copy and move on DOS handles: the copy's steps in their order, from
+// the open of its source to its name, on the two slots of copy_slots.h, and
+// the three programs' forms of it. A copy is written without a name or under
+// its scratch name and named at the end (file_copy.h); the remover's moves
+// are gathered in batches that one flush serves.
 #include "common/file_copy.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "common/copy_reports.h"
 #include "common/copy_scratch.h"
+#include "common/copy_slots.h"
 #include "common/message_catalogue.h"
 #include "common/move_batch.h"
 #include "conkit/framed_window.h"
@@ -28,91 +27,9 @@ uint16_t copyStatus = 0;
 
 namespace {
 
-constexpr uint16_t bufferSize = 16384;
-// The remover's blocks: the largest whole number of KiB that one DOS read or
-// write moves. A big file moved to the diskette then costs what a copy costs.
-constexpr uint16_t removerBufferSize = 61440;
 constexpr int progressWidth = 30;
 // What dosCreateUnnamed gives where the host makes no file without a name.
 constexpr uint16_t errNoUnnamedFile = platform::errInvalidFunction;
-
-/// What the running program's copy does differently.
-struct CopyForm {
-  bool italian = false;
-  bool reportFailures = true;    ///< open, create, read and write reports
-  bool reportSuccess = true;     ///< the closing "File ... copied" line
-  bool progressBar = false;      ///< remover: a bar below the header
-  bool endLineAfterData = true;  ///< the tracker leaves the cursor after the header
-  bool createAfterNotReady = false;  ///< the tracker reports a destination not ready
-  bool headerFirst = false;      ///< remover: the header names the file before any failure
-  bool makesFolders = false;     ///< the destination's missing folders are made
-  bool sourceSearched = true;    ///< a missing source gives the not-found line (not the group)
-  uint8_t sourceMode = platform::openForReadWrite;  ///< how the source is opened
-  bool gathered = false;         ///< a move of the open batch: named and erased at its settling
-  uint16_t blockSize = bufferSize;   ///< bytes each read asks for
-  int x0 = 1;                    ///< the column where the operation started
-  int barRow = 2;                ///< the row below the header, however many it took
-};
-
-uint16_t slotHandle[3] = {};
-uint8_t transferBuffer[removerBufferSize];
-uint8_t compareBuffer[removerBufferSize];
-uint16_t bytesRead = 0;
-
-void readBlock(int slot, const CopyForm& form) {
-  uint16_t error = platform::dosRead(slotHandle[slot], transferBuffer, form.blockSize, bytesRead);
-  copyStatus = error == 0 ? copyDone : error;
-  if (error == 0 || !form.reportFailures) return;
-  if (form.italian)
-    writeSlotLine("Errore n. ", copyStatus, " durante la lettura del file n. ", slot, ".");
-  else
-    writeSlotLine("Error n. ", copyStatus, " reading file n. ", slot, "");
-}
-
-/// Any failed or short write is 101, whatever the system said.
-void writeBlock(int slot, const CopyForm& form) {
-  uint16_t written = 0;
-  uint16_t error = platform::dosWrite(slotHandle[slot], transferBuffer, bytesRead, written);
-  copyStatus = error == 0 && written == bytesRead ? copyDone : platform::errDiskWrite;
-  if (copyStatus == copyDone || !form.reportFailures) return;
-  if (form.italian)
-    writeSlotLine("Errore n. ", copyStatus, " durante la scrittura sul file ", slot, ".");
-  else
-    writeSlotLine("Error n. ", copyStatus, " writing file n. ", slot, "");
-}
-
-/// A failed close is reported whatever the report flag says. A gathered
-/// destination leaves its flush to the batch.
-void closeSlot(int slot, const CopyForm& form) {
-  uint16_t error = slot == 2 && form.gathered ? platform::dosCloseUnflushed(slotHandle[slot])
-                                              : platform::dosClose(slotHandle[slot]);
-  copyStatus = error == 0 ? copyDone : error;
-  if (error == 0) return;
-  if (form.italian)
-    writeSlotLine("errore n. ", copyStatus, " durante la chiusura del file n.", slot, "");
-  else
-    writeSlotLine("Error n. ", copyStatus, " closing file ", slot, "");
-}
-
-/// Closes the slots from 1 to `last` and leaves `status` as the result.
-uint16_t closeKeeping(int last, uint16_t status, const CopyForm& form) {
-  for (int slot = 1; slot <= last; ++slot) closeSlot(slot, form);
-  copyStatus = status;
-  return status;
-}
-
-/// The first open slot of a copy none of whose slots is open.
-constexpr int noSlotOpen = 3;
-
-/// Ends a copy that is no whole copy: closes its slots from `firstOpen` to
-/// 2, erases what it wrote under `written` (nothing for an empty one), and
-/// leaves `status` as the copy's, whatever the closes said. Returns `status`.
-uint16_t dropCopy(int firstOpen, const Text255& written, uint16_t status, const CopyForm& form) {
-  for (int slot = firstOpen; slot <= 2; ++slot) closeSlot(slot, form);
-  if (!written.empty()) eraseScratch(written);
-  copyStatus = status;
-  return status;
-}
 
 void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   platform::moveCursor(form.x0, form.barRow);
@@ -122,25 +39,6 @@ void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   // leaves empty.
   const uint64_t percent = size == 0 ? 101 : uint64_t{copied} * 100 / size;
   conkit::drawProgressBar(static_cast<int32_t>(percent > 1000 ? 1000 : percent), progressWidth);
-}
-
-/// Compares the open source (slot 1) with the open destination (slot 2),
-/// both from their starts; true when they hold the same bytes.
-bool sameContent(const CopyForm& form) {
-  uint32_t sourceSize = 0, destinationSize = 0, ignored = 0;
-  if (platform::dosSeek(slotHandle[1], platform::seekFromEnd, 0, sourceSize) != 0 ||
-      platform::dosSeek(slotHandle[2], platform::seekFromEnd, 0, destinationSize) != 0 || sourceSize != destinationSize)
-    return false;
-  platform::dosSeek(slotHandle[1], platform::seekFromStart, 0, ignored);
-  platform::dosSeek(slotHandle[2], platform::seekFromStart, 0, ignored);
-  for (;;) {
-    uint16_t fromSource = 0, fromDestination = 0;
-    if (platform::dosRead(slotHandle[1], transferBuffer, form.blockSize, fromSource) != 0 ||
-        platform::dosRead(slotHandle[2], compareBuffer, form.blockSize, fromDestination) != 0 ||
-        fromSource != fromDestination || std::memcmp(transferBuffer, compareBuffer, fromSource) != 0)
-      return false;
-    if (fromSource == 0) return true;
-  }
 }
 
 /// One copy under way: what goes where, and what its steps found out.
