@@ -2,7 +2,8 @@
 // the buffers that its blocks go through, and the steps on them: each read,
 // write and close leaves its status in copyStatus (file_copy.h), with the
 // report of a failure where the copy's form asks for it. What differs
-// between the programs' forms of the copy is gathered in CopyForm.
+// between the programs' forms of the copy is gathered in CopyForm, what one
+// copy under way is and found out in OneCopy.
 #pragma once
 #include <cstdint>
 
@@ -35,6 +36,17 @@ struct CopyForm {
   uint16_t blockSize = copyBufferSize;  ///< bytes each read asks for
   int x0 = 1;                    ///< the column where the operation started
   int barRow = 2;                ///< the row below the header, however many it took
+};
+
+/// One copy under way: what goes where, and what its steps found out.
+struct OneCopy {
+  Text255 source, destination;
+  bool move = false;
+  uint32_t size = 0;      ///< the source's size at its open (for the bar only)
+  uint8_t attribute = 0;  ///< the source's attribute byte (a move's only)
+  bool readOnly = false;  ///< a moved source that is read-only: its copy is too
+  bool unnamed = false;   ///< written as a file without a name
+  uint32_t copied = 0;    ///< the bytes written
 };
 
 /// The DOS handles of the slots, by slot number (1 the source, 2 the

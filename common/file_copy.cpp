@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/copy_naming.h"
 #include "common/copy_reports.h"
 #include "common/copy_scratch.h"
 #include "common/copy_slots.h"
@@ -39,78 +40,6 @@ void showProgress(uint32_t copied, uint32_t size, const CopyForm& form) {
   // leaves empty.
   const uint64_t percent = size == 0 ? 101 : uint64_t{copied} * 100 / size;
   conkit::drawProgressBar(static_cast<int32_t>(percent > 1000 ? 1000 : percent), progressWidth);
-}
-
-/// One copy under way: what goes where, and what its steps found out.
-struct OneCopy {
-  Text255 source, destination;
-  bool move = false;
-  uint32_t size = 0;      ///< the source's size at its open (for the bar only)
-  uint8_t attribute = 0;  ///< the source's attribute byte (a move's only)
-  bool readOnly = false;  ///< a moved source that is read-only: its copy is too
-  bool unnamed = false;   ///< written as a file without a name
-  uint32_t copied = 0;    ///< the bytes written
-};
-
-/// The end of a copy not gathered, whose destination holds it under its
-/// name: with the verify flag on, the name goes on the disk, then a move
-/// erases its source. Returns copyStatus.
-uint16_t endMove(const OneCopy& copy) {
-  if (platform::verifyFlag()) {
-    if (uint16_t flushed = platform::flushDisk(copy.destination)) {
-      copyStatus = flushed;
-      return copyStatus;
-    }
-  }
-  if (copy.move) eraseSource(copy.source, copy.readOnly, copy.attribute);
-  copyStatus = copyDone;
-  return copyStatus;
-}
-
-/// Names the written scratch copy and, for a move, erases the source: the
-/// end of a copy that is not gathered. Returns copyStatus.
-uint16_t nameCopy(const OneCopy& copy, const CopyForm& form) {
-  const Text255& destination = copy.destination;
-  const Text255 scratch = scratchOf(destination);
-  uint16_t error = platform::dosRename(scratch, destination);
-  if (error != 0) {
-    eraseScratch(scratch);
-    // A file that took the name meanwhile stays as it is.
-    uint16_t probe = 0;
-    if (platform::dosOpen(destination, platform::openForReading, probe) == 0) {
-      platform::dosClose(probe);
-      reportDestinationExists(destination, form.italian);
-      copyStatus = copyDestinationExists;
-    } else {
-      copyStatus = error;
-      if (form.reportFailures) reportOpenFailure(destination, copyStatus, form.italian);
-    }
-    return copyStatus;
-  }
-  return endMove(copy);
-}
-
-/// Names the written copy without a name (slot 2, still open; the source's
-/// slot is closed already) and closes it; a move then erases its source. A
-/// copy that cannot be named goes with its handle; one whose close fails
-/// once named is no whole copy and is erased. Returns copyStatus.
-uint16_t nameUnnamedCopy(const OneCopy& copy, const CopyForm& form) {
-  const Text255& destination = copy.destination;
-  const uint16_t error = platform::dosNameUnnamed(slotHandle[2], destination);
-  if (error != 0) {
-    closeSlot(2, form);
-    copyStatus = error == platform::errFileExists ? copyDestinationExists : error;
-    // A file that took the name meanwhile stays as it is.
-    if (error == platform::errFileExists)
-      reportDestinationExists(destination, form.italian);
-    else if (form.reportFailures)
-      reportOpenFailure(destination, copyStatus, form.italian);
-    return copyStatus;
-  }
-  closeSlot(2, form);
-  if (copyStatus != copyDone) return dropCopy(noSlotOpen, destination, copyStatus, form);
-  // A copy without a name is never read-only (it has its scratch name then).
-  return endMove(copy);
 }
 
 void reportSuccess(const Text255& source, bool move, const CopyForm& form) {
