@@ -29,10 +29,6 @@ struct OpenedFile {
 /// A created or emptied file gets the archive bit.
 uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file);
 
-/// Puts a written file on its disk, and the folder entry that names it, for a
-/// close under the verify flag; false when the disk refuses (errno says why).
-bool flushToDisk(int fd, const std::string& host);
-
 /// Ignores SIGXFSZ, so that a write beyond the file-size limit fails with
 /// EFBIG (a short write) instead of ending the process.
 void ignoreFileSizeSignal();

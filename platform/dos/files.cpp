@@ -15,6 +15,7 @@
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/disk_flush.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/file_open.h"
@@ -85,37 +86,6 @@ uint16_t deleteOnce(std::string_view path, char& drive) {
   if (resolved.writeProtected) return errWriteProtected;
   if (unlink(resolved.host.c_str()) != 0) return dosErrorFromErrno(errno);
   return 0;
-}
-
-// The host folder that holds a host entry (an absolute path).
-std::string hostFolderOf(const std::string& host) {
-  const std::size_t slash = host.find_last_of('/');
-  return slash == 0 ? "/" : host.substr(0, slash);
-}
-
-// Opens the host folder and puts it on its disk with `flush`: fsync for the
-// entries made, renamed or removed in it, syncfs for everything written to
-// its file system. 0 when done (a file system that cannot flush a folder
-// counts as done); otherwise the errno of the flush, or of the open when
-// `opened` is false.
-int flushHostFolder(const std::string& folder, int (*flush)(int), bool& opened) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  opened = fd >= 0;
-  if (!opened) return errno;
-  const int failure = flush(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-  close(fd);
-  return failure;
-}
-
-// Puts the folder of the host entry on the disk, so that an entry made or
-// renamed in it stays after a crash; true unless the flush failed (errno
-// then says why). A folder that cannot be opened counts as done.
-bool syncFolderOf(const std::string& host) {
-  bool opened = false;
-  const int failure = flushHostFolder(hostFolderOf(host), fsync, opened);
-  if (failure == 0 || !opened) return true;
-  errno = failure;
-  return false;
 }
 
 // Renames a host entry where nothing of the new name is, as one step: the
@@ -308,18 +278,6 @@ void runChange(const std::source_location& where, Change change) {
   if (code != 0) ioFailed(code, where);
 }
 
-// Flushes the folder that holds the entry of a DOS path (a drive's root
-// itself for the root) as flushHostFolder does with `flush`; 0 or the DOS
-// code.
-uint16_t flushFolderOf(std::string_view path, int (*flush)(int)) {
-  ResolvedPath resolved = resolvePath(path);
-  if (resolved.error) return resolved.error;
-  const std::string folder = resolved.isRoot ? resolved.host : hostFolderOf(resolved.host);
-  bool opened = false;
-  const int failure = flushHostFolder(folder, flush, opened);
-  return failure ? dosErrorFromErrno(failure) : 0;
-}
-
 // Closes a handle, first putting a written file on its disk when `flush` says so.
 uint16_t closeHandle(uint16_t handle, bool flush) {
   OpenHandle* open = handleOf(handle);
@@ -334,12 +292,6 @@ uint16_t closeHandle(uint16_t handle, bool flush) {
 }
 
 }  // namespace
-
-bool flushToDisk(int fd, const std::string& host) {
-  if (fsync(fd) != 0) return false;
-  // A new file is only safe once its folder is on the disk too.
-  return syncFolderOf(host);
-}
 
 void ignoreFileSizeSignal() {
   static const bool ignored = [] {
@@ -556,10 +508,6 @@ uint16_t getHandleAttributes(uint16_t handle, uint8_t& attribute) {
 uint16_t dosClose(uint16_t handle) { return closeHandle(handle, verifyOn); }
 
 uint16_t dosCloseUnflushed(uint16_t handle) { return closeHandle(handle, false); }
-
-uint16_t flushDisk(std::string_view path) { return flushFolderOf(path, syncfs); }
-
-uint16_t flushFolder(std::string_view path) { return flushFolderOf(path, fsync); }
 
 uint16_t dosRename(std::string_view from, std::string_view to) {
   return retryingCriticalErrors([&](char& drive) { return renameOnce(from, to, drive); });

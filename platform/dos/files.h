@@ -75,18 +75,6 @@ uint16_t dosClose(uint16_t handle);
 /// before it relies on any of them.
 uint16_t dosCloseUnflushed(uint16_t handle);
 
-/// Puts on its disk everything written to the file system that holds the
-/// entry `path` names (or would name): the data of every file and every
-/// entry made, renamed or removed in its folders, in one step, as a flush of
-/// each file and folder would. 0, or the code of the path's resolution (3,
-/// 152) or of the flush that failed.
-uint16_t flushDisk(std::string_view path);
-
-/// Puts on its disk the entries of the folder that holds the entry `path`
-/// names (or would name): every name made, renamed or removed in it. 0, or
-/// the code of the path's resolution (3, 152) or of the flush that failed.
-uint16_t flushFolder(std::string_view path);
-
 /// Renames a file (service 56h): 0, 2 when `from` is missing, 5 when `to`
 /// names an entry already (one made meanwhile too: nothing is ever replaced),
 /// 17 across drives, 150 on a write-protected drive. The new name reaches

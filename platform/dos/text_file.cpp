@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/disk_flush.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/file_open.h"
 #include "platform/dos/files.h"
