@@ -5,6 +5,7 @@
 #include "common/copy_scratch.h"
 #include "common/file_copy.h"
 #include "common/move_batch.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/disk_flush.h"
 #include "platform/dos/files.h"
 #include "platform/dos_errors.h"

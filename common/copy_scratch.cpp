@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
 #include "platform/io_status.h"
 
 namespace common {

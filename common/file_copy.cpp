@@ -17,6 +17,7 @@
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/files.h"

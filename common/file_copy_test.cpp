@@ -20,7 +20,6 @@
 #include "common/program_state.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
 #include "platform/io_status.h"
 #include "platform/test_pc.h"
 

@@ -5,6 +5,7 @@
 #include <source_location>
 
 #include "platform/dos_errors.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/files.h"
 #include "platform/dos/text_file.h"
 #include "platform/io_status.h"

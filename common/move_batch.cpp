@@ -11,6 +11,7 @@
 #include "common/copy_scratch.h"
 #include "common/file_copy.h"
 #include "platform/cp437.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/disk_flush.h"
 #include "platform/dos/files.h"

@@ -8,6 +8,7 @@
 #include "common/entry_exists.h"
 #include "common/savings_names.h"
 #include "consolidator/store_paths.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/files.h"
 #include "platform/dos_errors.h"

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
+#include "platform/dos/dir_changes.h"
 #include "platform/dos_errors.h"
-#include "platform/dos/files.h"
 #include "platform/dos/text_file.h"
 #include "platform/program.h"
 #include "platform/console/screen_memory.h"

@@ -13,8 +13,8 @@
 
 #include "conkit/line_list.h"
 #include "conkit/text_format.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
 #include "platform/dos/text_file.h"
 #include "remover/added_files.h"
 #include "remover/added_folders.h"

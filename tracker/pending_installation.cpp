@@ -8,7 +8,7 @@
 #include "common/program_state.h"
 #include "common/savings_names.h"
 #include "conkit/text255.h"
-#include "platform/dos/files.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "tracker/state.h"

@@ -16,7 +16,7 @@
 #include "common/savings_names.h"
 #include "platform/console/console.h"
 #include "platform/cp437.h"
-#include "platform/dos/files.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "tracker/messages.h"

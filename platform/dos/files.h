@@ -1,20 +1,22 @@
-// DOS file services: handle input/output, delete, rename, make and remove
-// directory, with DOS error codes (text files are text_file.h's).
+// DOS file handles: open, create (also without a name), read, write, seek
+// and close, with DOS error codes (text files are text_file.h's, changes of
+// directory entries dir_changes.h's, flushes disk_flush.h's).
 //
 // Read-only files are enforced by the platform itself: opening one for writing
-// or deleting it fails with 5 even for root. Critical errors (drive not ready,
+// fails with 5 even for root. Critical errors (drive not ready,
 // write-protected) come back as 150 + the critical-error number while the
 // program's own handlers are in force, and are put to the user as DOS does
 // ("Abort, Retry, Fail?") while the system's are (swapInterruptVectors).
 #pragma once
 #include <cstdint>
-#include <source_location>
-#include <string>
 #include <string_view>
+
+// For the callers that still take the changes of entries from here.
+#include "platform/dos/dir_changes.h"
 
 namespace platform {
 
-// ---- Handles and folders (int 21h 39h, 3Ah, 3Ch to 40h, 42h, 56h, 5Bh) ----
+// ---- Handles (int 21h 2Eh, 3Ch to 40h, 42h, 5Bh) ----
 
 constexpr uint8_t openForReading = 0;
 constexpr uint8_t openForWriting = 1;
@@ -75,56 +77,8 @@ uint16_t dosClose(uint16_t handle);
 /// before it relies on any of them.
 uint16_t dosCloseUnflushed(uint16_t handle);
 
-/// Renames a file (service 56h): 0, 2 when `from` is missing, 5 when `to`
-/// names an entry already (one made meanwhile too: nothing is ever replaced),
-/// 17 across drives, 150 on a write-protected drive. The new name reaches
-/// the disk with the next flush of its folder (flushFolder) or its disk.
-uint16_t dosRename(std::string_view from, std::string_view to);
-
-/// Creates a directory (service 39h) as makeDirectory does, its code given
-/// back rather than left as the I/O status: 0, 5 when the path names an
-/// entry already, 3 when a folder on the way is missing, 150 on a
-/// write-protected drive.
-uint16_t dosMakeDirectory(std::string_view path);
-
-/// Removes an empty directory (service 3Ah), its code given back rather
-/// than left as the I/O status: 0; 3 when it is missing or is no directory
-/// (a file, or a symbolic link, which is never followed here); 5 when it
-/// holds any entry (hidden and system ones too), is read-only or is a
-/// drive's root; 16 when it is the current directory; 150 on a
-/// write-protected drive.
-uint16_t dosRemoveDirectory(std::string_view path);
-
-/// True when `root` + "\" + `below` names a folder reached from the folder
-/// `root` through folders of their own: none of the names of `below` (the
-/// last one too) is missing, a file or a symbolic link, and none is "..".
-/// An empty `below` is `root` itself, whatever it is reached through. A walk
-/// of a folder tree never passes a link, so an entry listed below a place
-/// that has become one since is outside the tree. False as well when the
-/// drive is not ready, which is not put to the user.
-bool reachedWithoutLinks(std::string_view root, std::string_view below);
-
 /// DOS write verification (service 2Eh).
 void setVerifyFlag(bool on);
 bool verifyFlag();
-
-// ---- Delete, replace, make directory: under the I/O status rules ----
-
-/// Deletes a file; a read-only file fails with 5.
-void deleteFile(std::string_view path,
-                std::source_location where = std::source_location::current());
-
-/// Puts the complete file `from` in the place of `to` in one step: at every
-/// moment `to` names either its old content or the whole new one, and `from`
-/// is gone afterwards. A missing `to` is simply created; a `to` that is a
-/// symbolic link stays a link and its target is replaced. Fails with 2 when
-/// `from` is missing, 5 when either is a directory or `to` is read-only, 17
-/// across drives.
-void replaceFile(std::string_view from, std::string_view to,
-                 std::source_location where = std::source_location::current());
-
-/// Creates a directory.
-void makeDirectory(std::string_view path,
-                   std::source_location where = std::source_location::current());
 
 }  // namespace platform
