@@ -7,7 +7,7 @@
 #include "common/move_batch.h"
 #include "platform/dos/dir_changes.h"
 #include "platform/dos/disk_flush.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/dos_errors.h"
 
 namespace common {

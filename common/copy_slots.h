@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "conkit/text255.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 
 namespace common {
 

@@ -20,7 +20,7 @@
 #include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/io_status.h"
 
 namespace common {

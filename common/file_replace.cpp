@@ -6,7 +6,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos/dir_changes.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "platform/program.h"

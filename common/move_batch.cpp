@@ -14,7 +14,7 @@
 #include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/disk_flush.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 
 namespace common {
 

@@ -8,7 +8,7 @@
 
 #include "common/copy_test_pc.h"
 #include "common/file_copy.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/test_pc.h"
 
 namespace common {

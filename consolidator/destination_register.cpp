@@ -10,7 +10,7 @@
 #include "consolidator/store_paths.h"
 #include "platform/dos/dir_changes.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/program.h"

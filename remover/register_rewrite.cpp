@@ -13,7 +13,7 @@
 #include "common/program_state.h"
 #include "common/savings_names.h"
 #include "platform/dos/dir_changes.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "remover/installation_choice.h"

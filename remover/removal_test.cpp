@@ -4,7 +4,7 @@
 
 #include "common/file_copy.h"
 #include "platform/console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "remover/step_test_pc.h"
 
 namespace remover {

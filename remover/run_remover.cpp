@@ -15,7 +15,7 @@
 #include "conkit/framed_window.h"
 #include "conkit/line_list.h"
 #include "platform/console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/program.h"
 #include "platform/console/screen_memory.h"
 #include "remover/added_files.h"

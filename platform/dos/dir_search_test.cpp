@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/test_pc.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/dir_search.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/dos_errors.h"
 #include "platform/test_pc.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/test_pc.h"
 
 namespace platform {

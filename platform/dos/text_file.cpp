@@ -8,7 +8,7 @@
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/disk_flush.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/file_open.h"
 #include "platform/io_status.h"

@@ -1,6 +1,6 @@
-// DOS file handles (files.h): the table of open handles over host file
+// DOS file handles (file_handles.h): the table of open handles over host file
 // descriptors, and the one way a file of a DOS path is opened (file_open.h).
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/dos/files.h"
+#include "platform/dos/file_handles.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,7 +41,7 @@ void makeOpenCases(TestPc& pc) {
   pc.addDrive('B', pc.root + "/nowhere", false);
 }
 
-TEST(Files, OpenCodes) {
+TEST(FileHandles, OpenCodes) {
   TestPc pc;
   makeOpenCases(pc);
 
@@ -80,7 +80,7 @@ TEST(Files, OpenCodes) {
 }
 
 // A create that makes only new files: whatever is there stays as it was.
-TEST(Files, CreateNewCodes) {
+TEST(FileHandles, CreateNewCodes) {
   TestPc pc;
   makeOpenCases(pc);
   struct Case {
@@ -117,7 +117,7 @@ TEST(Files, CreateNewCodes) {
 
 // A file made without a name is seen only once it is named, under a name
 // that was free; closed without one, it leaves nothing.
-TEST(Files, UnnamedFiles) {
+TEST(FileHandles, UnnamedFiles) {
   TestPc pc;
   makeOpenCases(pc);
   for (const char* path : {"C:\\D\\FILE", "C:\\D\\RO", "C:\\D", "A:\\ON.A", "A:\\NEW", "C:\\X\\NEW", "B:\\X"}) {
@@ -146,7 +146,7 @@ TEST(Files, UnnamedFiles) {
 }
 
 // A link that points nowhere names no file yet: both creates make its target.
-TEST(Files, CreatesThroughALinkThatPointsNowhere) {
+TEST(FileHandles, CreatesThroughALinkThatPointsNowhere) {
   TestPc pc;
   pc.makeFolder("C:\\D");
   fs::create_symlink(pc.hostPath("C:\\D\\T1"), pc.hostPath("C:\\D\\L1"));
@@ -166,7 +166,7 @@ TEST(Files, CreatesThroughALinkThatPointsNowhere) {
 
 // A file emptied by a create gets its archive bit back; one made new has it
 // without anything stored.
-TEST(Files, CreateOverAFileWithoutTheArchiveBitSetsIt) {
+TEST(FileHandles, CreateOverAFileWithoutTheArchiveBitSetsIt) {
   TestPc pc;
   pc.write("C:\\OLD", "old");
   ASSERT_EQ(setFileAttributes("C:\\OLD", attrHidden), 0);
@@ -179,7 +179,7 @@ TEST(Files, CreateOverAFileWithoutTheArchiveBitSetsIt) {
   EXPECT_EQ(pc.read("C:\\OLD"), "");
 }
 
-TEST(Files, HandlesReadAndWrite) {
+TEST(FileHandles, HandlesReadAndWrite) {
   TestPc pc;
   uint16_t handle = 0, done = 0;
   ASSERT_EQ(dosCreateNew("C:\\NEW.DAT", attrArchive, handle), 0);
@@ -213,7 +213,7 @@ TEST(Files, HandlesReadAndWrite) {
   EXPECT_EQ(dosWrite(2, buffer, 1, done), errInvalidHandle);
 }
 
-TEST(Files, WritingGivesTheArchiveBitAndCreateKeepsAttributes) {
+TEST(FileHandles, WritingGivesTheArchiveBitAndCreateKeepsAttributes) {
   TestPc pc;
   pc.write("C:\\OLD", "old");
   ASSERT_EQ(setFileAttributes("C:\\OLD", attrHidden), 0);
@@ -233,7 +233,7 @@ TEST(Files, WritingGivesTheArchiveBitAndCreateKeepsAttributes) {
   EXPECT_EQ(attribute, attrReadOnly | attrArchive);
 }
 
-TEST(Files, AFullDiskIsAShortWrite) {
+TEST(FileHandles, AFullDiskIsAShortWrite) {
   TestPc pc;
   uint16_t handle = 0, done = 0;
   ASSERT_EQ(dosCreateNew("C:\\FULL", attrArchive, handle), 0);
@@ -253,7 +253,7 @@ TEST(Files, AFullDiskIsAShortWrite) {
   EXPECT_EQ(dosClose(handle), 0);
 }
 
-TEST(Files, VerifiedClose) {
+TEST(FileHandles, VerifiedClose) {
   TestPc pc;
   setVerifyFlag(true);
   EXPECT_TRUE(verifyFlag());
@@ -265,7 +265,7 @@ TEST(Files, VerifiedClose) {
   EXPECT_EQ(pc.read("A:\\MOVED"), "abc");
 }
 
-TEST(Files, SeekAndAttributesOfAnOpenFile) {
+TEST(FileHandles, SeekAndAttributesOfAnOpenFile) {
   TestPc pc;
   pc.write("C:\\TEN", "0123456789");
   uint16_t handle = 0, done = 0;
