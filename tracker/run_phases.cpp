@@ -28,7 +28,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
-#include "platform/dos/files.h"
+#include "platform/dos/dir_changes.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "tracker/change_collection.h"
