@@ -7,14 +7,14 @@
 //         the key that starts it to the final prompt, against
 //         cp SRC DST && sync DST && rm SRC  (the remover turns the verify flag
 //         on, so the moved file is on the disk before its source goes)
-//   many  the removal of 2,000 and of 8,000 files of one byte each, all in
-//         one watched folder, from the key that starts it to the final
-//         prompt, against  cp DIR/* A/ && sync && rm DIR/*  (each copy on the
-//         disk before its source goes, as above)
-//   tree  the removal of T files of one byte each in folders of 20 that the
-//         installation made in a watched tree, the folders erased after
-//         their files, from the key to the final prompt, against
-//         cp -r DIR/* A/ && sync && rm -r DIR/*
+//   many  the removal of 2,000, 8,000, 20,000 and 100,000 files of one byte
+//         each, all in one watched folder, from the key that starts it to the
+//         final prompt, against  cp -r DIR/. A/ && sync && find DIR -delete
+//         (each copy on the disk before its source goes, as above)
+//   tree  the removal of as many files of one byte each (or T alone) in
+//         folders of 20 that the installation made in a watched tree, the
+//         folders erased after their files, from the key to the final
+//         prompt, against  cp -r DIR/* A/ && sync && rm -r DIR/*
 //
 // For each job it builds a PC in a temporary folder with the installed suite
 // and runs the real Ripulo18 headless. Prints both times, their ratio and the
@@ -24,8 +24,9 @@
 //   remover_list_and_move [--installed DIR] [--repeat R] [--entries N] [--mib S] [--tree T] [FILES...]
 //
 // DIR defaults to $VELTRANE_INSTALLED, else build/bench-suite; N to 20000, S to
-// 1024, T to 2000, FILES (the sizes of the job many) to 2000 and 8000; with
-// R > 1 the best of R runs counts, each size's runs alternating with the peer's.
+// 1024, FILES (the sizes of the jobs many and tree) to 2000, 8000, 20000 and
+// 100000; with R > 1 the best of R runs counts, each size's runs alternating
+// with the peer's.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -289,8 +290,10 @@ ManyResult manyOnce(const fs::path& installed, int files) {
 
   for (const std::string& moved : names) fs::rename(pc.diskette() / moved, pc.watched() / moved);
   sync();
-  result.peer = timeShell("cd " + quoted(pc.watched()) + " && cp -- * " + quoted(pc.diskette()) +
-                          " && sync && rm -- *");
+  // The folder's contents by "." and find, not by "*": 100,000 names pass
+  // the length of a command line.
+  result.peer = timeShell("cd " + quoted(pc.watched()) + " && cp -r -- . " + quoted(pc.diskette()) +
+                          " && sync && find . -mindepth 1 -delete");
   return result;
 }
 
@@ -355,10 +358,10 @@ ManyResult bestOf(int repeat, Job once) {
 int main(int argc, char** argv) {
   long entries = 20000;
   long mib = 1024;
-  long treeFiles = 2000;
+  long treeFiles = 0;
   const Options options = startBenchmark(
       "remover_list_and_move", "[--installed DIR] [--repeat R] [--entries N] [--mib S] [--tree T] [FILES...]", argc,
-      argv, 1, {2000, 8000}, false, {{"--entries", &entries}, {"--mib", &mib}, {"--tree", &treeFiles}});
+      argv, 1, {2000, 8000, 20000, 100000}, false, {{"--entries", &entries}, {"--mib", &mib}, {"--tree", &treeFiles}});
   const int repeat = options.repeat;
 
   // Every PC is filled from one whole copy of the suite, taken now: a test
@@ -388,20 +391,28 @@ int main(int argc, char** argv) {
               mib, move.remover, move.copy, move.remover / move.copy, move.peakKiB / 1024.0);
   std::printf("the same move in a terminal: %.3f s, ratio %.2f\n", move.terminal, move.terminal / move.copy);
   std::fflush(stdout);
-  double firstRemover = 0;
+  double firstPlain = 0;
   for (int files : options.sizes) {
     const ManyResult many = bestOf(repeat, [&] { return manyOnce(installed, files); });
     std::printf("move of %d one-byte files to A:: remover %.3f s, cp + sync + rm %.3f s, ratio %.2f, peak %.1f MiB",
                 files, many.remover, many.peer, many.remover / many.peer, many.peakKiB / 1024.0);
-    if (firstRemover > 0) std::printf(", %.2f times the first size", many.remover / firstRemover);
+    if (firstPlain > 0) std::printf(", %.2f times the first size", many.remover / firstPlain);
     std::printf("\n");
     std::fflush(stdout);
-    if (firstRemover == 0) firstRemover = many.remover;
+    if (firstPlain == 0) firstPlain = many.remover;
   }
-  const ManyResult tree = bestOf(repeat, [&] { return treeOnce(installed, static_cast<int>(treeFiles)); });
-  std::printf("move of %ld one-byte files in %ld folders of a tree to A:: remover %.3f s, "
-              "cp -r + sync + rm -r %.3f s, ratio %.2f, peak %.1f MiB\n",
-              treeFiles, (treeFiles + 19) / 20, tree.remover, tree.peer, tree.remover / tree.peer,
-              tree.peakKiB / 1024.0);
+  // The tree at the same sizes, or at T alone when given.
+  const std::vector<int> treeSizes = treeFiles > 0 ? std::vector<int>{static_cast<int>(treeFiles)} : options.sizes;
+  double firstTree = 0;
+  for (int files : treeSizes) {
+    const ManyResult tree = bestOf(repeat, [&] { return treeOnce(installed, files); });
+    std::printf("move of %d one-byte files in %d folders of a tree to A:: remover %.3f s, "
+                "cp -r + sync + rm -r %.3f s, ratio %.2f, peak %.1f MiB",
+                files, (files + 19) / 20, tree.remover, tree.peer, tree.remover / tree.peer, tree.peakKiB / 1024.0);
+    if (firstTree > 0) std::printf(", %.2f times the first size", tree.remover / firstTree);
+    std::printf("\n");
+    std::fflush(stdout);
+    if (firstTree == 0) firstTree = tree.remover;
+  }
   return 0;
 }

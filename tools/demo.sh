@@ -4,7 +4,9 @@
 #
 #   tools/demo.sh run BUILD      makes the PC when it is missing (the programs are
 #                                installed afresh each time, the settings and the
-#                                savings stay) and starts VELTRANE in this terminal
+#                                savings stay; the language is the locale's,
+#                                italian for it_*, english otherwise) and starts
+#                                VELTRANE in this terminal
 #   tools/demo.sh install BUILD  plays an installer on the PC: adds files to
 #                                C:\WINDOWS and C:\WINDOWS\SYSTEM (one of them
 #                                hidden) and adds a section and a line to WIN.INI
@@ -71,9 +73,14 @@ make_pc() {
   echo "MZ" >"$windows/SYSTEM/VGA.DRV"
 
   install_suite
+  # The messages in the language of the locale, as a Wine install has them.
+  local language=english
+  case ${LC_ALL:-${LC_MESSAGES:-${LANG:-}}} in
+    it_* | it) language=italian ;;
+  esac
   dos_lines "$program_dir/UNINSTAL.INI" \
     "; UNINSTAL.INI of the demo PC" \
-    "[Lingua]" "english" \
+    "[Lingua]" "$language" \
     "[SaveDir]" 'C:\VELTRANE\SAVE' \
     "[WinDir]" 'C:\WINDOWS' \
     "[RichiestaNome]" "nonchiesto" \
