@@ -40,7 +40,7 @@ std::string readFileBytes(const Text255& path) {
   return bytes;
 }
 
-void replaceFileWith(const Text255& target, const Text255& staging, std::string_view bytes) {
+void replaceFileWith(const Text255& target, const Text255& staging, std::string_view bytes, LinkRule links) {
   uint16_t status = 0;
   {
     platform::QuietIo quiet;
@@ -53,7 +53,10 @@ void replaceFileWith(const Text255& target, const Text255& staging, std::string_
       status = platform::ioStatus();
     }
     if (status == 0) {
-      platform::replaceFile(staging, target);
+      if (links == LinkRule::keepLink)
+        platform::replaceFile(staging, target);
+      else
+        platform::replaceEntry(staging, target);
       status = platform::ioStatus();
     }
     if (status != 0) {

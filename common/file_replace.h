@@ -3,6 +3,7 @@
 // either the old one or the complete new one (a full disk, a short write or a
 // kill at any point included).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,17 @@ using conkit::Text255;
 /// cannot be opened or read is a fatal I/O error.
 std::string readFileBytes(const Text255& path);
 
+/// What becomes of a `target` that is a symbolic link.
+enum class LinkRule : uint8_t {
+  keepLink,     ///< it stays a link, and its target gets the content
+  replaceLink,  ///< the name becomes the new file; the link's target stays as it was
+};
+
 /// Writes the bytes into `staging` (beside `target`, same drive) and puts that
-/// file in the place of `target`; a `target` that is a symbolic link stays one
-/// and its target gets the content. A failure at any step removes the staging
-/// file and is a fatal I/O error that leaves `target` as it was.
-void replaceFileWith(const Text255& target, const Text255& staging, std::string_view bytes);
+/// file in the place of `target`, a link as `links` says. A failure at any
+/// step removes the staging file and is a fatal I/O error that leaves
+/// `target` as it was.
+void replaceFileWith(const Text255& target, const Text255& staging, std::string_view bytes,
+                     LinkRule links = LinkRule::keepLink);
 
 }  // namespace common

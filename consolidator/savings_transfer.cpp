@@ -234,7 +234,6 @@ void transferSavings() {
   }
 
   platform::closeText(source);
-  closeRegister(target);
 }
 
 }  // namespace consolidator

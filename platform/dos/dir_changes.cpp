@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos/attributes.h"
 #include "platform/dos/disk_flush.h"
 #include "platform/dos_errors.h"
@@ -154,7 +155,18 @@ uint16_t replaceAcrossFileSystems(const std::string& source, const std::string& 
   return 0;
 }
 
-uint16_t replaceOnce(std::string_view from, std::string_view to, char& drive) {
+// The host path of `to` under its last name as given, its case included, in
+// the folder where the resolution found it.
+std::string hostPathAsGiven(const std::string& resolvedHost, std::string_view to) {
+  const std::size_t nameStart = to.find_last_of("\\/:");
+  const std::string_view name = nameStart == std::string_view::npos ? to : to.substr(nameStart + 1);
+  return resolvedHost.substr(0, resolvedHost.find_last_of('/') + 1) + cp437ToUtf8(name);
+}
+
+// Through a link, the link's final target takes the new content; otherwise
+// the name as given does, and an entry the name matched in another case (a
+// file or a link) goes once the new file is in place.
+uint16_t replaceOnce(std::string_view from, std::string_view to, bool throughLink, char& drive) {
   ResolvedPath source = resolvePath(from);
   drive = source.drive;
   if (source.error) return source.error;
@@ -179,12 +191,13 @@ uint16_t replaceOnce(std::string_view from, std::string_view to, char& drive) {
     fsync(fd);
     close(fd);
   }
-  std::string host = finalHostTarget(target.host);
+  std::string host = throughLink ? finalHostTarget(target.host) : hostPathAsGiven(target.host, to);
   if (rename(source.host.c_str(), host.c_str()) != 0) {
     if (errno != EXDEV) return dosErrorFromErrno(errno);
     uint16_t code = replaceAcrossFileSystems(source.host, host);
     if (code) return code;
   }
+  if (!throughLink && target.exists && host != target.host) unlink(target.host.c_str());
   markArchive(host);
   syncFolderOf(host);
   return 0;
@@ -256,7 +269,11 @@ void deleteFile(std::string_view path, std::source_location where) {
 }
 
 void replaceFile(std::string_view from, std::string_view to, std::source_location where) {
-  runChange(where, [&](char& drive) { return replaceOnce(from, to, drive); });
+  runChange(where, [&](char& drive) { return replaceOnce(from, to, true, drive); });
+}
+
+void replaceEntry(std::string_view from, std::string_view to, std::source_location where) {
+  runChange(where, [&](char& drive) { return replaceOnce(from, to, false, drive); });
 }
 
 void makeDirectory(std::string_view path, std::source_location where) {

@@ -59,6 +59,13 @@ void deleteFile(std::string_view path,
 void replaceFile(std::string_view from, std::string_view to,
                  std::source_location where = std::source_location::current());
 
+/// As replaceFile, except that the name as given (its case included) becomes
+/// the new file: a `to` that is a symbolic link is replaced itself and its
+/// target is left as it was, and an entry that `to` matched in another case
+/// is removed once the new file has its name.
+void replaceEntry(std::string_view from, std::string_view to,
+                  std::source_location where = std::source_location::current());
+
 /// Creates a directory.
 void makeDirectory(std::string_view path,
                    std::source_location where = std::source_location::current());

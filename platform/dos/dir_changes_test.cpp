@@ -236,6 +236,27 @@ TEST(DirChanges, ReplaceFileKeepsALinkAndReplacesItsTarget) {
   EXPECT_EQ(pc.read("C:\\SUB\\DEEP.INI"), "newer");
 }
 
+TEST(DirChanges, ReplaceEntryReplacesALinkItselfAndLeavesItsTarget) {
+  TestPc pc;
+  resetIoStatus();
+  pc.write("C:\\REAL.DAT", "old");
+  fs::create_symlink(pc.hostPath("C:\\REAL.DAT"), pc.hostPath("C:\\LINK.DAT"));
+  pc.write("C:\\LINK.$$$", "new");
+  replaceEntry("C:\\LINK.$$$", "C:\\LINK.DAT");
+  EXPECT_FALSE(fs::is_symlink(pc.hostPath("C:\\LINK.DAT")));
+  EXPECT_EQ(pc.read("C:\\LINK.DAT"), "new");
+  EXPECT_EQ(pc.read("C:\\REAL.DAT"), "old");
+  EXPECT_FALSE(pc.exists("C:\\LINK.$$$"));
+
+  // An entry of another case makes way for the name as given.
+  pc.write("C:\\reg.dat", "old");
+  pc.write("C:\\REG.$$$", "new");
+  replaceEntry("C:\\REG.$$$", "C:\\REG.DAT");
+  EXPECT_TRUE(fs::exists(pc.hostPath("C:\\REG.DAT")));
+  EXPECT_FALSE(fs::exists(pc.hostPath("C:\\reg.dat")));
+  EXPECT_EQ(pc.read("C:\\REG.DAT"), "new");
+}
+
 TEST(DirChanges, ReplaceFileThroughALinkToAnotherFileSystem) {
   TestPc pc;
   resetIoStatus();
