@@ -243,7 +243,14 @@ void startProgram(int argc, char** argv) {
   ::sigaction(SIGINT, &interrupt, nullptr);
 
   std::string refusal;
-  ConsoleBackend* terminal = ::isatty(0) && ::isatty(1) ? startTerminalBackend(refusal) : nullptr;
+  ConsoleBackend* terminal = nullptr;
+  if (::isatty(0) && ::isatty(1)) {
+    terminal = startTerminalBackend(refusal);
+  } else if (::isatty(0)) {
+    // Keys are awaited from a user whose screens go elsewhere: without a word
+    // the program would seem to hang.
+    refusal = "the standard output is not a terminal";
+  }
   // A child program shares its parent's console, whose user has been told.
   if (!refusal.empty() && std::getenv(borrowedConsoleVariable) == nullptr)
     tellHeadlessFallback(refusal);

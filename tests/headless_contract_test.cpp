@@ -76,6 +76,12 @@ TEST(Headless, ChosenWhenOnlyOneSideIsATerminal) {
     EXPECT_EQ(strict.screens.back().event, "exit");
     EXPECT_TRUE(result.shows(line(noRegisterDialogue)));
     EXPECT_EQ(result.exitStatus, statusNotDone) << "stopped at the dialogue";
+    // A user typing at the terminal whose screens go elsewhere is told, as
+    // for a terminal that cannot show them; screens on a terminal say it all.
+    EXPECT_EQ(result.errors.find("VELTRANE: the standard output is not a terminal;\n"
+                                 "VELTRANE: the screens are written as text (headless mode).") != std::string::npos,
+              inputIsTerminal)
+        << result.errors;
   }
 }
 

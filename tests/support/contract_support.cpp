@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -59,12 +60,13 @@ RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view k
   }
   const std::string executable = pc.host("C:\\VELTRANE\\VELTRANE");
   const std::string programDir = pc.host("C:\\VELTRANE");
+  const std::string errorsPath = pc.root + "/half-terminal-errors";
   pid_t pid = fork();
   if (pid == 0) {
     dup2(inputIsTerminal ? terminal : pipeEnds[0], 0);
     dup2(inputIsTerminal ? pipeEnds[1] : terminal, 1);
-    int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 2);
+    int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(errors, 2);
     if (chdir(programDir.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm", 1);
     setPcEnvironment(pc, true);
@@ -103,6 +105,8 @@ RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view k
   if (inputIsTerminal) close(master);
   if (hung) ADD_FAILURE() << "the program did not end; output so far:\n" << result.output;
   result.screens = screensOf(result.output);
+  std::ifstream errors(errorsPath);
+  result.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
   return result;
 }
 

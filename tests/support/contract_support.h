@@ -24,8 +24,9 @@ RunResult runLaunch(const Pc& pc, const Launch& launch, std::string_view keys);
 
 /// Runs C:\\VELTRANE\\VELTRANE with one of standard input and standard output
 /// a terminal (a pseudo-terminal in raw mode) and the other a pipe; the keys
-/// go in whole, and the output is everything the program wrote. A run that
-/// hangs is killed and fails the test.
+/// go in whole, the output is everything the program wrote, and the errors
+/// what it wrote to standard error. A run that hangs is killed and fails the
+/// test.
 RunResult runHalfTerminal(const Pc& pc, bool inputIsTerminal, std::string_view keys);
 
 /// The build the installed suite came from.
