@@ -44,6 +44,9 @@ TEST(TrackerRuns, FirstRunSavesTheStateBeforeTheInstallation) {
   EXPECT_TRUE(first.shows("VELTRANE: per ALLEGGERIRE Windows")) << first.output;
   EXPECT_TRUE(first.shows(line(firstRunNotice)));
   EXPECT_GE(first.screenShowing(line(pressKeyAfterFirst)), 0);
+  // Each marking line ends in its closing word, not in the indicator's last frame.
+  EXPECT_TRUE(first.shows(line(56) + " C:\\WINDOWS....  OK.")) << first.output;
+  EXPECT_TRUE(first.shows(line(56) + " C:\\WINDOWS\\SYSTEM....  OK.")) << first.output;
   EXPECT_EQ(pc.read(saved("TEMP.DAT")), "My App\r\n1\r\n") << "the name, and the first number its files are under";
   EXPECT_EQ(pc.lines(saved("WINDIR.001")), (Lines{"NOTEPAD.EXE", "SYSTEM.INI", "WIN.COM", "WIN.INI"}));
   EXPECT_EQ(pc.lines(saved("SYSDIR.001")), (Lines{"GDI.EXE", "KRNL386.EXE", "VGA.DRV"}));

@@ -35,48 +35,51 @@ void markDirectories() {
 
   markedListings.assign(static_cast<std::size_t>(std::max(common::config.dirCount, 0)), MarkedListing());
   for (int k = 0; k < common::config.dirCount; ++k) {
-    const common::DirList& watched = common::config.dirLists[k];
-    const Text255& directory = watched.directory;
-    platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
-
-    // The indicator steps once for each entry, and once for a directory that
-    // gives none, as a walk of find-first and find-next calls steps it.
-    bool anyEntry = false;
-    if (watched.tree) {
-      // Every folder of the tree as its list will hold it; the savings
-      // directory, which takes the lists, is no part of it.
-      uint32_t leftOut = 0;
-      platform::clearArchiveBitsInTree(
-          directory, longestTreeLine(directory),
-          [&](std::string_view path, uint8_t attribute) {
-            if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-            clearArchiveBit(directory, path, attribute);
-            advanceSpinner();
-            anyEntry = true;
-          },
-          leftOut, common::config.saveDir);
-    } else {
-      // The platform reads the whole folder once, and clears the archive bits
-      // as it reads them, on several threads for a large folder. The names
-      // the list wants are kept on the way, with the folder's state from
-      // before the reading.
-      MarkedListing& listing = markedListings[static_cast<std::size_t>(k)];
-      const platform::FolderState folder = platform::folderStateOf(entryPath(directory, ""));
-      uint16_t result = platform::clearArchiveBits(entryPath(directory, "*.*"), platform::attrAnyEntry,
-                                                   [&](std::string_view name, uint8_t attribute) {
-                                                     clearArchiveBit(directory, name, attribute);
-                                                     keepListedName(listing, name, attribute);
-                                                     advanceSpinner();
-                                                     anyEntry = true;
-                                                   });
-      if (result == 0 || result == platform::errNoMoreFiles) listing.folder = folder;
-    }
-    if (!anyEntry) advanceSpinner();
-
-    platform::writeLine();
+    markDirectory(common::config.dirLists[k], markedListings[static_cast<std::size_t>(k)]);
+    // The word goes over the indicator's last frame, which would leave the
+    // line looking as if the work went on.
+    platform::writeLine("OK.");
     if (uint16_t pending = platform::ioStatus(); pending != 0)
       platform::runError(pending, platform::placeOf(std::source_location::current()));
   }
+}
+
+void markDirectory(const common::DirList& watched, MarkedListing& listing) {
+  const Text255& directory = watched.directory;
+  platform::writeText(common::catalogueText(msgMarkingLabel) + " " + directory + "....  ");
+
+  // The indicator steps once for each entry, and once for a directory that
+  // gives none, as a walk of find-first and find-next calls steps it.
+  bool anyEntry = false;
+  if (watched.tree) {
+    // Every folder of the tree as its list will hold it; the savings
+    // directory, which takes the lists, is no part of it.
+    uint32_t leftOut = 0;
+    platform::clearArchiveBitsInTree(
+        directory, longestTreeLine(directory),
+        [&](std::string_view path, uint8_t attribute) {
+          if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+          clearArchiveBit(directory, path, attribute);
+          advanceSpinner();
+          anyEntry = true;
+        },
+        leftOut, common::config.saveDir);
+  } else {
+    // The platform reads the whole folder once, and clears the archive bits
+    // as it reads them, on several threads for a large folder. The names
+    // the list wants are kept on the way, with the folder's state from
+    // before the reading.
+    const platform::FolderState folder = platform::folderStateOf(entryPath(directory, ""));
+    uint16_t result = platform::clearArchiveBits(entryPath(directory, "*.*"), platform::attrAnyEntry,
+                                                 [&](std::string_view name, uint8_t attribute) {
+                                                   clearArchiveBit(directory, name, attribute);
+                                                   keepListedName(listing, name, attribute);
+                                                   advanceSpinner();
+                                                   anyEntry = true;
+                                                 });
+    if (result == 0 || result == platform::errNoMoreFiles) listing.folder = folder;
+  }
+  if (!anyEntry) advanceSpinner();
 }
 
 void clearArchiveBit(const Text255& directory, std::string_view name, uint8_t attribute) {

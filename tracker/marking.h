@@ -20,12 +20,18 @@ conkit::Text255 entryPath(const conkit::Text255& directory, std::string_view nam
 /// backslash and the line, and reads the line, in texts of 255 characters.
 std::size_t longestTreeLine(const conkit::Text255& directory);
 
-/// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run):
-/// the search of each directory (of each folder of a tree) clears them as it
-/// reads the entries, and clearArchiveBit takes what is left. Fills
-/// markedListings, one for each watched directory: its folder state is known
-/// when the search could read the folder, and stays unknown for a tree.
+/// Clears the archive bits (first run only; sets spinnerIndex to 1 in any run)
+/// with markDirectory for each watched directory, whose line then ends in
+/// "OK.". Fills markedListings, one for each watched directory.
 void markDirectories();
+
+/// One directory's marking: the line's label and directory, then the search
+/// of the directory (of each folder of a tree) clears the archive bits as it
+/// reads the entries, and clearArchiveBit takes what is left, the indicator
+/// stepping at the end of the line. `listing` gets the names a list keeps and
+/// the folder's state, known when the search could read the folder and
+/// unknown for a tree. The line is left open, the cursor on the indicator.
+void markDirectory(const common::DirList& watched, MarkedListing& listing);
 
 /// Clears the archive bit of the entry found in `directory` (joined with a
 /// backslash unless it ends with one; `name` may have a folder part), unless

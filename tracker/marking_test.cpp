@@ -91,7 +91,9 @@ TEST(Marking, TheIndicatorStepsOncePerEntryAfterTheFirstAndOnceAtTheEnd) {
     if (c.folder) pc.pc.makeFolder(c.folder);
     for (int i = 0; i < c.files; ++i) pc.pc.write("C:\\WATCH\\F" + std::to_string(i) + ".TXT", "x");
     StepTestPc::watch(0, "C:\\WATCH", "WATCH");
-    markDirectories();
+    spinnerIndex = 1;
+    MarkedListing listing;
+    markDirectory(config.dirLists[0], listing);
     EXPECT_EQ(spinnerIndex, c.index) << c.files;
     std::string row = platform::screenRowText(1);
     std::string header = "M56 C:\\WATCH....  ";
@@ -110,7 +112,8 @@ TEST(Marking, TheIndicatorGoesOnAcrossDirectories) {
   StepTestPc::watch(1, "C:\\TWO", "TWO");
   markDirectories();
   EXPECT_EQ(spinnerIndex, 5);  // two steps for each empty folder
-  EXPECT_EQ(platform::screenRowText(2), "M56 C:\\TWO....  /");
+  EXPECT_EQ(platform::screenRowText(1), "M56 C:\\ONE....  OK.") << "the word over the indicator";
+  EXPECT_EQ(platform::screenRowText(2), "M56 C:\\TWO....  OK.");
 }
 
 TEST(Marking, AdvanceSpinnerLeavesTheCursorAndWraps) {
