@@ -103,7 +103,9 @@ void writeSuffixLine(const Text255& oldSuffix, const Text255& newSuffix) {
 /// Copies the group of one old suffix under the new one, a file at a time so
 /// that the one that fails is known. False, with the failure in `copy`, at the
 /// first file that is not in destDir whole afterwards. A suffix without files
-/// is reported and is no failure: most installations keep none of some suffix.
+/// is no failure and is passed over without a word below its progress line:
+/// most installations keep none of some suffix, and a "not found" for each
+/// would read as a transfer gone wrong.
 bool copySuffixGroup(const SavingsListing& listing, DestinationNames& present, int oldNumber, int newNumber,
                      InstallationCopy& copy) {
   const Text255 oldSuffix = common::savingsSuffix(oldNumber);
@@ -112,10 +114,6 @@ bool copySuffixGroup(const SavingsListing& listing, DestinationNames& present, i
   const Text255 sourcePattern = pathIn(sourceDir, "*." + oldSuffix);
   const Text255 destPattern = pathIn(destDir, "*." + newSuffix);
   const std::vector<std::string>& names = namesWithSuffix(listing, oldSuffix);
-  if (names.empty()) {
-    common::copyFileGroup(sourcePattern, names, destPattern, false, common::config.language, true);
-    return true;
-  }
   for (const std::string& name : names) {
     const std::string destination = name.substr(0, name.size() - 3) + std::string(newSuffix.view());
     const uint16_t status =

@@ -84,23 +84,16 @@ TEST(ConsolidatorTransfer, ShowsTheDirectoriesAndEverySuffixCopied) {
       "",
       "File C:\\VELTRANE\\SAVE\\WIN.001 successfully copied.",
       suffixLine("002", "002"),
-      "File C:\\VELTRANE\\SAVE\\*.002 not found.",
       suffixLine("003", "003"),
-      "File C:\\VELTRANE\\SAVE\\*.003 not found.",
       suffixLine("007", "004"),
-      "File C:\\VELTRANE\\SAVE\\*.007 not found.",
       suffixLine("008", "005"),
-      "File C:\\VELTRANE\\SAVE\\*.008 not found.",
       suffixLine("009", "006"),
-      "File C:\\VELTRANE\\SAVE\\*.009 not found.",
       suffixLine("013", "007"),
       "Copying file C:\\VELTRANE\\SAVE\\WIN.013:",
       "",
       "File C:\\VELTRANE\\SAVE\\WIN.013 successfully copied.",
       suffixLine("014", "008"),
-      "File C:\\VELTRANE\\SAVE\\*.014 not found.",
       suffixLine("015", "009"),
-      "File C:\\VELTRANE\\SAVE\\*.015 not found.",
       "Installations copied: 3.",
       line(transferDone),
       line(normalEnd),
@@ -112,7 +105,7 @@ TEST(ConsolidatorTransfer, ShowsTheDirectoriesAndEverySuffixCopied) {
             storeFiles("1 First\r\n4 Third\r\n7 Fourth\r\n", {{"WIN.001", "WIN.001"}, {"WIN.013", "WIN.007"}}));
 }
 
-TEST(ConsolidatorTransfer, AMissingMiddleSuffixIsReportedAndTheOthersCopied) {
+TEST(ConsolidatorTransfer, AMissingMiddleSuffixIsPassedOverAndTheOthersCopied) {
   Pc pc;
   makeBackupDir(pc);
   writeStore(pc, saveDir, "4 Only\r\n", {"WIN.004", "WIN.006", "WINDIR.006"});
@@ -122,7 +115,9 @@ TEST(ConsolidatorTransfer, AMissingMiddleSuffixIsReportedAndTheOthersCopied) {
   const Screen& closing = closingScreen(result);
   const int middle = rowShowing(closing, suffixLine("005", "002"));
   ASSERT_GE(middle, 0) << closing.text();
-  EXPECT_EQ(closing.rows[static_cast<std::size_t>(middle + 1)], "File C:\\VELTRANE\\SAVE\\*.005 not found.");
+  EXPECT_EQ(closing.rows[static_cast<std::size_t>(middle + 1)], suffixLine("006", "003"))
+      << "a suffix without files is passed over without a word";
+  EXPECT_FALSE(closing.shows("not found")) << closing.text();
   EXPECT_EQ(filesIn(pc, backupDir),
             storeFiles("1 Only\r\n", {{"WIN.004", "WIN.001"}, {"WIN.006", "WIN.003"}, {"WINDIR.006", "WINDIR.003"}}));
   EXPECT_TRUE(closing.shows(line(transferDone))) << "a suffix without files is no failure";
@@ -277,7 +272,8 @@ TEST(ConsolidatorTransfer, ItalianTexts) {
                             "001"))
       << closing.text();
   EXPECT_TRUE(closing.shows("Copiatura file C:\\VELTRANE\\SAVE\\WIN.004:"));
-  EXPECT_TRUE(closing.shows("File C:\\VELTRANE\\SAVE\\*.005 non trovato."));
+  EXPECT_TRUE(closing.shows("File C:\\VELTRANE\\SAVE\\WIN.004 copiato con successo."));
+  EXPECT_FALSE(closing.shows("non trovato")) << "a suffix without files is passed over";
   EXPECT_TRUE(closing.shows("Installazioni copiate: 1."));
   EXPECT_TRUE(closing.shows(catalogueLine("italian", transferDone)));
   EXPECT_TRUE(closing.shows(catalogueLine("italian", normalEnd)));
