@@ -13,7 +13,8 @@ namespace common {
 /// Installs exitReport as the program's exit handler.
 void installExitReport();
 
-/// Remover: writes the text of error n (label and line n of the error file);
+/// Remover, and the tracker where a directory cannot be made: writes the text
+/// of error n (label and line n of the error file);
 /// nothing when the error file is there but cannot be read.
 void showErrorText(uint16_t n);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "tests/support/contract_support.h"
 #include "tests/support/installation.h"
 #include "tests/support/pc.h"
 #include "tests/support/session.h"
@@ -104,6 +105,64 @@ TEST(TrackerDialogues, EscAtFirstRunPromptKeepsFirstRunDue) {
   EXPECT_EQ(pc.section("[RichiestaNome]"), "nonchiesto");
   EXPECT_EQ(pc.names(saveDir), Lines{"NOMEINST.DAT"}) << "no TEMP.DAT, nothing of the pass";
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Older\r\n");
+}
+
+/// True when every file directly in the folder still shows its archive bit:
+/// no marking has touched it.
+bool archiveBitsUntouched(const Pc& pc, const std::string& folder) {
+  for (const std::string& name : pc.names(folder)) {
+    const std::optional<std::string> stored = extendedAttribute(pc.host(folder + "\\" + name), "user.DOSATTRIB");
+    if (stored && !(dosAttributeByte(*stored) & 0x20)) return false;
+  }
+  return true;
+}
+
+TEST(TrackerDialogues, EscWhereADirectoryOrANameIsTypedStopsWithNothingWritten) {
+  struct Case {
+    const char* what;
+    std::string saveDirSetting;  ///< [SaveDir] before
+    std::string keys;            ///< up to the Esc, and keys that must not be read
+    std::string question;        ///< the question answered by Esc
+  };
+  const std::vector<Case> cases = {
+      {"the name", saveDir, noRegisterLetter(1) + "<Enter>Half<Esc>", line(askName)},
+      {"an empty [SaveDir]", "", "<Esc>", line(askSaveDir)},
+      {"a savings directory that cannot be made", "Q:\\NOPE", "<Esc>", line(askSaveDir)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings settings;
+    settings.saveDir = c.saveDirSetting;
+    Pc pc(settings);
+    const std::string before = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
+    RunResult result = pc.run("VELTRANE", c.keys + "C:\\TYPED<Enter>" + noRegisterLetter(1) + "<Enter>Later<Enter><Enter>");
+
+    EXPECT_TRUE(result.shows(c.question)) << result.output;
+    EXPECT_TRUE(result.last().shows(line(closingNotice))) << result.last().text();
+    EXPECT_FALSE(result.last().shows("^C")) << "no Ctrl-Break: the Esc ended the run";
+    EXPECT_EQ(result.exitStatus, statusNotDone);
+    EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), before) << "[SaveDir] and [RichiestaNome] as they were";
+    EXPECT_FALSE(pc.exists("C:\\TYPED")) << "the keys after the Esc are not read";
+    EXPECT_FALSE(pc.exists(saved("TEMP.DAT")));
+    EXPECT_TRUE(archiveBitsUntouched(pc, "C:\\WINDOWS"));
+  }
+}
+
+TEST(TrackerDialogues, ASavingsDirectoryThatCannotBeMadeSaysWhy) {
+  Settings settings;
+  settings.saveDir = "Q:\\NOPE";
+  Pc pc(settings);
+  RunResult result = pc.run("VELTRANE", "C:\\MADE<Enter>" + noRegisterLetter(3));
+
+  const int refused = result.screenShowing(line(3));
+  ASSERT_GE(refused, 0) << result.output;
+  const Screen& screen = result.screens[static_cast<std::size_t>(refused)];
+  const int row = rowShowing(screen, "\"Q:\\NOPE\" ...");
+  ASSERT_GE(row, 0) << screen.text();
+  EXPECT_NE(screen.rows[static_cast<std::size_t>(row + 1)].find("\u2551" + line(70) + " Drive not ready "),
+            std::string::npos)
+      << "the DOS error's text under the name: " << screen.text();
+  EXPECT_EQ(pc.section("[SaveDir]"), "C:\\MADE") << result.output;
 }
 
 TEST(TrackerDialogues, CtrlBreakWhileTheNameIsTypedKeepsFirstRunDue) {

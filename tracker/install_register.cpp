@@ -91,8 +91,7 @@ void noRegisterDialogue() {
       return;
     }
     if (key == otherDir) {
-      platform::writeText(common::catalogueText(common::msgAskSaveDir));
-      config.saveDir = platform::readTypedLine(Text255::capacity);
+      config.saveDir = askSaveDir();
       ensureSaveDir();
       saveDirChanged = true;
     }

@@ -11,6 +11,8 @@
 #include "tracker/run_phases.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "common/common_messages.h"
 #include "common/config_file.h"
 #include "common/entry_exists.h"
+#include "common/exit_report.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
@@ -109,7 +112,13 @@ void runPhaseDialogue() {
     waitAtPrompt(helpFirstRun);
     if (common::stopRequested) return;
     platform::writeText(catalogue(msgAskInstallName));
-    pendingName = platform::readTypedLine(Text255::capacity);
+    const std::optional<std::string> name = platform::readTypedLineUnlessEsc(Text255::capacity);
+    if (!name) {
+      // Esc while the name is typed: nothing of the run is written yet.
+      common::stopByUser();
+      return;
+    }
+    pendingName = *name;
     platform::writeLine();
   } else {
     platform::setForeground(common::colourBlack);
@@ -134,6 +143,18 @@ void takePendingName() {
     endRun();
   }
   readPendingInstallation();
+}
+
+/// Why a savings directory cannot be made: the DOS error's text, or for a
+/// directory too long for its savings files, that reason in plain words.
+void explainSaveDirRefused(const Text255& saveDir, uint16_t status) {
+  if (savingsNamesFit(saveDir)) {
+    common::showErrorText(status);
+    return;
+  }
+  platform::writeLine(common::isItalian(config.language)
+                          ? "Il nome \x8a troppo lungo per i nomi dei file di salvataggio."  // è
+                          : "The name is too long for the names of its savings files.");
 }
 
 /// The numbers at the end of a pass. A second run moves on to first number
@@ -294,8 +315,7 @@ void ensureSaveDir() {
   Text255& saveDir = config.saveDir;
   if (saveDir.empty()) {
     platform::setForeground(common::colourWhite);
-    platform::writeText(catalogue(common::msgAskSaveDir));
-    saveDir = platform::readTypedLine(Text255::capacity);
+    saveDir = askSaveDir();
   }
   // A directory too long for its savings file names would have them cut into
   // other names: it is refused as one that cannot be made, and another asked for.
@@ -327,14 +347,24 @@ void ensureSaveDir() {
     platform::setForeground(common::colourRed);
     platform::writeLine(catalogue(msgSaveDirNotCreated));
     platform::writeLine("\"" + saveDir + "\" ...");
+    explainSaveDirRefused(saveDir, status);
     platform::setForeground(common::colourWhite);
-    platform::writeText(catalogue(common::msgAskSaveDir));
-    saveDir = platform::readTypedLine(Text255::capacity);
+    saveDir = askSaveDir();
     if (usable()) break;
     announceCreation("\" ...");
     status = tryToCreate();
   }
   common::writeSectionValue(common::sectionSaveDir, saveDir);
+}
+
+Text255 askSaveDir() {
+  platform::writeText(catalogue(common::msgAskSaveDir));
+  const std::optional<std::string> typed = platform::readTypedLineUnlessEsc(Text255::capacity);
+  if (!typed) {
+    common::stopByUser();
+    endRun();
+  }
+  return Text255(*typed);
 }
 
 void startRemover() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/console/backend.h"
 #include "platform/io_status.h"
@@ -200,7 +201,10 @@ void setCursorShape(uint8_t startLine, uint8_t endLine) {
   activeBackend().screenChanged();
 }
 
-std::string readTypedLine(std::size_t maxLength, std::source_location where) {
+namespace {
+
+/// The typing of a line; with `escEnds`, Esc ends it as nothing.
+std::optional<std::string> typedLine(std::size_t maxLength, bool escEnds, std::source_location where) {
   std::string line;
   bool firstKey = true;
   for (;;) {
@@ -211,6 +215,10 @@ std::string readTypedLine(std::size_t maxLength, std::source_location where) {
       continue;
     }
     if (c == 13) break;
+    if (c == 27 && escEnds) {
+      writeLine({}, where);
+      return std::nullopt;
+    }
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
@@ -226,6 +234,16 @@ std::string readTypedLine(std::size_t maxLength, std::source_location where) {
   }
   writeLine({}, where);
   return line;
+}
+
+}  // namespace
+
+std::string readTypedLine(std::size_t maxLength, std::source_location where) {
+  return *typedLine(maxLength, false, where);
+}
+
+std::optional<std::string> readTypedLineUnlessEsc(std::size_t maxLength, std::source_location where) {
+  return typedLine(maxLength, true, where);
 }
 
 void resetConsoleForTests() {

@@ -7,6 +7,7 @@
 // ahead, shows ^C, ends the line and ends the program with exit code 255.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -77,6 +78,11 @@ void setCursorShape(uint8_t startLine, uint8_t endLine);
 /// maxLength characters (Backspace edits). It counts as one key read.
 std::string readTypedLine(std::size_t maxLength = 255,
                           std::source_location where = std::source_location::current());
+
+/// As readTypedLine, except that Esc ends the typing too: nothing comes back
+/// then, and the line is ended on the screen.
+std::optional<std::string> readTypedLineUnlessEsc(std::size_t maxLength = 255,
+                                                  std::source_location where = std::source_location::current());
 
 // ---- Test helpers ----
 //

@@ -238,6 +238,16 @@ TEST_F(ConsoleTest, ReadTypedLineEchoesAndEditsWithBackspace) {
   EXPECT_EQ(readTypedLine(4), "1234");
 }
 
+TEST_F(ConsoleTest, EscEndsATypedLineOnlyWhereAsked) {
+  feedKeysForTests("ab<Esc>c<Enter>");
+  EXPECT_EQ(readTypedLine(), "abc") << "passed over";
+  feedKeysForTests("ab<Esc>");
+  EXPECT_EQ(readTypedLineUnlessEsc(), std::nullopt);
+  EXPECT_EQ(cursorRow(), 3) << "the line ended";
+  feedKeysForTests("cd<Enter>");
+  EXPECT_EQ(readTypedLineUnlessEsc(), "cd");
+}
+
 TEST_F(ConsoleTest, ConsoleOutputStopsForAPendingIoStatus) {
   EXPECT_EXIT(
       {
