@@ -129,6 +129,10 @@ uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::stri
   // The child reports a failed exec through this pipe; it closes on success.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return errGeneralFailure;
+  // Keys the terminal gave the parent while it was getting the child under
+  // way were typed for the child; left here, they would answer the parent's
+  // next question once the child ends.
+  const std::string handedKeys = takeKeysForChild();
   activeBackend().suspend();
   std::fflush(nullptr);
   pid_t child = ::fork();
@@ -136,6 +140,7 @@ uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::stri
     ::close(report[0]);
     ::close(report[1]);
     activeBackend().resume();
+    storeHandedKeys(handedKeys);
     return errGeneralFailure;
   }
   if (child == 0) {
@@ -143,6 +148,7 @@ uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::stri
     // The child borrows the console: its last screen is not left on the
     // terminal, the parent draws its own again.
     ::setenv(borrowedConsoleVariable, "1", 1);
+    ::setenv(handedKeysVariable, handedKeys.c_str(), 1);
     ::execv(hostPath.c_str(), argv.data());
     int failure = errno;
     ssize_t ignored = ::write(report[1], &failure, sizeof failure);
@@ -163,7 +169,10 @@ uint16_t runHostProgram(const std::string& hostPath, const std::vector<std::stri
   }
   ::sigaction(SIGINT, &previous, nullptr);
   activeBackend().resume();
-  if (got == static_cast<ssize_t>(sizeof failure)) return dosErrorFromErrno(failure);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    storeHandedKeys(handedKeys);  // no child took them
+    return dosErrorFromErrno(failure);
+  }
   return 0;
 }
 
@@ -272,6 +281,12 @@ void startProgram(int argc, char** argv) {
   if (memoryReserve == nullptr) memoryReserve = ::operator new(memoryReserveSize, std::nothrow);
   std::set_new_handler(onOutOfMemory);
   resetScreenMemory();
+  // A parent's keys typed ahead for this program come first, before any the
+  // console gives; a child of this one gets only its own.
+  if (const char* handed = std::getenv(handedKeysVariable)) {
+    storeHandedKeys(handed);
+    ::unsetenv(handedKeysVariable);
+  }
   std::atexit(onProcessExit);
 }
 

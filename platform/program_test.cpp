@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 #include "platform/io_status.h"
 #include "platform/length_stamp.h"
 #include "platform/test_child.h"
@@ -271,6 +272,35 @@ TEST_F(ProgramTest, RunProgramStartsAChildOnTheSameInputAndOutput) {
   EXPECT_NE(parentAgain, std::string::npos) << outcome.output;
   EXPECT_LT(parentFirst, child);
   EXPECT_LT(child, parentAgain);
+}
+
+TEST_F(ProgramTest, KeysTypedAheadGoToTheChildStarted) {
+  // As a terminal gives them: keys that reached the parent's ring while it
+  // started the child were typed for the child, and come before the input's.
+  ChildOutcome outcome = runInChild("abcd", [] {
+    TestPc pc;
+    setenv("VELTRANE_TEST_CHILD", "keys", 1);
+    writeChar(static_cast<char>(readKeyByte()));
+    storeKey('x', scanCodeOf('x'));
+    uint16_t result = runProgram("c:\\command.com", "/c " + programPath() + " extra");
+    writeText(" result " + std::to_string(result) + " then ");
+    writeChar(static_cast<char>(readKeyByte()));
+    haltProgram(0);
+  });
+  EXPECT_NE(outcome.output.find("child read xb args extra"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("a result 0 then c"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ProgramTest, KeysHandedToAChildThatCannotStartStayWithTheParent) {
+  ChildOutcome outcome = runInChild("", [] {
+    TestPc pc;
+    pc.write("C:\\NOEXEC.EXE", "not a program");  // found, but exec refuses it
+    storeKey('x', scanCodeOf('x'));
+    writeText("result " + std::to_string(runProgram("C:\\NOEXEC.EXE", "")) + " then ");
+    writeChar(static_cast<char>(readKeyByte()));
+    haltProgram(0);
+  });
+  EXPECT_NE(outcome.output.find("result 5 then x"), std::string::npos) << outcome.output;
 }
 
 TEST_F(ProgramTest, RunProgramReportsAMissingProgramAs2) {

@@ -14,6 +14,9 @@ namespace platform {
 /// Set in the environment of a program started through runProgram: it shares
 /// the console of its parent.
 inline constexpr const char* borrowedConsoleVariable = "VELTRANE_CONSOLE_BORROWED";
+/// Set for a child program to the keys its parent had typed ahead when it
+/// started it (keyboard.h, takeKeysForChild): they were typed for the child.
+inline constexpr const char* handedKeysVariable = "VELTRANE_KEYS_HANDED";
 
 /// One key press as a backend delivers it.
 struct KeyPress {

@@ -189,6 +189,35 @@ void collectTypedAheadKeys() {
   }
 }
 
+std::string takeKeysForChild() {
+  collectTypedAheadKeys();
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string keys;
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  while (takeKey(character, scanCode)) {
+    for (uint8_t byte : {character, scanCode}) {
+      keys += digits[byte >> 4];
+      keys += digits[byte & 0x0F];
+    }
+  }
+  return keys;
+}
+
+void storeHandedKeys(std::string_view keys) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t at = 0; at + 4 <= keys.size(); at += 4) {
+    int bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = digit(keys[at + static_cast<std::size_t>(i)]);
+    if (bytes[0] < 0 || bytes[1] < 0 || bytes[2] < 0 || bytes[3] < 0) return;
+    storeKey(static_cast<uint8_t>(bytes[0] << 4 | bytes[1]), static_cast<uint8_t>(bytes[2] << 4 | bytes[3]));
+  }
+}
+
 void collectKeysDuringOutput() {
   auto now = std::chrono::steady_clock::now();
   if (now - lastOutputPoll < outputPollInterval) return;

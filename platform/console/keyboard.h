@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 #include <source_location>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -41,6 +43,17 @@ void actOnBreak();
 void collectTypedAheadKeys();
 /// The same at a console write, at most every 10 ms.
 void collectKeysDuringOutput();
+
+/// Takes every key typed ahead (the backend's moved into the ring first) out
+/// of the ring, as a text of four hexadecimal digits a key (character, then
+/// scan code), for a child program about to be started: what was typed while
+/// the parent started it was meant for the child.
+std::string takeKeysForChild();
+
+/// Puts keys so taken at the ring's tail (a child at its start, or the parent
+/// again when the child could not be started); a text not of that form puts
+/// in what it holds up to its first fault.
+void storeHandedKeys(std::string_view keys);
 
 /// readKeyByte with a choice: showScreen false reads without showing the
 /// screen first (the later keys of a typed line).
