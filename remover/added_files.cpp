@@ -43,9 +43,11 @@ Text255 lineOf(bool tree, const Text255& fullPath, const Text255& info) {
 bool scanListFile(const Text255& listPath, const Text255& directory, bool removeMode) {
   DirectoryEntries entries;
   readDirectoryEntries(directory, entries);
-  return scanListEntries(listPath, directory, false, [&](const Text255& entry, const Text255& fullPath) {
-    return scanEntry(entries, entry, entry, fullPath, removeMode, false);
-  });
+  return scanListEntries(listPath, directory, false,
+                         [&](const Text255& entry, const Text255& fullPath) {
+                           return scanEntry(entries, entry, entry, fullPath, removeMode, false);
+                         }) &&
+         (!removeMode || showEntriesLeftInPlace());
 }
 
 /// The saved copies of that suffix, in iniNames order. False when the user
@@ -95,9 +97,10 @@ void scanAll(bool removeMode) {
 
   for (int k = n; k <= common::lastNumberOf(n); ++k) {
     const Text255 suffix = common::savingsSuffix(k);
-    // The lists go only once every file they name is on A:.
+    // The lists go only once every file they name is on A:; the lists of
+    // added files stay with the register line when an entry stayed.
     if (removeMode && !settleMoves()) return;
-    if (removeMode) eraseListFiles(suffix);
+    if (removeMode && !(entriesLeftInPlace && suffix == listSuffix)) eraseListFiles(suffix);
     if (!scanSavedCopies(suffix, removeMode)) {
       userStopped = true;
       return;
@@ -132,9 +135,14 @@ Text255 refusedField() {
   return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
 }
 
+Text255 notMovableField() {
+  return common::isItalian(config.language) ? " (non spostabile)" : " (not movable)";
+}
+
 Text255 foundField(const FoundEntry& found) {
   // Any directory, whatever its other attributes: it cannot be moved as a file.
   if (found.attribute & platform::attrDirectory) return "(dir)";
+  if (found.attribute & platform::attrDevice) return notMovableField();
   return conkit::groupThousands(found.size, 10) + " bytes";
 }
 
@@ -143,6 +151,12 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
   const FoundEntry found = lookUpEntry(entries, name);
   if (!found.exists) {
     conkit::appendLine(lineOf(tree, fullPath, " (del)"), false);
+    return true;
+  }
+  if (found.attribute & platform::attrDevice) {
+    // Opened, a pipe would wait for a writer for ever: it is never touched.
+    if (removeMode) leaveInPlace(fullPath);
+    conkit::appendLine(lineOf(tree, fullPath, notMovableField()), false);
     return true;
   }
   if (removeMode) {

@@ -27,9 +27,10 @@ void scanInstallation();
 Text255 entryLine(const Text255& fullPath, const Text255& info);
 
 /// Lists one entry of a list file, `name` in its folder as `entries` read
-/// it: " (del)" when it is gone; otherwise, in remove mode, removes it first
-/// (removeFoundEntry; a tree's file into folders made as needed on A:), then
-/// adds its size to the total. `tree` picks the layout of its line
+/// it: " (del)" when it is gone; not movable for a device, which in remove
+/// mode is left in place (leaveInPlace); otherwise, in remove mode, removes
+/// it first (removeFoundEntry; a tree's file into folders made as needed on
+/// A:), then adds its size to the total. `tree` picks the layout of its line
 /// (treeEntryLine, else entryLine). False when the user stopped the removal.
 bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& entry, const Text255& fullPath,
                bool removeMode, bool tree);
@@ -49,8 +50,11 @@ bool scanListEntries(const Text255& listPath, const Text255& directory, bool tre
 /// The information field of an entry that leaves its directory: refused.
 Text255 refusedField();
 
+/// The information field of an entry that is no file to move (the device bit).
+Text255 notMovableField();
+
 /// The information field of an entry that exists: "(dir)" for a directory,
-/// its size otherwise.
+/// notMovableField for a device, its size otherwise.
 Text255 foundField(const FoundEntry& found);
 
 /// The characters before the first space (all of them without one).

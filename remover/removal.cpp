@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "common/colours.h"
 #include "common/copy_scratch.h"
@@ -62,6 +63,9 @@ Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
   return common::savingsPath(config.saveDir, pair.listName, suffix);
 }
 
+/// The entries left in place and not yet named on the screen.
+std::vector<Text255> leftUnnamed;
+
 /// Erases a file quietly: a failure stays pending for the next output.
 void eraseQuietly(const Text255& path) {
   platform::QuietIo quiet;
@@ -82,6 +86,8 @@ bool goOnAfterFailure(uint16_t status) {
 
 void startMoves() {
   clearedFolders.clear();
+  leftUnnamed.clear();
+  entriesLeftInPlace = false;
   clearFolderOnce(diskette);
   common::openMoveBatch();
 }
@@ -109,6 +115,26 @@ bool settleMoves() {
 }
 
 void endMoves() { common::closeMoveBatch(); }
+
+void leaveInPlace(const Text255& fullPath) {
+  leftUnnamed.push_back(fullPath);
+  entriesLeftInPlace = true;
+}
+
+bool showEntriesLeftInPlace() {
+  if (leftUnnamed.empty()) return true;
+  // The key waits with every move before it done.
+  if (!settleMoves()) return false;
+  platform::writeLine();
+  platform::writeLine(common::isItalian(config.language)
+                          ? "Lasciato al suo posto, non \x8a un file:"  // è
+                          : "Left in place, not a plain file:");
+  for (const Text255& path : leftUnnamed) platform::writeLine(path);
+  leftUnnamed.clear();
+  platform::writeLine(common::catalogueText(msgDirectoryNotice4));
+  readAnswerKey();
+  return true;
+}
 
 void showDirectoryNotice(const Text255& path) {
   platform::writeLine();

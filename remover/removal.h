@@ -12,7 +12,7 @@ using conkit::Text255;
 
 /// Starts the moves of a removal: erases the scratch copies that a removal
 /// cut short left in the root of A: and opens the batch the moves gather in
-/// (common/file_copy.h).
+/// (common/file_copy.h); no entry is left in place yet.
 void startMoves();
 
 /// Moves the file to the destination on A: (with makeFolders, into folders
@@ -36,6 +36,16 @@ bool settleMoves();
 /// Ends the moves of a removal: the batch closes, and a move that a stop
 /// left unsettled is left undone (its file stays in place).
 void endMoves();
+
+/// Notes an entry that exists but is no file to move (a pipe, a socket, a
+/// device: the device bit): it is never opened, it stays where it is, and
+/// the removal keeps the installation in the register (entriesLeftInPlace).
+void leaveInPlace(const Text255& fullPath);
+
+/// Names the entries noted by leaveInPlace since the last call, once the
+/// moves before them are settled, and waits for a key; nothing when there
+/// are none. False when the user stopped the removal at the settling.
+bool showEntriesLeftInPlace();
 
 /// Tells the user about an added directory, which is not moved, and waits
 /// for a key.

@@ -177,8 +177,9 @@ void runPass() {
     endRunIfStopped();
     conkit::appendLine("", true);
   }
-  if (removeRequested) removalCutShort = userStopped;
-  if (removeRequested && !userStopped) rewriteRegister();
+  if (removeRequested) removalCutShort = userStopped || entriesLeftInPlace;
+  // What stayed on the disk stays recorded.
+  if (removeRequested && !userStopped && !entriesLeftInPlace) rewriteRegister();
 
   finalPrompt();
 }

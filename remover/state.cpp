@@ -14,6 +14,7 @@ int16_t topLine = 0;
 bool removeRequested = false;
 bool userStopped = false;
 bool removalCutShort = false;
+bool entriesLeftInPlace = false;
 bool registerChanged = false;
 uint64_t totalBytes = 0;
 char endKey = 0;
@@ -39,6 +40,7 @@ void resetRemoverState() {
   removeRequested = false;
   userStopped = false;
   removalCutShort = false;
+  entriesLeftInPlace = false;
   registerChanged = false;
   totalBytes = 0;
   endKey = 0;

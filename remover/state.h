@@ -24,9 +24,14 @@ extern int16_t topLine;
 extern bool removeRequested;
 /// The user stopped a question or the removal with Esc.
 extern bool userStopped;
-/// The run's last removal was stopped by the user before it was done: the
-/// run then ends with common::endNotDone.
+/// The run's last removal was stopped by the user before it was done, or
+/// left entries in place: the run then ends with common::endNotDone.
 extern bool removalCutShort;
+/// The removal under way (or the last one) left an entry of the
+/// installation's lists where it was, one that is no file to move (a pipe, a
+/// socket, a device): the installation stays in the register, and its lists
+/// of added files stay with it.
+extern bool entriesLeftInPlace;
 /// The run has taken an installation out of the register (removed or
 /// forgotten): a register found empty afterwards ends it as done.
 extern bool registerChanged;

@@ -87,7 +87,7 @@ bool scanTreeListFile(const Text255& listPath, const Text255& directory, bool re
     }
     return scanEntry(current.entries, name, entry, fullPath, removeMode, true);
   });
-  if (!whole) return false;
+  if (!whole || (removeMode && !showEntriesLeftInPlace())) return false;
 
   if (folders.empty()) return true;
   if (!settleMoves()) return false;

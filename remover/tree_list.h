@@ -15,8 +15,9 @@ using conkit::Text255;
 /// one gone, refused for one outside the tree: a path that leaves it, or a
 /// folder reached now through a symbolic link, whose entries are never looked
 /// at). In remove mode each file is moved to the same folders on A: ("a:\" +
-/// its path), and once the moves are settled each folder of the list goes
-/// that is then empty, the deepest first (added_folders.h). False when the
+/// its path), and once the moves are settled the entries left in place are
+/// named (showEntriesLeftInPlace) and each folder of the list goes that is
+/// then empty, the deepest first (added_folders.h). False when the
 /// user stopped the removal.
 bool scanTreeListFile(const Text255& listPath, const Text255& directory, bool removeMode);
 

@@ -156,6 +156,7 @@ uint8_t attributesOf(const std::string& host, const struct stat& st, bool& nothi
   bool directory = S_ISDIR(st.st_mode);
   uint8_t attribute = 0;
   if (directory) attribute |= attrDirectory;
+  if (!directory && !S_ISREG(st.st_mode)) attribute |= attrDevice;
   if (readOnlyOnHost(st)) attribute |= attrReadOnly;
   if (hiddenByName(lastComponent(host))) attribute |= attrHidden;
 
@@ -226,7 +227,8 @@ uint16_t storeAttributes(const std::string& host, uint8_t attribute, const struc
 }
 
 bool clearArchiveOfUnstored(const std::string& host, const struct stat& st, bool writesKeepFile, uint8_t& attribute) {
-  if (S_ISDIR(st.st_mode)) return false;
+  // A pipe, socket or device takes no user attributes; what it reads is attributesOf's.
+  if (!S_ISREG(st.st_mode)) return false;
   // What storeAttributes stores for such a file once its archive bit is
   // cleared: read-only as the mode says, and no hidden bit for a dot name.
   const uint8_t whole = readOnlyOnHost(st) ? attrReadOnly : 0;

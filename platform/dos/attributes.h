@@ -24,7 +24,8 @@ constexpr std::size_t archiveStampSize = 24;
 bool hiddenByName(std::string_view name);
 
 /// The attribute byte of the host entry `host`, whose stat (links followed)
-/// is `st`. A name beginning with a dot reads hidden (hiddenByName).
+/// is `st`. A name beginning with a dot reads hidden (hiddenByName); an entry
+/// that is neither a regular file nor a folder has the device bit.
 uint8_t attributesOf(const std::string& host, const struct stat& st);
 
 /// As attributesOf; `nothingStored` tells whether no attribute text was

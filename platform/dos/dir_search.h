@@ -4,7 +4,8 @@
 // lacks write permission; hidden, system and archive in the extended attribute
 // user.DOSATTRIB ("0x" + hex, as Samba and Wine keep it) with a stamp of the
 // file (size, mtime in ns, inode, the stored text) in user.DOSATTRIB.stamp, so
-// that a change by any program sets the archive bit again. A dot name reads as hidden. Without
+// that a change by any program sets the archive bit again. A dot name reads as hidden. An
+// entry that is no file and no folder carries the device bit. Without
 // extended attributes hidden and system read clear and archive reads set.
 #pragma once
 #include <cstdint>
@@ -24,6 +25,10 @@ constexpr uint8_t attrSystem = 0x04;
 constexpr uint8_t attrVolumeLabel = 0x08;
 constexpr uint8_t attrDirectory = 0x10;
 constexpr uint8_t attrArchive = 0x20;
+/// A pipe, a socket or a device node: an entry that is neither a file nor a
+/// folder, and that no copy may open (a pipe waits for its writer). DOS
+/// marks its character devices with this bit; no mask decides on it.
+constexpr uint8_t attrDevice = 0x40;
 constexpr uint8_t attrAnyEntry = 0x3F;
 
 /// One entry found by a search, and the state of that search.

@@ -26,13 +26,17 @@ bool isKnown(const FolderReading& reading, std::string_view dosName, bool direct
   return containsName(*reading.known->set, key);
 }
 
-// Whether the entry is a folder, and one of its own when walking: an entry
-// of unknown type is looked at without following a link first. False when
-// it cannot be looked at.
+// True for an entry that is neither a regular file nor a folder.
+bool isDevice(mode_t mode) { return !S_ISDIR(mode) && !S_ISREG(mode); }
+
+// Whether the entry is a folder, and one of its own when walking, or a
+// device (a pipe, a socket, a device node): an entry of unknown type is
+// looked at without following a link first. False when it cannot be looked at.
 bool typeOf(const FolderReading& reading, std::string_view hostName, uint8_t type, bool& directory,
-            bool& ownFolder) {
+            bool& ownFolder, bool& device) {
   directory = type == DT_DIR;
   ownFolder = directory;
+  device = type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
   if (!needsStat(type)) return true;
   const std::string name(hostName);
   struct stat st;
@@ -40,25 +44,27 @@ bool typeOf(const FolderReading& reading, std::string_view hostName, uint8_t typ
     if (fstatat(reading.folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISLNK(st.st_mode)) {
       directory = ownFolder = S_ISDIR(st.st_mode);
+      device = isDevice(st.st_mode);
       return true;
     }
   }
   if (fstatat(reading.folderFd, name.c_str(), &st, 0) != 0) return false;
   directory = S_ISDIR(st.st_mode);
+  device = isDevice(st.st_mode);
   ownFolder = false;
   return true;
 }
 
 // The attribute bits that decide whether the mask leaves the entry out:
-// directory from the entry type (a stat only when that is not enough), hidden
+// directory (and device) from the entry type (a stat only when that is not enough), hidden
 // from a dot name, then hidden and system as stored, read only when the mask
 // leaves one of them out and the entry is not out already. Returns what the
 // entry was found to be.
 uint8_t readFilterBits(const FolderReading& reading, std::string_view hostName, std::string_view dosName,
                        uint8_t type, std::string& host, std::string& key, uint8_t& attribute) {
-  bool directory, ownFolder;
-  if (!typeOf(reading, hostName, type, directory, ownFolder)) return entryMissing;
-  attribute = directory ? attrDirectory : 0;
+  bool directory, ownFolder, device;
+  if (!typeOf(reading, hostName, type, directory, ownFolder, device)) return entryMissing;
+  attribute = directory ? attrDirectory : device ? attrDevice : 0;
   if (hiddenByName(hostName)) attribute |= attrHidden;
   if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
       !isKnown(reading, dosName, directory, key)) {
@@ -118,8 +124,8 @@ void readEntries(const FolderReading& reading, Batch& batch, bool inFolder) {
     if (fstatat(reading.folderFd, host.c_str() + stem, &st, 0) != 0) continue;
     uint8_t found = entryFound;
     if (reading.options.walking) {
-      bool directory, ownFolder;
-      if (!typeOf(reading, batch.hostName(i), batch.types[i], directory, ownFolder)) continue;
+      bool directory, ownFolder, device;
+      if (!typeOf(reading, batch.hostName(i), batch.types[i], directory, ownFolder, device)) continue;
       if (ownFolder) found = entryOwnFolder;
     }
     uint8_t attribute;
