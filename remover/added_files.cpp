@@ -122,6 +122,12 @@ bool scanListEntries(const Text255& listPath, const Text255& directory, bool tre
       conkit::appendLine(lineOf(tree, fullPath, refusedField()), false);
       continue;
     }
+    // A path ends at its first NUL: what is before it would name another
+    // entry (a folder line "KEEP" NUL "\" the folder KEEP). The line names nothing there.
+    if (entry.view().find('\0') != std::string_view::npos) {
+      conkit::appendLine(lineOf(tree, fullPath, " (del)"), false);
+      continue;
+    }
     if (!scan(entry, fullPath)) {
       platform::closeText(file);
       return false;

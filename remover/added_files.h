@@ -43,7 +43,8 @@ using EntryScan = std::function<bool(const Text255& entry, const Text255& fullPa
 /// Goes through the entries of a list file in file order, at least one (an
 /// empty list file gives one, for the directory itself): an entry that leaves
 /// its directory gets its refused line (treeEntryLine's layout for a tree,
-/// else entryLine's); every other goes to `scan`. False, the file closed, at
+/// else entryLine's), one that holds a NUL byte names no entry and is listed
+/// as gone; every other goes to `scan`. False, the file closed, at
 /// the first entry that scan gives false for.
 bool scanListEntries(const Text255& listPath, const Text255& directory, bool tree, const EntryScan& scan);
 

@@ -89,5 +89,24 @@ TEST(RemoverSpecialEntries, APipeOrASocketIsNamedAsNotMovableAndTheInstallationS
       << "with the lists that name what stayed";
 }
 
+// A list line that holds a NUL byte names nothing: a path would end at the
+// NUL, and "Keep" NUL "\" would name the folder Keep, which the installation
+// did not make.
+TEST(RemoverSpecialEntries, AListLineWithANulByteIsNoEntry) {
+  Pc pc(treeSettings());
+  record(pc, {1, "Nul", {}, {}, {}, false});
+  pc.write(inTree("App\\x.dll"), "x");
+  pc.makeFolder(inTree("Keep"));
+  pc.write(saved("PROGDIR.003"), dosText({"App\\", "App\\x.dll", std::string("Keep\0\\", 6),
+                                          std::string("Keep\0x.dll", 10)}));
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys(false) + quit());
+
+  EXPECT_FALSE(result.shows("Folder left in place")) << result.output;
+  EXPECT_TRUE(fs::is_directory(pc.host(inTree("Keep")))) << "there before, so it stays" << result.output;
+  EXPECT_FALSE(pc.exists(inTree("App")));
+  EXPECT_EQ(pc.read("A:\\App\\x.dll"), "x");
+  EXPECT_EQ(pc.names(saveDir), Lines{}) << "the installation is removed";
+}
+
 }  // namespace
 }  // namespace e2e
