@@ -227,6 +227,10 @@ uint16_t transfer(OneCopy& copy, CopyForm& form) {
   } while (bytesRead > 0);
   if (form.endLineAfterData) platform::writeLine();
 
+  // The copy has its source's date, as a move by the host's own tools keeps
+  // it: a removal is then undone with the dates as they were. A disk that
+  // cannot take the date leaves the copy whole all the same.
+  platform::dosCopyFileTime(slotHandle[1], slotHandle[2]);
   closeSlot(1, form);
   // The destination is still open: it is closed too, keeping the source's status.
   if (copyStatus != copyDone) return dropCopy(2, scratch, copyStatus, form);

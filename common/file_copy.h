@@ -15,6 +15,8 @@
 // and their erase are in copy_scratch.h, the remover's batches of moves in
 // move_batch.h.
 //
+// The copy has the source's modification (and access) time, in every form.
+//
 // A destination that exists already with the same size and content as the
 // source counts as done (a copy made before, by a run that was stopped before
 // it could go on): status 255 and a line saying so; a move then erases its

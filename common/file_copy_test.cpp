@@ -403,6 +403,26 @@ TEST_F(FileCopyTest, ANameTakenWhileTheCopyIsWrittenStaysAsItIs) {
   for (const std::string& line : screenLines()) EXPECT_EQ(line.find("closing"), std::string::npos) << line;
 }
 
+// Every form's copy has its source's modification time.
+TEST_F(FileCopyTest, EveryFormsCopyKeepsItsSourcesTime) {
+  const timespec times[2] = {{981158400, 5}, {981158400, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, pc.hostPath("C:\\SRC\\BIG.DAT").c_str(), times, 0), 0);
+  uint16_t result = 0;
+  const std::vector<std::pair<std::string, std::function<void()>>> forms = {
+      {"A:\\REMOVER.DAT", [] { copyFile("C:\\SRC\\BIG.DAT", "A:\\REMOVER.DAT", false, "english", false); }},
+      {"A:\\TRACKER.DAT", [&] { copyFile("C:\\SRC\\BIG.DAT", "A:\\TRACKER.DAT", false, "english", result); }},
+      {"A:\\BIG.001", [] { copyFileGroup("C:\\SRC\\BIG.DAT", "A:\\BIG.001", false, "english", false); }},
+  };
+  for (const auto& [destination, copy] : forms) {
+    copy();
+    EXPECT_EQ(copyStatus, copyDone) << destination;
+    struct stat st {};
+    ASSERT_EQ(stat(pc.hostPath(destination).c_str(), &st), 0) << destination;
+    EXPECT_EQ(st.st_mtim.tv_sec, 981158400) << destination;
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789) << destination;
+  }
+}
+
 // The remover's moves of a tree's files go into folders of the diskette
 // that are made as needed; the other copies only into folders that are there.
 TEST_F(FileCopyTest, TheRemoverMakesTheDestinationsFolders) {

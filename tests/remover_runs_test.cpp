@@ -1,6 +1,13 @@
 // The remover's main path, end to end: started by the tracker's second run
 // through the command interpreter, or by the user, it removes a recorded
 // installation to drive A:, or forgets it.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/remover_store.h"
@@ -178,6 +185,33 @@ TEST(RemoverRuns, EachEndHasTheExitStatusOfHowTheRunEnded) {
       EXPECT_TRUE(result.shows("ERROR: allowed parameters:")) << result.output;
       EXPECT_FALSE(result.shows(line(choiceHeading))) << "no savings directory of that name is looked at";
     }
+  }
+}
+
+// A removal can be undone with the dates as they were: every file on A:
+// has its source's modification time, to the nanosecond, whichever way its
+// copy was written (a read-only file's under a scratch name, the others
+// without one).
+TEST(RemoverRuns, AMovedFileKeepsItsModificationTime) {
+  Pc pc;
+  record(pc, {});
+  pc.setReadOnly("C:\\WINDOWS\\SETUP.LOG");
+  const std::vector<std::string> moved = {"C:\\WINDOWS\\MYAPP.HLP", "C:\\WINDOWS\\SETUP.LOG",
+                                          "C:\\WINDOWS\\SYSTEM\\MYAPP.DLL", saved("WIN.001")};
+  std::vector<std::string> onA;
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    // 2001-02-03, a second and a few nanoseconds apart.
+    const timespec times[2] = {{981158400 + static_cast<time_t>(i), 123456789}, {981158400 + static_cast<time_t>(i), 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, pc.host(moved[i]).c_str(), times, 0), 0) << moved[i];
+    onA.push_back("A:\\" + moved[i].substr(moved[i].rfind('\\') + 1));
+  }
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys() + quit());
+
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    struct stat st{};
+    ASSERT_EQ(stat(pc.host(onA[i]).c_str(), &st), 0) << onA[i] << "\n" << result.output;
+    EXPECT_EQ(st.st_mtim.tv_sec, 981158400 + static_cast<time_t>(i)) << onA[i];
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789) << onA[i];
   }
 }
 

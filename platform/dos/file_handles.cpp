@@ -288,6 +288,17 @@ uint16_t getHandleAttributes(uint16_t handle, uint8_t& attribute) {
   return 0;
 }
 
+uint16_t dosCopyFileTime(uint16_t from, uint16_t to) {
+  OpenHandle* source = handleOf(from);
+  OpenHandle* target = handleOf(to);
+  if (!source || !target) return errInvalidHandle;
+  struct stat st;
+  if (fstat(source->file.fd, &st) != 0) return dosErrorFromErrno(errno);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (futimens(target->file.fd, times) != 0) return dosErrorFromErrno(errno);
+  return 0;
+}
+
 uint16_t dosClose(uint16_t handle) { return closeHandle(handle, verifyOn); }
 
 uint16_t dosCloseUnflushed(uint16_t handle) { return closeHandle(handle, false); }

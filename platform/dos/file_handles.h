@@ -65,6 +65,12 @@ uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& posi
 /// would read it, without walking the path again; 6 for a handle not open.
 uint16_t getHandleAttributes(uint16_t handle, uint8_t& attribute);
 
+/// Gives the file of `to` the date and time of the file of `from` (service
+/// 57h's set with what its get gives for `from`), at the host's precision:
+/// its modification time and its access time. 0, or the DOS code; 6 for a
+/// handle not open. A write to `to` afterwards moves its time on again.
+uint16_t dosCopyFileTime(uint16_t from, uint16_t to);
+
 /// Closes a handle; with the verify flag on, the file is flushed to its disk
 /// first and a failed flush is reported.
 uint16_t dosClose(uint16_t handle);
