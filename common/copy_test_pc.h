@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/copy_scratch.h"
 #include "common/file_copy.h"
 #include "common/program_state.h"
 #include "platform/console/console.h"
@@ -25,6 +26,9 @@ inline std::vector<std::string> screenLines() {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
+
+/// The scratch name of a copy to the path, as the copy makes it.
+inline std::string scratchPath(const std::string& path) { return scratchOf(Text255(path)).str(); }
 
 /// The names in a drive's root folder, sorted.
 inline std::vector<std::string> namesIn(const platform::TestPc& pc, char drive) {

@@ -359,8 +359,8 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
 // (read-only too) and makes its own.
 TEST_F(FileCopyTest, AScratchCopyLeftBehindMakesWayForTheNextCopy) {
   // A read-only file's copy has its scratch name, which the leftover gives up.
-  pc.write("A:\\X.TXT.~PARTIAL", "ten");
-  platform::setFileAttributes("A:\\X.TXT.~PARTIAL", platform::attrReadOnly);
+  pc.write(scratchPath("A:\\X.TXT"), "ten");
+  platform::setFileAttributes(scratchPath("A:\\X.TXT"), platform::attrReadOnly);
   platform::setFileAttributes("C:\\SRC\\X.TXT", platform::attrReadOnly);
   EXPECT_EQ(copyFile("C:\\SRC\\X.TXT", "A:\\X.TXT", true, "english", false), 255);
   EXPECT_EQ(pc.read("A:\\X.TXT"), "ten bytes!");
@@ -368,7 +368,7 @@ TEST_F(FileCopyTest, AScratchCopyLeftBehindMakesWayForTheNextCopy) {
 
   // Any other copy is written without a name: the leftover is in no one's way.
   resetProgramState(Program::tracker);
-  pc.write("A:\\Y.TXT.~PARTIAL", "cut");
+  pc.write(scratchPath("A:\\Y.TXT"), "cut");
   uint16_t result = 0;
   copyFile("C:\\SRC\\BIG.DAT", "A:\\Y.TXT", false, "english", result);
   EXPECT_EQ(result, 255);

@@ -35,8 +35,8 @@ class MoveBatchTest : public FileCopyTest {
 
 TEST_F(MoveBatchTest, SourcesGoOnlyOnceTheBatchIsSettled) {
   for (const char* name : {"ONE.DLL", "TWO.DLL", "THREE.DLL"}) EXPECT_EQ(move(name), 255) << name;
-  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{"ONE.DLL.~PARTIAL", "THREE.DLL.~PARTIAL",
-                                                        "TWO.DLL.~PARTIAL"}));
+  EXPECT_EQ(namesIn(pc, 'A'), (std::vector<std::string>{scratchPath("ONE.DLL"), scratchPath("THREE.DLL"),
+                                                        scratchPath("TWO.DLL")}));
   EXPECT_TRUE(pc.exists("C:\\SRC\\ONE.DLL"));
   EXPECT_FALSE(moveBatchFull());
   EXPECT_EQ(settleMoveBatch(), 255);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/copy_scratch.h"
 #include "common/file_copy.h"
 #include "platform/console/console.h"
 #include "platform/dos/file_handles.h"
@@ -9,6 +10,9 @@
 
 namespace remover {
 namespace {
+
+/// The scratch name of a move to the path, as the copy makes it.
+std::string scratchPath(const std::string& path) { return common::scratchOf(Text255(path)).str(); }
 
 TEST(Removal, FileNameOf) {
   EXPECT_EQ(fileNameOf("C:\\VELTRANE\\SAVE\\WIN.007"), "WIN.007");
@@ -44,9 +48,9 @@ TEST(Removal, AFailedMoveWaitsWithTheMovesBeforeItDone) {
   pc.pc.write("C:\\WINDOWS\\ONE.DLL", "one");
   pc.pc.write("C:\\WINDOWS\\TWO.DLL", "two");
   pc.pc.write("A:\\TWO.DLL", "the diskette's own");
-  pc.pc.write("A:\\OLD.DLL.~PARTIAL", "left by a removal cut short");
+  pc.pc.write(scratchPath("A:\\OLD.DLL"), "left by a removal cut short");
   startMoves();
-  EXPECT_FALSE(pc.pc.exists("A:\\OLD.DLL.~PARTIAL"));
+  EXPECT_FALSE(pc.pc.exists(scratchPath("A:\\OLD.DLL")));
   EXPECT_TRUE(moveToDiskette("C:\\WINDOWS\\ONE.DLL", "a:\\ONE.DLL"));
   EXPECT_TRUE(pc.pc.exists("C:\\WINDOWS\\ONE.DLL")) << "its source waits for the batch";
   platform::feedKeysForTests("<Esc>");
@@ -67,18 +71,18 @@ TEST(Removal, TheFirstMoveIntoAFolderOfAClearsItsScratchCopies) {
   StepTestPc pc;
   pc.pc.write("C:\\PROGS\\Vendor\\App\\app.exe", "app");
   pc.pc.write("C:\\PROGS\\Vendor\\App\\two.dll", "two");
-  pc.pc.write("A:\\Vendor\\App\\old.dll.~PARTIAL", "left by a removal cut short");
-  pc.pc.write("A:\\Other\\gone.dll.~PARTIAL", "in a folder this removal does not reach");
+  pc.pc.write(scratchPath("A:\\Vendor\\App\\old.dll"), "left by a removal cut short");
+  pc.pc.write(scratchPath("A:\\Other\\gone.dll"), "in a folder this removal does not reach");
   startMoves();
   EXPECT_TRUE(moveToDiskette("C:\\PROGS\\Vendor\\App\\app.exe", "a:\\Vendor\\App\\app.exe", true));
-  EXPECT_FALSE(pc.pc.exists("A:\\Vendor\\App\\old.dll.~PARTIAL"));
-  EXPECT_TRUE(pc.pc.exists("A:\\Vendor\\App\\app.exe.~PARTIAL")) << "the batch's own copy, not yet named";
+  EXPECT_FALSE(pc.pc.exists(scratchPath("A:\\Vendor\\App\\old.dll")));
+  EXPECT_TRUE(pc.pc.exists(scratchPath("A:\\Vendor\\App\\app.exe"))) << "the batch's own copy, not yet named";
   EXPECT_TRUE(moveToDiskette("C:\\PROGS\\Vendor\\App\\two.dll", "a:\\VENDOR\\APP\\two.dll", true));
-  EXPECT_TRUE(pc.pc.exists("A:\\Vendor\\App\\app.exe.~PARTIAL")) << "a second move there leaves it alone";
+  EXPECT_TRUE(pc.pc.exists(scratchPath("A:\\Vendor\\App\\app.exe"))) << "a second move there leaves it alone";
   EXPECT_TRUE(settleMoves());
   EXPECT_EQ(pc.pc.read("A:\\Vendor\\App\\app.exe"), "app");
   EXPECT_EQ(pc.pc.read("A:\\Vendor\\App\\two.dll"), "two");
-  EXPECT_TRUE(pc.pc.exists("A:\\Other\\gone.dll.~PARTIAL"));
+  EXPECT_TRUE(pc.pc.exists(scratchPath("A:\\Other\\gone.dll")));
   endMoves();
 }
 

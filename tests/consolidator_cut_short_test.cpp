@@ -27,8 +27,8 @@ constexpr int installations = 10;
 int oldFirst(int i) { return 6 * i - 5; }
 
 /// What a copy cut by a kill leaves: its scratch file, the destination's name
-/// with ".~PARTIAL" after it; or what a register cut by a kill leaves: the
-/// staging file written beside it.
+/// marked, with ".~PARTIAL" at its end; or what a register cut by a kill
+/// leaves: the staging file written beside it.
 bool isCopyScratch(const std::string& name) { return name.ends_with(".~PARTIAL") || name == "NOMEINST.$$$"; }
 
 std::string bigBytes(const std::string& name) { return name + std::string(24 * 1024, static_cast<char>('a' + name.size() % 26)); }

@@ -48,9 +48,9 @@ Files wholeCopy() {
   return files;
 }
 
-/// The checks of a destination left by a kill; a scratch copy (a name with
-/// ".~PARTIAL" after it) or the register's staging file may be left, and the
-/// next run clears or replaces it.
+/// The checks of a destination left by a kill; a scratch copy (a name marked,
+/// with ".~PARTIAL" at its end) or the register's staging file may be left,
+/// and the next run clears or replaces it.
 void expectOnlyWholeCopiesRegistered(const Pc& pc) {
   const Files whole = wholeCopy();
   const Files now = filesIn(pc, backupDir);

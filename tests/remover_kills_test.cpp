@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "common/copy_scratch.h"
 #include "tests/remover_store.h"
 #include "tests/support/contract_support.h"
 #include "tests/support/kill_steps.h"
@@ -117,7 +118,7 @@ TEST(RemoverCutShort, AMoveStoppedAfterItsCopyIsFinishedByTheNextRemoval) {
   // A removal stopped at its second file: the first's copy whole on A:, its
   // source not yet erased, the second's copy cut under its scratch name.
   pc.write("A:\\MYAPP.HLP", pc.content.at("MYAPP.HLP"));
-  pc.write("A:\\SETUP.LOG.~PARTIAL", std::string(1000, 'l'));
+  pc.write(common::scratchOf("A:\\SETUP.LOG").str(), std::string(1000, 'l'));
   RunResult result = pc.run("Ripulo18", removalKeys());
   expectRemoved(pc, result);
 }

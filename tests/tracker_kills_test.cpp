@@ -61,7 +61,7 @@ Lines namedSavings(const Screen& screen) {
 /// True for a savings file of the killed installation (numbers 4 to 6), its
 /// scratch copy, the register's staging file or the pending installation.
 bool killedRunsOwn(const std::string& name) {
-  static const std::regex own(R"(([A-Z]+\.00[456](\.~PARTIAL)?)|NOMEINST\.\$\$\$|TEMP\.DAT)");
+  static const std::regex own(R"(([A-Z]+\.00[456](\.~[0-9A-F]{8}\.~PARTIAL)?)|NOMEINST\.\$\$\$|TEMP\.DAT)");
   return std::regex_match(name, own);
 }
 
