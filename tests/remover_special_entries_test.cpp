@@ -22,16 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const tree = "C:\\Program Files";
-
-Settings treeSettings() {
-  Settings settings;
-  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {std::string(tree) + " /S", "PROGDIR"}};
-  return settings;
-}
-
-std::string inTree(const std::string& path) { return std::string(tree) + "\\" + path; }
-
 /// Makes a listening socket's entry at the host path (bound from its folder:
 /// a socket's address holds at most 107 bytes).
 void makeSocket(const std::string& hostPath) {

@@ -55,6 +55,17 @@ inline void record(const Pc& pc, const Recorded& r) {
   for (const std::string& name : r.system) pc.write("C:\\WINDOWS\\SYSTEM\\" + name, "added " + name);
 }
 
+/// The watched tree of the tree tests, and a path below it.
+inline const char* const tree = "C:\\Program Files";
+inline std::string inTree(const std::string& path) { return std::string(tree) + "\\" + path; }
+
+/// C:\WINDOWS watched as a plain directory and C:\Program Files as a tree.
+inline Settings treeSettings() {
+  Settings settings;
+  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {std::string(tree) + " /S", "PROGDIR"}};
+  return settings;
+}
+
 /// An entry line of the list: the path padded to its column of 30, then the
 /// information field.
 inline std::string listed(std::string path, const std::string& field) {

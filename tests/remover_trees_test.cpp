@@ -17,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const tree = "C:\\Program Files";
-
-/// C:\WINDOWS watched as a plain directory and C:\Program Files as a tree.
-Settings treeSettings() {
-  Settings settings;
-  settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {std::string(tree) + " /S", "PROGDIR"}};
-  return settings;
-}
-
 /// What the installation added below C:\Program Files, by path below it.
 const std::map<std::string, std::string> addedFiles = {
     {"Common Files\\System\\vendor.dll", "a library into a folder that was there"},
@@ -50,8 +41,6 @@ const Lines treeList = {
     "Vendor\\App\\data\\fonts\\font.ttf",
     "Vendor\\App\\logs\\",
 };
-
-std::string inTree(const std::string& path) { return std::string(tree) + "\\" + path; }
 
 /// A PC whose C:\Program Files held desktop.ini, Common Files\System\ole.dll
 /// and an empty Shared, and to which the installation "Vendor App" added the
