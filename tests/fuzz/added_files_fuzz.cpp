@@ -4,8 +4,8 @@
 // is found or missed, with its size, as a directory search for its path finds
 // its name, so that the total is the sum of what those searches find (a
 // tree's folder line, "SUB\", counts nothing). Entries that would leave their
-// directory (a drive, a leading backslash, a ".." component, a wildcard) are
-// never looked up.
+// directory (a drive, a leading backslash, a ".." component, a wildcard) and
+// lines that hold a NUL byte, which no name holds, are never looked up.
 //
 // Input: the list file, read as a plain directory's list and as a tree's.
 #include <cstddef>
@@ -94,7 +94,7 @@ void readAs(const std::string& list, bool tree) {
   uint64_t total = 0;
   std::string searches;  // what each search found, for the report
   for (const std::string& entry : entries) {
-    if (leavesItsDirectory(entry)) continue;
+    if (leavesItsDirectory(entry) || entry.find('\0') != std::string::npos) continue;
     // The entry's own name counts; not another name that the search's rule
     // lets it match ("dot" finds "dot.", "file1." finds "FILE1"), since the
     // move opens the path as it is named.
