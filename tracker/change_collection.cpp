@@ -151,9 +151,10 @@ void closeInputs(ComparisonInputs& inputs) {
 /// Writes the after lines into `result` as the mode keeps them (a watched
 /// directory's new ones; every line of a configuration file, "!" before the
 /// new ones) and moves the indicator; sets changesFound at a new line and
-/// returns whether there was one.
+/// returns whether there was one. With `added`, a watched directory's new
+/// lines go there instead of into `result`.
 bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, CompareMode mode,
-                     platform::TextFile& result) {
+                     platform::TextFile& result, std::vector<std::string>* added) {
   bool anyNew = false;
   int lineCount = 0;
   // The after lines are looked up a few at a time: see nameIndexes.
@@ -181,7 +182,9 @@ bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, 
     if (!known) {
       anyNew = true;
       changesFound = true;
-      if (mode == CompareMode::watchedDirectory)
+      if (mode == CompareMode::watchedDirectory && added)
+        added->push_back(line);
+      else if (mode == CompareMode::watchedDirectory)
         platform::writeFileLine(result, line);
       else
         platform::writeFileLine(result, Text255("!") + line);
@@ -194,8 +197,9 @@ bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, 
 
 /// Writes the result file from the open inputs and closes them; returns
 /// whether the lists differ (a created configuration file always does).
+/// `keptNone`: the lines written to it are none of the new ones (checked).
 bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMode mode, ComparisonInputs& inputs,
-                 const BeforeLines* beforeRead) {
+                 const BeforeLines* beforeRead, AddedLinesCheck* check, bool& keptNone) {
   // The result is written quietly: a result cut by a full disk is deleted
   // before the run stops, so that it does not stand in the next run's way.
   uint16_t written;
@@ -220,8 +224,15 @@ bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMod
     }
     const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
 
-    if (writeAfterLines(inputs.after, beforeLines, mode, result)) differs = true;
+    std::vector<std::string> added;
+    if (writeAfterLines(inputs.after, beforeLines, mode, result, check ? &added : nullptr)) differs = true;
     platform::closeText(inputs.after);
+    keptNone = false;
+    if (check) {
+      const std::vector<std::string> kept = linesTheRemoverTakes(check->directory, added, check->leftOut);
+      for (const std::string& line : kept) platform::writeFileLine(result, line);
+      keptNone = kept.empty();
+    }
     // A result that could not be created has nothing to close; its own
     // failure is the one to report.
     if (result.fd >= 0) platform::closeText(result);
@@ -232,9 +243,10 @@ bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMod
 }
 
 /// The clean-up after a comparison: lists that do not differ leave nothing;
-/// otherwise the after file goes, and a watched directory's before list.
-void removeCompared(const ComparedFiles& files, CompareMode mode, bool differs) {
-  if (!differs) {
+/// otherwise the after file goes, and a watched directory's before list;
+/// a result that keeps none of the new lines goes too.
+void removeCompared(const ComparedFiles& files, CompareMode mode, bool differs, bool keptNone) {
+  if (!differs || keptNone) {
     deleteReporting(files.beforePath);
     deleteReporting(files.afterPath);
     deleteReporting(files.resultPath);
@@ -284,14 +296,16 @@ void collectChanges() {
     // attributes are now: the second run's listing reads the stored bits of
     // the other names only, and the comparison takes the same lines.
     BeforeLines before;
+    std::vector<std::string> unnamed;
+    std::vector<std::string>* naming = secondRun() ? &unnamed : nullptr;
     const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, common::savingsSuffix(currentNumber - 1)), before);
     uint32_t leftOut = 0;
     if (pair.tree)
-      leftOut = writeTreeList(directory, listPath, known ? &before : nullptr);
+      leftOut = writeTreeList(directory, listPath, known ? &before : nullptr, naming);
     else if (const MarkedListing* marked = unchangedMarkedListing(k))
       writeMarkedList(*marked, listPath);
     else
-      writeDirectoryList(directory, listPath, known ? &before : nullptr);
+      writeDirectoryList(directory, listPath, known ? &before : nullptr, naming);
     // The marking's names have served (a folder of a million files gives
     // megabytes of them, and the first run waits for the installation next).
     if (static_cast<std::size_t>(k) < markedListings.size())
@@ -302,7 +316,12 @@ void collectChanges() {
     platform::setForeground(common::colourWhite);
     if (leftOut > 0) reportLeftOut(leftOut);
 
-    if (secondRun() && !compareLists(pair.listName, CompareMode::watchedDirectory, known ? &before : nullptr)) return;
+    if (!secondRun()) continue;
+    AddedLinesCheck check{pair.directory, {}};
+    for (const std::string& name : unnamed) check.leftOut.push_back({name, LeftOutReason::noDosName});
+    const bool goOn = compareLists(pair.listName, CompareMode::watchedDirectory, known ? &before : nullptr, &check);
+    reportLeftOutEntries(pair.directory, check.leftOut);
+    if (!goOn) return;
   }
   if (handedOver) platform::swapInterruptVectors();
 }
@@ -332,21 +351,24 @@ const MarkedListing* unchangedMarkedListing(int k) {
   return &marked;
 }
 
-void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known) {
+void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known,
+                        std::vector<std::string>* unnamed) {
   // The archive mask finds the plain files only (read-only and archive ones
   // included); hidden, system and directory entries stay out. Only the names
   // go into the list, so their sizes and archive bits are never read.
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
-    platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, write, known);
+    platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, write, known, unnamed);
   });
 }
 
-uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known) {
+uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known,
+                       std::vector<std::string>* unnamed) {
   // The savings directory, which receives this run's lists, is no part of a
   // tree: its files would be recorded as the installation's, and removed.
   uint32_t leftOut = 0;
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
-    platform::findAllTreeNames(directory, longestTreeLine(directory), write, known, leftOut, config.saveDir);
+    platform::findAllTreeNames(directory, longestTreeLine(directory), write, known, leftOut, config.saveDir,
+                               unnamed);
   });
   return leftOut;
 }
@@ -359,7 +381,8 @@ void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {
   });
 }
 
-bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead) {
+bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead,
+                  AddedLinesCheck* check) {
   spinnerIndex = 1;
   platform::writeLine();
 
@@ -375,8 +398,9 @@ bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* 
     closeInputs(inputs);
     return false;
   }
-  const bool differs = writeResult(baseName, files, mode, inputs, beforeRead);
-  removeCompared(files, mode, differs);
+  bool keptNone = false;
+  const bool differs = writeResult(baseName, files, mode, inputs, beforeRead, check, keptNone);
+  removeCompared(files, mode, differs, differs && keptNone);
 
   platform::writeLine("OK.");
   platform::writeLine();

@@ -2,10 +2,12 @@
 // keeping, per directory, the list of the files the installation added.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "conkit/text255.h"
 #include "platform/dos/name_set.h"
+#include "tracker/change_collection_left_out.h"
 #include "tracker/state.h"
 
 namespace tracker {
@@ -30,7 +32,10 @@ std::vector<Text255> listsThisRunWrites();
 /// Writes the plain files of the directory (one name a line, search order) into
 /// listPath, replacing any file of that name. The names in `known` go in
 /// without a read of their hidden and system bits (see findAllNames).
-void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr);
+/// `unnamed`, when given, receives the shown names of the entries the list
+/// cannot hold, as their names have no DOS form.
+void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr,
+                        std::vector<std::string>* unnamed = nullptr);
 
 /// Writes the list of the tree at `directory` into listPath, replacing any
 /// file of that name: one line for each plain file (hidden and system ones
@@ -43,7 +48,9 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
 /// line that would not fit after the directory and a backslash in 255
 /// characters is left out (a folder with all it holds); returns how many
 /// were. The lines of `known` cost no read of their hidden and system bits.
-uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr);
+/// `unnamed` as for writeDirectoryList, each with its path below the directory.
+uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr,
+                       std::vector<std::string>* unnamed = nullptr);
 
 /// The marking's listing of watched directory k (0-based), when this is a
 /// first run and the list may be written from it: the marking could read the
@@ -62,6 +69,14 @@ enum class CompareMode {
   configurationFile,  ///< a configuration file's copies: the result is the marked copy
 };
 
+/// A watched directory's comparison, when its added lines are to be checked:
+/// those the remover could not take back stay out of the added-files list
+/// (linesTheRemoverTakes) and are kept here.
+struct AddedLinesCheck {
+  Text255 directory;  ///< as configured
+  std::vector<LeftOutEntry> leftOut;
+};
+
 /// Compares saveDir\baseName.(n-1) with .n (n = currentNumber) and writes
 /// .(n+1): for a watched directory the after lines the before file lacks; for
 /// a configuration file every after line, "!" before those the before file
@@ -74,7 +89,9 @@ enum class CompareMode {
 /// only: a result file that exists already is warned, left as it is, and
 /// nothing else is written or deleted. A missing input is reported and sets
 /// stopRequested, and no file is written or deleted, but the step goes on
-/// (true) to its next list.
-bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead = nullptr);
+/// (true) to its next list. With `check`, a watched directory's added lines
+/// are checked: a list that keeps none of them is deleted like an unchanged one.
+bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead = nullptr,
+                  AddedLinesCheck* check = nullptr);
 
 }  // namespace tracker

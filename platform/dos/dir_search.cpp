@@ -162,7 +162,7 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::s
 }
 
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
-                      const NameSet* known) {
+                      const NameSet* known, std::vector<std::string>* unnamed) {
   ResolvedPath folder;
   std::string_view namePattern;
   uint16_t notFound;
@@ -186,7 +186,9 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::functio
     names.ordered = inSearchOrder(*known);
     names.last = nameCount(*known);
   }
-  if (!readFolderEntries(folder.host, -1, namePattern, mask, ReadOptions(), known ? &names : nullptr, takeAfterDots))
+  ReadOptions options;
+  options.unnamed = unnamed;
+  if (!readFolderEntries(folder.host, -1, namePattern, mask, options, known ? &names : nullptr, takeAfterDots))
     return settle(errPathNotFound);
   if (reading)
     for (std::string_view dot : dots) take(dot);

@@ -106,9 +106,10 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::s
 /// listing of a million names then holds none of them at once. Names are
 /// handed only when the code is 0. With `known` in the order this search
 /// gives (as an earlier listing of the folder wrote it), its names cost
-/// neither a copy nor a sort.
+/// neither a copy nor a sort. `unnamed`, when given, receives the entries
+/// the search cannot give as their names have no DOS form (ReadOptions).
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
-                      const NameSet* known = nullptr);
+                      const NameSet* known = nullptr, std::vector<std::string>* unnamed = nullptr);
 
 /// What the host keeps of a folder that moves whenever an entry is made,
 /// removed or renamed in it: which folder it is, and its modification and

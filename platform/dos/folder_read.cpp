@@ -177,6 +177,15 @@ void addEntry(BatchFilling& filling, std::string_view hostName, std::string_view
   filling.batch.add(hostName, dosName, type);
 }
 
+// Notes an entry that no search can give, for a reading that names them. Its
+// hidden and system bits are never read: a name DOS cannot hold is named
+// whatever they are.
+void noteUnnamed(const FolderReading& reading, std::string_view hostName, uint8_t type) {
+  if (!reading.options.unnamed || hostName.front() == '.') return;
+  if (type == DT_DIR && !(reading.mask & attrDirectory)) return;
+  reading.options.unnamed->push_back(shownDosName(hostName));
+}
+
 // Reads the folder's names to its end and puts the entries whose DOS names
 // match into the batches, the last one handed over too. With `setAside`,
 // the entries are offered to it a window at a time first, and those it
@@ -195,7 +204,11 @@ void listNames(DIR* dir, std::string_view namePattern, const SetAside& setAside,
   while (dirent* hostEntry = readdir(dir)) {
     std::string_view hostName = hostEntry->d_name;
     if (hostName == "." || hostName == "..") continue;
-    if (!dosNameOf(hostName, dosName) || !matchesPattern(dosName, namePattern)) continue;
+    if (!dosNameOf(hostName, dosName)) {
+      noteUnnamed(filling.reading, hostName, hostEntry->d_type);
+      continue;
+    }
+    if (!matchesPattern(dosName, namePattern)) continue;
     if (!setAside) {
       addEntry(filling, hostName, dosName, hostEntry->d_type);
       continue;

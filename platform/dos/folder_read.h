@@ -54,6 +54,10 @@ struct ReadOptions {
   std::atomic<bool>* unstoredGuess = nullptr;
   /// Tells the folders of their own from links to folders (FolderEntry::ownFolder).
   bool walking = false;
+  /// When given, receives (shownDosName) each entry whose host name has no
+  /// DOS form, in the host's order: no dot name, and a folder only when the
+  /// mask asks for folders. Filled by the thread that reads the names.
+  std::vector<std::string>* unnamed = nullptr;
 };
 
 /// One entry as a reading hands it on; the views last for the call only.

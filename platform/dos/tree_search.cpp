@@ -60,6 +60,8 @@ struct FolderContents {
     uint8_t attribute;
   };
   std::vector<Subfolder> subfolders;
+  /// The entries no search gives, when the walk names them (ReadOptions).
+  std::vector<std::string> unnamed;
 };
 
 // One folder of the walk.
@@ -102,6 +104,8 @@ struct Walk {
   bool readingAhead;
   const std::function<void(std::string_view path, uint8_t attribute)>& take;
   uint32_t leftOut = 0;
+  /// Receives the paths of the entries without a DOS name, when given.
+  std::vector<std::string>* unnamed = nullptr;
   /// The marking's guess whether the next files have attributes stored, from
   /// folder to folder (see ReadOptions).
   std::atomic<bool> unstoredGuess{false};
@@ -149,6 +153,7 @@ void readJob(Walk& walk, Job& job, const std::function<void(std::string_view nam
   options.clearArchive = walk.clearing;
   options.sizes = false;
   options.unstoredGuess = &walk.unstoredGuess;
+  if (walk.unnamed) options.unnamed = &job.contents.unnamed;
   const uint8_t mask = walk.marking ? attrAnyEntry : static_cast<uint8_t>(attrArchive | attrDirectory);
   readFolderEntries(job.host, job.folder->fd, "*.*", mask, options, walk.known ? &known : nullptr,
                     [&](const FolderEntry& entry) {
@@ -273,6 +278,8 @@ void walkJob(Walk& walk, Job& job, std::deque<std::unique_ptr<Job>>& pending) {
       hand(std::string_view(contents.names).substr(start, contents.ends[i] - start), contents.attributes[i]);
     }
   }
+  if (walk.unnamed)
+    for (const std::string& name : job.contents.unnamed) walk.unnamed->push_back(job.prefix + name);
   std::vector<std::unique_ptr<Job>> children;
   for (const FolderContents::Subfolder& subfolder : job.contents.subfolders) {
     auto child = std::make_unique<Job>();
@@ -349,11 +356,12 @@ std::string_view nextPart(std::string_view path, std::size_t& at) {
 
 uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
                           const std::function<void(std::string_view path)>& take, const NameSet* known,
-                          uint32_t& leftOut, std::string_view leftAlone) {
+                          uint32_t& leftOut, std::string_view leftAlone, std::vector<std::string>* unnamed) {
   const std::function<void(std::string_view, uint8_t)> takePath = [&](std::string_view path, uint8_t) {
     take(path);
   };
   Walk walk(false, longest, known, takePath);
+  walk.unnamed = unnamed;
   const uint16_t code = walkTree(directory, leftAlone, walk);
   leftOut = walk.leftOut;
   return code;

@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/name_set.h"
 
@@ -34,10 +36,13 @@ namespace platform {
 /// error, after the user was asked as for a search. Sets lastDosError.
 /// `leftAlone`, when given, is the DOS path of a folder that is not walked
 /// wherever the tree holds it, nor named (a savings directory below a tree's
-/// root keeps the walk's own lists).
+/// root keeps the walk's own lists). `unnamed`, when given, receives the path
+/// of each entry of a walked folder whose name has no DOS form, its folder
+/// part and its name as shownDosName shows it (such a folder is not walked).
 uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
                           const std::function<void(std::string_view path)>& take, const NameSet* known,
-                          uint32_t& leftOut, std::string_view leftAlone = {});
+                          uint32_t& leftOut, std::string_view leftAlone = {},
+                          std::vector<std::string>* unnamed = nullptr);
 
 /// Clears the archive bit of every entry of every folder of the tree at
 /// `directory` (hidden and system ones too), as findFirstFileClearingArchive
