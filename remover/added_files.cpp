@@ -38,6 +38,16 @@ Text255 lineOf(bool tree, const Text255& fullPath, const Text255& info) {
   return tree ? treeEntryLine(fullPath, info) : entryLine(fullPath, info);
 }
 
+/// True for a refused entry that stays inside its directory (no drive, no
+/// leading backslash, no "..") and that, read as a pattern, finds an entry.
+bool namesAnEntryInIt(const Text255& entry, const Text255& fullPath) {
+  std::string_view text = entry.view();
+  if (text.size() >= 2 && text[1] == ':') return false;
+  if (!text.empty() && (text.front() == '\\' || text.front() == '/')) return false;
+  if (text.find("..") != std::string_view::npos) return false;
+  return common::entryExists(fullPath);
+}
+
 /// The entries of a plain directory's list file, listed (and in remove mode
 /// handled) in file order. False when the user stopped the removal.
 bool scanListFile(const Text255& listPath, const Text255& directory, bool removeMode) {
@@ -119,7 +129,15 @@ bool scanListEntries(const Text255& listPath, const Text255& directory, bool tre
     const Text255 entry(platform::readLine(file, Text255::capacity));
     const Text255 fullPath = directory + "\\" + entry;
     if (leavesItsDirectory(entry)) {
+      // A name with a wildcard or a colon inside the directory that matches
+      // an entry there stays, and so does the installation's record of it.
+      if (removeRequested && namesAnEntryInIt(entry, fullPath)) leaveInPlace(fullPath);
       conkit::appendLine(lineOf(tree, fullPath, refusedField()), false);
+      continue;
+    }
+    // The joined path would be cut at 255 characters and name another entry.
+    if (directory.length() + 1 + entry.length() > Text255::capacity) {
+      conkit::appendLine(lineOf(tree, fullPath, tooLongField()), false);
       continue;
     }
     // A path ends at its first NUL: what is before it would name another
@@ -139,6 +157,10 @@ bool scanListEntries(const Text255& listPath, const Text255& directory, bool tre
 
 Text255 refusedField() {
   return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
+}
+
+Text255 tooLongField() {
+  return common::isItalian(config.language) ? " (percorso troppo lungo, tenuto)" : " (path too long, kept)";
 }
 
 Text255 notMovableField() {

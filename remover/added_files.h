@@ -43,13 +43,20 @@ using EntryScan = std::function<bool(const Text255& entry, const Text255& fullPa
 /// Goes through the entries of a list file in file order, at least one (an
 /// empty list file gives one, for the directory itself): an entry that leaves
 /// its directory gets its refused line (treeEntryLine's layout for a tree,
-/// else entryLine's), one that holds a NUL byte names no entry and is listed
+/// else entryLine's; in remove mode one with a wildcard or a colon that stays
+/// inside its directory and matches an entry there is left in place,
+/// leaveInPlace), one whose joined path exceeds 255 characters its
+/// tooLongField line; one that holds a NUL byte names no entry and is listed
 /// as gone; every other goes to `scan`. False, the file closed, at
 /// the first entry that scan gives false for.
 bool scanListEntries(const Text255& listPath, const Text255& directory, bool tree, const EntryScan& scan);
 
 /// The information field of an entry that leaves its directory: refused.
 Text255 refusedField();
+
+/// The information field of an entry whose path, its directory and a
+/// backslash before it, exceeds 255 characters: it is never looked up.
+Text255 tooLongField();
 
 /// The information field of an entry that is no file to move (the device bit).
 Text255 notMovableField();
