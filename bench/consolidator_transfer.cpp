@@ -1,14 +1,17 @@
-// TIDY! on a large store, against cp -a of the same files:
+// TIDY! on a large store, against cp -a of the same files, and against the
+// same with one sync after it (TIDY! puts its copies on the disk before the
+// register lists them):
 //
-//   cp -a SAVE/. COPY/
+//   cp -a SAVE/. COPY/          cp -a SAVE/. COPY/ && sync
 //
 // It builds a PC in a temporary folder with the installed suite and a savings
 // store of N installations (default 300) whose first numbers have gaps, each
 // with six files of 1 to 50 KiB: two added-files lists, two old and two marked
 // configuration copies. Then it times the whole process of the real TIDY!,
 // headless, consolidating the store into an empty folder on the same disk, and
-// cp -a copying the same folder into another empty one. Prints both times,
-// their ratio and TIDY!'s peak memory, and checks the copy file by file.
+// cp -a copying the same folder into another empty one, without and with the
+// sync. Prints the times, the ratios and TIDY!'s peak memory, and checks the
+// copy file by file.
 //
 //   consolidator_transfer [--installed DIR] [--repeat R] [N]
 //
@@ -131,8 +134,8 @@ Run runTidy(const StorePc& pc, const std::string& dest) {
   return run;
 }
 
-double runCp(const fs::path& from, const fs::path& to) {
-  const std::string command = "cp -a '" + from.string() + "/.' '" + to.string() + "/'";
+double runCp(const fs::path& from, const fs::path& to, bool thenSync) {
+  const std::string command = "cp -a '" + from.string() + "/.' '" + to.string() + "/'" + (thenSync ? " && sync" : "");
   Clock::time_point start = Clock::now();
   if (std::system(command.c_str()) != 0) fail("command failed: " + command);
   return secondsSince(start);
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
 
   Run best;
   double cpBest = 0;
+  double cpSyncBest = 0;
   for (int k = 0; k < repeat; ++k) {
     const std::string name = "COPY" + std::to_string(k);
     fs::create_directories(pc.drive() / name);
@@ -188,15 +192,22 @@ int main(int argc, char** argv) {
     Run run = runTidy(pc, "C:\\" + name);
     checkCopy(pc, pc.drive() / name, installations, files);
     sync();
-    double cp = runCp(pc.store(), pc.drive() / ("CP" + std::to_string(k)));
+    double cp = runCp(pc.store(), pc.drive() / ("CP" + std::to_string(k)), false);
+    sync();
+    double cpSync = runCp(pc.store(), pc.drive() / ("CS" + std::to_string(k)), true);
     if (k == 0 || run.seconds < best.seconds) best.seconds = run.seconds;
     best.peakKiB = std::max(best.peakKiB, run.peakKiB);
     if (k == 0 || cp < cpBest) cpBest = cp;
+    if (k == 0 || cpSync < cpSyncBest) cpSyncBest = cpSync;
     fs::remove_all(pc.drive() / name);
     fs::remove_all(pc.drive() / ("CP" + std::to_string(k)));
+    fs::remove_all(pc.drive() / ("CS" + std::to_string(k)));
   }
+  // TIDY! puts its copies on the disk before the register lists them; the
+  // second peer does as much with one sync after the copy.
   std::printf("%d installations, %d files, %.1f MiB\n", installations, files, bytes / 1048576.0);
-  std::printf("%10s %10s %7s %9s\n", "TIDY! s", "cp -a s", "ratio", "peak MiB");
-  std::printf("%10.3f %10.3f %7.2f %9.1f\n", best.seconds, cpBest, best.seconds / cpBest, best.peakKiB / 1024.0);
+  std::printf("%10s %10s %7s %14s %7s %9s\n", "TIDY! s", "cp -a s", "ratio", "cp -a+sync s", "ratio", "peak MiB");
+  std::printf("%10.3f %10.3f %7.2f %14.3f %7.2f %9.1f\n", best.seconds, cpBest, best.seconds / cpBest, cpSyncBest,
+              best.seconds / cpSyncBest, best.peakKiB / 1024.0);
   return 0;
 }

@@ -430,11 +430,18 @@ struct Tracker {
 
   void closeKeys() { program.closeKeys(); }
 
+  /// The tracker's exit codes: a second run done (the remover started), and a
+  /// first run left at its wait by a Ctrl-Break.
+  static constexpr int runDone = 0;
+  static constexpr int stoppedByBreak = 1;
+
   /// Waits for the end of the process, as HeadlessProgram::finish; fails
-  /// unless it ends with exit code 0.
-  void finish(double& seconds, long& peakKiB) {
+  /// unless it ends with exit code `expected`.
+  void finish(double& seconds, long& peakKiB, int expected = runDone) {
     int status = program.finish(seconds, peakKiB, noteRemover());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the tracker did not end with exit code 0");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
+      fail("the tracker did not end with exit code " + std::to_string(expected) +
+           (WIFEXITED(status) ? " but " + std::to_string(WEXITSTATUS(status)) : std::string(" but by a signal")));
   }
 
   /// Notes when the first line of the remover's screens comes.

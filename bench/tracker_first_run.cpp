@@ -41,7 +41,7 @@ Run runTracker(const fs::path& installed, int files) {
     tracker.closeKeys();
     double whole = 0;
     long peak = 0;
-    tracker.finish(whole, peak);
+    tracker.finish(whole, peak, Tracker::stoppedByBreak);
   }
   if (countLines(pc.drive() / "SAVE" / "WATCH.001") != files) fail("the tracker's list misses names");
   run.growth = diskUse(pc.watched()) - before;

@@ -54,7 +54,7 @@ Result runOnce(const fs::path& installed, int files, bool oneCore) {
     result.firstRun = first.runFirstRun(pc);
     first.closeKeys();  // a Ctrl-Break at the wait: the second run is due at the next start
     double seconds = 0;
-    first.finish(seconds, result.firstPeakKiB);
+    first.finish(seconds, result.firstPeakKiB, Tracker::stoppedByBreak);
   }
   // The installation; the pipeline's before list stands for the tracker's
   // own, made at the first run.

@@ -37,13 +37,18 @@ void prepareRegister(DestinationRegister& target, const Text255& directory) {
 }
 
 void appendRegisterLine(DestinationRegister& target, int firstNumber, const std::string& rest) {
+  target.bytes += std::to_string(firstNumber) + " " + rest + "\r\n";
+  if (++target.uncommitted >= linesPerCommit) commitRegister(target);
+}
+
+void commitRegister(DestinationRegister& target) {
+  if (target.uncommitted == 0) return;
   // The copies were written without a flush: the register must not reach the
   // disk before the data of the files it lists. One flush of the whole disk
-  // serves every copy of the installation at once.
+  // serves every copy of the installations at once.
   if (uint16_t error = platform::flushDisk(target.path)) fatalIoError(error);
-  std::string bytes = target.bytes + std::to_string(firstNumber) + " " + rest + "\r\n";
-  common::replaceFileWith(target.path, target.staging, bytes, common::LinkRule::replaceLink);
-  target.bytes = std::move(bytes);
+  common::replaceFileWith(target.path, target.staging, target.bytes, common::LinkRule::replaceLink);
+  target.uncommitted = 0;
 }
 
 }  // namespace consolidator

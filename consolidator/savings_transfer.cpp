@@ -231,6 +231,7 @@ void transferSavings() {
     }
   }
 
+  commitRegister(target);
   platform::closeText(source);
 }
 

@@ -50,9 +50,11 @@ struct CutShortPc : Pc {
 
 /// Checks a destination left by a transfer cut short: its register's lines are
 /// whole and numbered 1, 4, 7, ...; every installation it lists has all its
-/// files, each a whole copy of its source; after a kill the next installation
-/// may have some of its files there too, whole as well, and a scratch copy may
-/// be left; nothing else is there. Returns the number of lines.
+/// files, each a whole copy of its source; after a kill the installations
+/// copied since the register's last commit, and some files of the next, may be
+/// there too, whole as well (the next transfer vouches for them), and a
+/// scratch copy may be left; nothing else is there. Returns the number of
+/// lines.
 int expectRegisterMatchesFiles(const Pc& pc, const std::string& dest, bool killed) {
   const std::string text = pc.read(dest + "\\NOMEINST.DAT");
   EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "a line cut off: " << text;
@@ -67,7 +69,7 @@ int expectRegisterMatchesFiles(const Pc& pc, const std::string& dest, bool kille
     const int newNumber = std::stoi(name.substr(name.size() - 3));
     const int i = (newNumber + 2) / 3;
     const std::string source = name.substr(0, name.size() - 3) + suffixOf(oldFirst(i) + (newNumber - (3 * i - 2)));
-    EXPECT_LE(i, listed + (killed ? 1 : 0)) << name << ": files of an installation the register does not list";
+    EXPECT_LE(i, killed ? installations : listed) << name << ": files of an installation the register does not list";
     const std::string bytes = pc.read(dest + "\\" + name);
     const std::string original = pc.read(saved(source));
     EXPECT_TRUE(bytes == original) << name << " (" << bytes.size() << " bytes) is no whole copy of " << source << " ("
@@ -162,7 +164,8 @@ TEST(ConsolidatorCutShort, ARegisterLineThatCannotBeWrittenWholeIsTakenBackAndEn
 TEST(ConsolidatorCutShort, AKillAtAnyWriteLeavesNoLineWithoutItsFiles) {
   if (access("/usr/bin/strace", X_OK) != 0 || std::system("/usr/bin/strace -o /dev/null /bin/true") != 0)
     GTEST_SKIP() << "no strace here, or it may not trace";
-  std::set<int> listedCounts;
+  // How far each transfer got: the files it left in the destination.
+  std::set<std::size_t> reached;
   for (int when : {2, 3, 5, 8, 13, 21, 34, 50}) {
     SCOPED_TRACE("killed at write " + std::to_string(when));
     CutShortPc pc;
@@ -176,10 +179,11 @@ TEST(ConsolidatorCutShort, AKillAtAnyWriteLeavesNoLineWithoutItsFiles) {
     RunResult result = runLaunch(pc, launch, "<Enter>");
 
     EXPECT_EQ(filesIn(pc, saveDir), before);
-    listedCounts.insert(expectRegisterMatchesFiles(pc, backupDir, true));
+    expectRegisterMatchesFiles(pc, backupDir, true);
+    reached.insert(pc.names(backupDir).size());
     EXPECT_FALSE(result.shows(line(normalEnd))) << "killed before its end";
   }
-  EXPECT_GE(listedCounts.size(), 5u) << "the kills fell at many points of the transfer";
+  EXPECT_GE(reached.size(), 5u) << "the kills fell at many points of the transfer";
 }
 
 }  // namespace

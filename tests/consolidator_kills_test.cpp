@@ -130,7 +130,7 @@ TEST(ConsolidatorKills, TheCopiesAreOnTheDiskBeforeTheRegisterListsThem) {
       copyNotFlushed = true;
     }
   }
-  EXPECT_EQ(registers, 3) << "one register for each installation copied";
+  EXPECT_EQ(registers, 1) << "three installations: one commit of the register, at the end";
 }
 
 }  // namespace
