@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/colours.h"
+#include "common/config_file.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "conkit/line_list.h"
@@ -19,6 +20,10 @@
 namespace remover {
 
 namespace {
+
+/// What the last key event did that the page does not show by itself; the
+/// next page shows it once, on the row under the lines.
+Text255 pageNote;
 
 /// Lines of one page of the list.
 int16_t pageLines() { return static_cast<int16_t>(listRows - 11); }
@@ -67,10 +72,29 @@ void askForRemoval() {
 
 }  // namespace
 
+void showListPage(bool withKeys) {
+  platform::setBackground(common::colourGreen);
+  platform::clearWindow();
+  platform::setForeground(common::colourYellow);
+  conkit::showLines(static_cast<uint16_t>(topLine), static_cast<uint16_t>(pageLines() + 1));
+  // Without the keys, the page stands under a prompt that takes keys of its
+  // own: nothing on it may offer the browser's.
+  if (!withKeys) {
+    pageNote = "";
+    return;
+  }
+  if (!pageNote.empty())
+    platform::writeLine(pageNote);
+  else if (conkit::lineCount - topLine >= pageLines())
+    platform::writeLine(common::catalogueText(msgMoreLines));
+  else
+    platform::writeLine();
+  pageNote = "";
+  platform::writeLine(common::catalogueText(msgBrowserKeys));
+}
+
 void browseAddedFiles() {
   removeRequested = false;
-  platform::writeLine();
-  platform::writeLine(common::catalogueText(msgBrowserKeys));
 
   // An extended key of no use here, before any plain key of this browse: the
   // next one counts instead.
@@ -98,8 +122,11 @@ void browseAddedFiles() {
   // key it still holds the letter typed before.
   if (sameLetter(conkit::lastKeyChar, deleteLetter))
     askForRemoval();
-  else if (sameLetter(conkit::lastKeyChar, keepLetter))
+  else if (sameLetter(conkit::lastKeyChar, keepLetter) && conkit::lastKeyCode == conkit::keyOther) {
     removeRequested = false;
+    pageNote = common::isItalian(common::config.language) ? "Tenuta: non si rimuove nulla."
+                                                          : "Kept: nothing is removed.";
+  }
 }
 
 bool confirmContinue() {

@@ -28,11 +28,13 @@
 #include "platform/dos/dir_changes.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
+#include "remover/added_files.h"
 #include "remover/browser.h"
 #include "remover/installation_choice.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/register_rewrite.h"
+#include "remover/run_remover.h"
 #include "remover/state.h"
 
 namespace remover {
@@ -40,6 +42,10 @@ namespace remover {
 namespace {
 
 using common::config;
+
+/// The right edge of the column left of the list window (its frame stands
+/// at column 27), where a removal's summary goes.
+constexpr int summaryRight = 25;
 
 /// Where the removal puts what it moves.
 const Text255 diskette = "a:\\";
@@ -66,6 +72,42 @@ Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
 /// The entries left in place and not yet named on the screen.
 std::vector<Text255> leftUnnamed;
 
+/// What this removal has done so far, for its closing lines: the files whose
+/// move is settled (on A:, their sources erased) and the entries it left
+/// where they were.
+int32_t filesMoved = 0;
+std::vector<Text255> leftInPlace;
+
+bool italian() { return common::isItalian(config.language); }
+
+/// "n thing" or "n things", in the run's language.
+std::string counted(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+/// Writes the words as lines no wider than the window, as many on a line as
+/// fit, so that the console never breaks a word.
+void writeWords(const std::vector<std::string>& sentences) {
+  const platform::WindowCorners window = platform::windowCorners();
+  const std::size_t width = static_cast<std::size_t>(window.right - window.left + 1);
+  std::string line;
+  for (const std::string& sentence : sentences) {
+    std::size_t start = 0;
+    while (start < sentence.size()) {
+      std::size_t end = sentence.find(' ', start);
+      if (end == std::string::npos) end = sentence.size();
+      const std::string word = sentence.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        platform::writeLine(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+  }
+  if (!line.empty()) platform::writeLine(line);
+}
+
 /// Erases a file quietly: a failure stays pending for the next output.
 void eraseQuietly(const Text255& path) {
   platform::QuietIo quiet;
@@ -87,6 +129,8 @@ bool goOnAfterFailure(uint16_t status) {
 void startMoves() {
   clearedFolders.clear();
   leftUnnamed.clear();
+  leftInPlace.clear();
+  filesMoved = 0;
   entriesLeftInPlace = false;
   clearFolderOnce(diskette);
   common::openMoveBatch();
@@ -108,7 +152,9 @@ bool moveToDiskette(const Text255& source, const Text255& destination, bool make
 bool settleMoves() {
   for (;;) {
     platform::setForeground(common::colourYellow);
-    const uint16_t status = common::settleMoveBatch();
+    std::vector<common::SettledMove> settled;
+    const uint16_t status = common::settleMoveBatch(settled);
+    filesMoved += static_cast<int32_t>(settled.size());
     if (status == common::copyDone) return true;
     if (!goOnAfterFailure(status)) return false;
   }
@@ -118,6 +164,7 @@ void endMoves() { common::closeMoveBatch(); }
 
 void leaveInPlace(const Text255& fullPath) {
   leftUnnamed.push_back(fullPath);
+  leftInPlace.push_back(fullPath);
   entriesLeftInPlace = true;
 }
 
@@ -126,7 +173,7 @@ bool showEntriesLeftInPlace() {
   // The key waits with every move before it done.
   if (!settleMoves()) return false;
   platform::writeLine();
-  platform::writeLine(common::isItalian(config.language)
+  platform::writeLine(italian()
                           ? "Lasciato al suo posto, non \x8a un file:"  // è
                           : "Left in place, not a plain file:");
   for (const Text255& path : leftUnnamed) platform::writeLine(path);
@@ -166,8 +213,41 @@ Text255 fileNameOf(const Text255& path) {
   return Text255(slash == std::string_view::npos ? all : all.substr(slash + 1));
 }
 
+void showRemovalSummary() {
+  // The summary takes the column left of the list window, where the choice
+  // list stood: the window keeps the moves as they went, and the column no
+  // longer names an installation that may be gone.
+  const platform::WindowCorners list = platform::windowCorners();
+  platform::setWindow(3, bannerRows + 5, summaryRight, screenRows() - 2);
+  platform::setBackground(common::colourBlue);
+  platform::clearWindow();
+  platform::setForeground(common::colourYellow);
+  std::vector<std::string> sentences;
+  if (userStopped)
+    sentences.push_back(italian() ? "Rimozione fermata: non si sposta altro." : "Removal stopped: nothing more is moved.");
+  std::string moved = italian() ? counted(filesMoved, "file spostato", "file spostati") + " in A:"
+                                : counted(filesMoved, "file", "files") + " moved to A:";
+  const int32_t left = static_cast<int32_t>(leftInPlace.size());
+  if (left == 0) {
+    sentences.push_back(moved + ".");
+  } else {
+    sentences.push_back(moved + ",");
+    sentences.push_back(italian() ? counted(left, "voce lasciata", "voci lasciate") + " al suo posto:"
+                                  : counted(left, "entry", "entries") + " left in place:");
+  }
+  writeWords(sentences);
+  const int width = summaryRight - 2;
+  for (const Text255& path : leftInPlace)
+    platform::writeLine(path.length() > static_cast<std::size_t>(width) ? fitPath(path, static_cast<int16_t>(width)) : path);
+  if (userStopped || left > 0)
+    writeWords({italian() ? "L'installazione resta registrata." : "The installation stays recorded."});
+  platform::setWindow(list.left + 1, list.top + 1, list.right + 1, list.bottom + 1);
+}
+
 void forgetInstallation() {
   platform::writeLine();
+  platform::setForeground(common::colourYellow);
+  platform::writeLine(common::catalogueText(msgNameLabel) + " " + chosenName);
   platform::setForeground(common::colourRed);
   platform::writeLine(common::catalogueText(msgForgetQuestion));
   for (;;) {

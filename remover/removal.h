@@ -61,10 +61,17 @@ bool removeFoundEntry(const Text255& fullPath, const Text255& entry, bool isDire
 /// and is reported by the next output.
 void eraseListFiles(const Text255& suffix);
 
+/// The closing lines of a removal, done or stopped, in the column left of
+/// the list window, where they stay until the next pass: a stop says that nothing more is moved; then how many files are on A:
+/// (their sources erased), the entries left in place by name, and whether
+/// the installation stays recorded.
+void showRemovalSummary();
+
 /// The characters after the path's last backslash.
 Text255 fileNameOf(const Text255& path);
 
-/// The final prompt's forget: asks (yes or no letter); on yes erases the
+/// The final prompt's forget: names the installation and asks (yes or no
+/// letter); on yes erases the
 /// installation's added-files lists (suffix of n + 2) and takes its line out
 /// of the register. The saved copies and the added files stay where they are.
 void forgetInstallation();

@@ -94,16 +94,15 @@ void browseLoop() {
   topLine = 1;
   conkit::lastKeyChar = 0;
   for (;;) {
-    platform::setBackground(common::colourGreen);
-    platform::clearWindow();
-    platform::setForeground(common::colourYellow);
-    conkit::showLines(static_cast<uint16_t>(topLine), static_cast<uint16_t>(listRows - 10));
-    if (conkit::lineCount - topLine >= listRows - 11) platform::writeLine(common::catalogueText(msgMoreLines));
+    showListPage(true);
     browseAddedFiles();
     if (userStopped) removeRequested = false;
     const char key = conkit::lastKeyChar;
-    if (sameLetter(key, noLetter) || sameLetter(key, yesLetter) || key == conkit::charEsc) return;
+    if (sameLetter(key, noLetter) || sameLetter(key, yesLetter) || key == conkit::charEsc) break;
   }
+  // The final prompt comes next, with keys of its own; a removal draws its
+  // window anew.
+  if (!removeRequested) showListPage(false);
 }
 
 /// The final prompt; returns for another pass, ends the program on quit.
@@ -176,6 +175,7 @@ void runPass() {
     scanInstallation();
     endRunIfStopped();
     conkit::appendLine("", true);
+    showRemovalSummary();
   }
   if (removeRequested) removalCutShort = userStopped || entriesLeftInPlace;
   // What stayed on the disk stays recorded.

@@ -1,7 +1,8 @@
 // What the remover's screens show around a removal, end to end: a move that
 // fails names its file above its error text, the bar of every move that is
 // done says 100%, and the forget question at the final prompt stays inside
-// the frame, which stays whole for the next pass.
+// the frame, which stays whole for the next pass. Each screen offers only
+// the keys its question takes, and says what the last key did.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,65 @@ TEST(RemoverScreens, TheForgetQuestionStaysInsideTheFrame) {
     expectWholeFrame(result.screens[next]);
     EXPECT_FALSE(result.screens[next].shows(line(forgetQuestion))) << "nothing of the pass before stays";
   }
+}
+
+/// Catalogue lines of the browser: its keys, and the label of the name.
+constexpr int browserKeys = 38;
+constexpr int nameLabel = 39;
+
+TEST(RemoverScreens, TheFinalPromptStandsUnderNoKeysOfTheBrowser) {
+  Pc pc;
+  record(pc, {1, "My App", {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"}, {}, {}});
+  RunResult result = pc.run("Ripulo18", chooseKeys() + no() + quit());
+
+  const int list = result.screenShowing(line(listTitle));
+  ASSERT_GE(list, 0) << result.output;
+  EXPECT_TRUE(result.screens[list].shows(line(browserKeys))) << result.screens[list].text();
+  const int prompt = result.screenShowing(line(finalPrompt));
+  ASSERT_GE(prompt, 0) << result.output;
+  const Screen& screen = result.screens[prompt];
+  EXPECT_FALSE(screen.shows(line(browserKeys))) << screen.text();
+  EXPECT_FALSE(screen.shows(line(moreLines))) << screen.text();
+  EXPECT_TRUE(screen.shows(listed("C:\\WINDOWS\\A1", sizeField("8")))) << "the list stays: " << screen.text();
+}
+
+TEST(RemoverScreens, TheForgetQuestionNamesTheInstallation) {
+  Pc pc;
+  record(pc, {1, "Paint Shop", {"PAINT.EXE"}, {}, {}});
+  RunResult result = pc.run("Ripulo18", chooseKeys() + no() + forget() + no() + "<Esc>");
+
+  const int question = result.screenShowing(line(forgetQuestion));
+  ASSERT_GE(question, 0) << result.output;
+  EXPECT_TRUE(result.screens[question].shows(line(nameLabel) + " Paint Shop")) << result.screens[question].text();
+}
+
+TEST(RemoverScreens, AStoppedRemovalSaysWhatItMovedAndThatNothingMoreIsMoved) {
+  Pc pc;
+  record(pc, {1, "My App", {"FIRST.DLL", "SECOND.DLL", "MYAPP.HLP"}, {}, {}});
+  pc.makeFolder("A:\\MYAPP.HLP");
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys(false) + "<Esc>" + quit());
+
+  const int prompt = result.screenShowing(line(finalPrompt));
+  ASSERT_GE(prompt, 0) << result.output;
+  const Screen& screen = result.screens[prompt];
+  // The column left of the list window, beside the moves as they went.
+  for (const char* said : {"Removal stopped:", "nothing more is moved.", "2 files moved to A:.",
+                           "The installation stays", "recorded."})
+    EXPECT_TRUE(screen.shows(" \xe2\x95\x91" + std::string(said))) << said << "\n" << screen.text();  // ║
+  EXPECT_FALSE(screen.shows("1 My App")) << "the column lists no installation now";
+  EXPECT_EQ(pc.names("A:\\"), (Lines{"FIRST.DLL", "MYAPP.HLP", "SECOND.DLL"}));
+}
+
+TEST(RemoverScreens, TheKeepLetterSaysWhatItDid) {
+  Pc pc;
+  record(pc, {});
+  const std::string keep = letter(37, 1);
+  RunResult result = pc.run("Ripulo18", chooseKeys() + keep + "<Down>" + no() + quit());
+
+  const int kept = result.screenShowing("Kept: nothing is removed.");
+  ASSERT_GE(kept, 0) << result.output;
+  EXPECT_TRUE(result.screens[kept].shows(line(browserKeys))) << result.screens[kept].text();
+  EXPECT_FALSE(result.screens[kept + 1].shows("Kept: nothing is removed.")) << "said once, for the key that did it";
 }
 
 }  // namespace
