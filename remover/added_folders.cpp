@@ -14,6 +14,7 @@
 #include "platform/dos_errors.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
+#include "remover/state.h"
 
 namespace remover {
 
@@ -44,6 +45,7 @@ void eraseAddedFolders(const std::vector<Text255>& folders) {
   bool kept = false;
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     const uint16_t code = platform::dosRemoveDirectory(*folder);
+    if (code == 0) ++foldersErased;
     // One gone already has nothing left to erase.
     if (code == 0 || code == platform::errPathNotFound) continue;
     if (!kept) platform::writeLine();

@@ -22,6 +22,7 @@
 #include "common/move_batch.h"
 #include "common/program_state.h"
 #include "common/savings_names.h"
+#include "conkit/line_list.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/cp437.h"
@@ -80,18 +81,48 @@ std::vector<Text255> leftInPlace;
 
 bool italian() { return common::isItalian(config.language); }
 
+/// The files the list of the installation names for a removal to move, and
+/// the number of the one being moved (from 1).
+int32_t filesToMove = 0;
+int32_t fileNumber = 0;
+
+/// Where the removal stands, on the row above the list window (the row the
+/// final prompt takes afterwards): "file n of N". The moves' own lines go on
+/// in the list window as they were.
+void showWhereItStands() {
+  const platform::WindowCorners list = platform::windowCorners();
+  const int column = platform::cursorColumn(), row = platform::cursorRow();
+  const uint8_t attribute = platform::textAttribute();
+  const int promptRow = bannerRows + 3;
+  platform::setWindow(3, promptRow, 78, promptRow);
+  platform::setBackground(common::colourBlue);
+  platform::clearWindow();
+  platform::setForeground(common::colourYellow);
+  platform::moveCursor(2, 1);
+  platform::writeText((italian() ? "Rimozione: file " : "Removal: file ") + std::to_string(fileNumber) +
+                      (italian() ? " di " : " of ") + std::to_string(filesToMove));
+  platform::setWindow(list.left + 1, list.top + 1, list.right + 1, list.bottom + 1);
+  platform::moveCursor(column, row);
+  platform::setTextAttribute(attribute);
+}
+
 /// "n thing" or "n things", in the run's language.
 std::string counted(int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-/// Writes the words as lines no wider than the window, as many on a line as
-/// fit, so that the console never breaks a word.
+/// Writes the sentences as lines no wider than the window, as many on a line
+/// as fit; a sentence that fits on a line is not broken, a longer one is
+/// broken between words, so that the console never breaks a word.
 void writeWords(const std::vector<std::string>& sentences) {
   const platform::WindowCorners window = platform::windowCorners();
   const std::size_t width = static_cast<std::size_t>(window.right - window.left + 1);
   std::string line;
   for (const std::string& sentence : sentences) {
+    if (sentence.size() <= width && !line.empty() && line.size() + 1 + sentence.size() > width) {
+      platform::writeLine(line);
+      line.clear();
+    }
     std::size_t start = 0;
     while (start < sentence.size()) {
       std::size_t end = sentence.find(' ', start);
@@ -126,11 +157,29 @@ bool goOnAfterFailure(uint16_t status) {
 
 }  // namespace
 
+void countFilesToMove() {
+  filesToMove = 0;
+  bool copies = false;
+  const Text255 copiesHeading = common::catalogueText(msgSavedHeading);
+  // An entry to move is listed with its size; the saved copies, each moved
+  // too, are the lines between their heading and the closing rule.
+  conkit::forEachLine([&](std::string_view text) {
+    if (!copies && text == copiesHeading.view())
+      copies = true;
+    else if (copies)
+      filesToMove += !text.empty() && text.find_first_not_of('-') != std::string_view::npos;
+    else
+      filesToMove += text.ends_with(" bytes");
+  });
+}
+
 void startMoves() {
   clearedFolders.clear();
   leftUnnamed.clear();
   leftInPlace.clear();
   filesMoved = 0;
+  fileNumber = 0;
+  foldersErased = 0;
   entriesLeftInPlace = false;
   clearFolderOnce(diskette);
   common::openMoveBatch();
@@ -138,6 +187,8 @@ void startMoves() {
 
 bool moveToDiskette(const Text255& source, const Text255& destination, bool makeFolders) {
   clearFolderOnce(destination);
+  ++fileNumber;
+  showWhereItStands();
   for (;;) {
     platform::setForeground(common::colourYellow);
     // A source gone since the list was read has nothing left to move: copyFile
@@ -227,14 +278,16 @@ void showRemovalSummary() {
     sentences.push_back(italian() ? "Rimozione fermata: non si sposta altro." : "Removal stopped: nothing more is moved.");
   std::string moved = italian() ? counted(filesMoved, "file spostato", "file spostati") + " in A:"
                                 : counted(filesMoved, "file", "files") + " moved to A:";
+  std::vector<std::string> facts = {moved};
+  if (foldersErased > 0)
+    facts.push_back(italian() ? counted(foldersErased, "cartella cancellata", "cartelle cancellate")
+                              : counted(foldersErased, "folder", "folders") + " erased");
   const int32_t left = static_cast<int32_t>(leftInPlace.size());
-  if (left == 0) {
-    sentences.push_back(moved + ".");
-  } else {
-    sentences.push_back(moved + ",");
-    sentences.push_back(italian() ? counted(left, "voce lasciata", "voci lasciate") + " al suo posto:"
-                                  : counted(left, "entry", "entries") + " left in place:");
-  }
+  if (left > 0)
+    facts.push_back(italian() ? counted(left, "voce lasciata", "voci lasciate") + " al suo posto"
+                              : counted(left, "entry", "entries") + " left in place");
+  for (std::size_t i = 0; i < facts.size(); ++i)
+    sentences.push_back(facts[i] + (i + 1 < facts.size() ? "," : left > 0 ? ":" : "."));
   writeWords(sentences);
   const int width = summaryRight - 2;
   for (const Text255& path : leftInPlace)

@@ -10,6 +10,11 @@ namespace remover {
 
 using conkit::Text255;
 
+/// Counts the files that a removal of the installation whose list has just
+/// been built moves (its entries listed with a size, and its saved copies):
+/// the N of "file n of N", which each move shows above the list window.
+void countFilesToMove();
+
 /// Starts the moves of a removal: erases the scratch copies that a removal
 /// cut short left in the root of A: and opens the batch the moves gather in
 /// (common/file_copy.h); no entry is left in place yet.

@@ -171,6 +171,7 @@ void runPass() {
   browseLoop();
 
   if (removeRequested) {
+    countFilesToMove();
     conkit::freeLines();
     scanInstallation();
     endRunIfStopped();

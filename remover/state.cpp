@@ -15,6 +15,7 @@ bool removeRequested = false;
 bool userStopped = false;
 bool removalCutShort = false;
 bool entriesLeftInPlace = false;
+int32_t foldersErased = 0;
 bool registerChanged = false;
 uint64_t totalBytes = 0;
 char endKey = 0;
@@ -41,6 +42,7 @@ void resetRemoverState() {
   userStopped = false;
   removalCutShort = false;
   entriesLeftInPlace = false;
+  foldersErased = 0;
   registerChanged = false;
   totalBytes = 0;
   endKey = 0;

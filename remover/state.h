@@ -32,6 +32,9 @@ extern bool removalCutShort;
 /// socket, a device): the installation stays in the register, and its lists
 /// of added files stay with it.
 extern bool entriesLeftInPlace;
+/// Folders of a watched tree that the removal under way (or the last one)
+/// has erased.
+extern int32_t foldersErased;
 /// The run has taken an installation out of the register (removed or
 /// forgotten): a register found empty afterwards ends it as done.
 extern bool registerChanged;

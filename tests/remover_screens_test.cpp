@@ -3,6 +3,8 @@
 // done says 100%, and the forget question at the final prompt stays inside
 // the frame, which stays whole for the next pass. Each screen offers only
 // the keys its question takes, and says what the last key did.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,49 @@ TEST(RemoverScreens, TheKeepLetterSaysWhatItDid) {
   ASSERT_GE(kept, 0) << result.output;
   EXPECT_TRUE(result.screens[kept].shows(line(browserKeys))) << result.screens[kept].text();
   EXPECT_FALSE(result.screens[kept + 1].shows("Kept: nothing is removed.")) << "said once, for the key that did it";
+}
+
+/// The rows of the column left of the list window, from its top on.
+std::vector<std::string> summaryColumn(const Screen& screen) {
+  std::vector<std::string> column;
+  for (std::size_t row = 9; row < 22 && row < screen.rows.size(); ++row) {
+    std::string cells = screen.rows[row].substr(0, screen.rows[row].find("\xe2\x95\x91", 4));  // ║
+    cells = cells.substr(cells.find("\xe2\x95\x91") + 3);
+    cells.erase(cells.find_last_not_of(' ') + 1);
+    if (!cells.empty()) column.push_back(cells);
+  }
+  return column;
+}
+
+TEST(RemoverScreens, AMoveShowsWhichFileOfHowManyItIs) {
+  Pc pc;
+  record(pc, {1, "My App", {"FIRST.DLL", "MYAPP.HLP"}, {}, {"WIN.003"}});
+  pc.makeFolder("A:\\MYAPP.HLP");
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys() + "<Esc>" + quit());
+
+  const int failed = result.screenShowing(errorTextOf(5));
+  ASSERT_GE(failed, 0) << result.output;
+  EXPECT_TRUE(result.screens[failed].shows(" \xe2\x95\x91 Removal: file 2 of 3")) << result.screens[failed].text();
+}
+
+TEST(RemoverScreens, ARemovalEndsWithASummaryThatStaysBesideTheListWindow) {
+  Pc pc(treeSettings());
+  record(pc, {1, "Pipes", {"MYAPP.HLP", "PIPE.DAT"}, {}, {"WIN.001"}, false});
+  pc.write("C:\\WINDOWS\\MYAPP.HLP", "help");
+  ASSERT_EQ(mkfifo(pc.host("C:\\WINDOWS").append("/PIPE.DAT").c_str(), 0644), 0);
+  pc.write(inTree("App\\app.exe"), "app");
+  pc.write(saved("PROGDIR.003"), dosText({"App\\", "App\\app.exe"}));
+  RunResult result = pc.run("Ripulo18", chooseKeys() + removeKeys(false) + "<Enter>" + quit());
+
+  const int prompt = result.screenShowing(line(finalPrompt));
+  ASSERT_GE(prompt, 0) << result.output;
+  EXPECT_EQ(summaryColumn(result.screens[prompt]),
+            (std::vector<std::string>{"3 files moved to A:,", "1 folder erased,", "1 entry left in place:",
+                                      "C:\\WINDOWS\\PIPE.DAT", "The installation stays", "recorded."}))
+      << "the choice list is gone from the column: " << result.screens[prompt].text();
+  const int farewell = result.screenShowing(line(normalEnd), prompt + 1);
+  ASSERT_GE(farewell, 0) << result.output;
+  EXPECT_EQ(summaryColumn(result.screens[farewell]), summaryColumn(result.screens[prompt])) << "it stays to the end";
 }
 
 }  // namespace
