@@ -7,6 +7,7 @@ namespace conkit {
 
 uint8_t lastKeyCode = keyOther;
 char lastKeyChar = 0;
+uint8_t lastScanCode = 0;
 
 namespace {
 
@@ -29,13 +30,15 @@ uint8_t extendedKeyCode(uint8_t scanCode) {
 
 void readKeyCode() {
   lastKeyCode = keyOther;
+  lastScanCode = 0;
   const uint8_t key = platform::readKeyByte();
   if (key != 0) {
     lastKeyChar = static_cast<char>(key);
     if (key == charEsc) lastKeyCode = keyEsc;
     return;
   }
-  lastKeyCode = extendedKeyCode(platform::readKeyByte());
+  lastScanCode = platform::readKeyByte();
+  lastKeyCode = extendedKeyCode(lastScanCode);
 }
 
 // Worked out in int, so that a step from the end of the 16-bit range lands on

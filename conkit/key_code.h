@@ -23,10 +23,12 @@ enum : uint8_t {
 constexpr uint8_t charEnter = 13;
 constexpr uint8_t charEsc = 27;
 constexpr uint8_t scanF1 = 59;
+constexpr uint8_t scanHome = 71;
 constexpr uint8_t scanUp = 72;
 constexpr uint8_t scanPageUp = 73;
 constexpr uint8_t scanLeft = 75;
 constexpr uint8_t scanRight = 77;
+constexpr uint8_t scanEnd = 79;
 constexpr uint8_t scanDown = 80;
 constexpr uint8_t scanPageDown = 81;
 
@@ -34,6 +36,9 @@ constexpr uint8_t scanPageDown = 81;
 extern uint8_t lastKeyCode;
 /// The character of the last ordinary key (extended keys leave it alone).
 extern char lastKeyChar;
+/// The scan code of the last key read by readKeyCode when it was an
+/// extended key (Home and End have no code of their own), else 0.
+extern uint8_t lastScanCode;
 
 /// Waits for one key and sets lastKeyCode (and lastKeyChar for ordinary keys).
 void readKeyCode();

@@ -25,14 +25,35 @@ namespace {
 /// next page shows it once, on the row under the lines.
 Text255 pageNote;
 
-/// Lines of one page of the list.
-int16_t pageLines() { return static_cast<int16_t>(listRows - 11); }
+/// Lines of one page of the list: the list window's rows but the three under
+/// the page (the row that says what follows, the key line, and the row the
+/// key line ends on).
+int16_t pageLines() { return static_cast<int16_t>(listRows - 9); }
 
-void stepDown() {
-  // The last line may become the last one shown; a list of one page stays.
-  int16_t ceiling = static_cast<int16_t>(conkit::lineCount - pageLines() + 1);
-  if (ceiling < 1) ceiling = 1;
-  conkit::stepUpTo(topLine, ceiling);
+/// The first line of the last page: the last line may become the last one
+/// shown; a list of one page stays.
+int16_t lastTopLine() {
+  const int16_t ceiling = static_cast<int16_t>(conkit::lineCount - pageLines() + 1);
+  return ceiling < 1 ? int16_t{1} : ceiling;
+}
+
+void stepDown() { conkit::stepUpTo(topLine, lastTopLine()); }
+
+/// Marks in the window's last column where more lines lie: an up arrow on
+/// the first shown line, a down arrow on the last.
+void markMoreLines() {
+  const platform::WindowCorners window = platform::windowCorners();
+  const int lastColumn = window.right - window.left + 1;
+  const int column = platform::cursorColumn(), row = platform::cursorRow();
+  if (topLine > 1) {
+    platform::moveCursor(lastColumn, 1);
+    platform::writeChar('\x18');  // ↑
+  }
+  if (conkit::lineCount - topLine >= pageLines()) {
+    platform::moveCursor(lastColumn, pageLines());
+    platform::writeChar('\x19');  // ↓
+  }
+  platform::moveCursor(column, row);
 }
 
 void stepUp() { conkit::stepDownTo(topLine, 1); }
@@ -77,6 +98,7 @@ void showListPage(bool withKeys) {
   platform::clearWindow();
   platform::setForeground(common::colourYellow);
   conkit::showLines(static_cast<uint16_t>(topLine), static_cast<uint16_t>(pageLines() + 1));
+  markMoreLines();
   // Without the keys, the page stands under a prompt that takes keys of its
   // own: nothing on it may offer the browser's.
   if (!withKeys) {
@@ -100,7 +122,8 @@ void browseAddedFiles() {
   // next one counts instead.
   do {
     conkit::readKeyCode();
-  } while (conkit::lastKeyCode == conkit::keyOther && conkit::lastKeyChar == 0);
+  } while (conkit::lastKeyCode == conkit::keyOther && conkit::lastKeyChar == 0 &&
+           conkit::lastScanCode != conkit::scanHome && conkit::lastScanCode != conkit::scanEnd);
 
   switch (conkit::lastKeyCode) {
     case conkit::keyF1:
@@ -115,7 +138,10 @@ void browseAddedFiles() {
     case conkit::keyPageUp:
       for (int16_t i = 0; i < pageLines(); ++i) stepUp();
       break;
-    default: break;
+    default:
+      if (conkit::lastScanCode == conkit::scanHome) topLine = 1;
+      if (conkit::lastScanCode == conkit::scanEnd) topLine = lastTopLine();
+      break;
   }
 
   // lastKeyChar is the last plain key typed in this browse: after an arrow

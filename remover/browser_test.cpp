@@ -9,7 +9,7 @@
 namespace remover {
 namespace {
 
-/// A list of `lines` lines on a 25-row screen (8 lines a page).
+/// A list of `lines` lines on a 25-row screen (10 lines a page).
 void listOf(int lines) {
   listRows = 19;
   conkit::startLines();
@@ -52,13 +52,14 @@ TEST(Browser, PagingStopsAtTheEnds) {
     const char* keys;
     int16_t top;
   } cases[] = {
-      {"<Down>", 2}, {"<PgDn>", 9}, {"<PgDn><PgDn>", 13}, {"<PgDn><PgDn><Down>", 13},
-      {"<Up>", 1},   {"<PgDn><PgUp>", 1}, {"<PgDn><Up>", 8},
+      {"<Down>", 2}, {"<PgDn>", 11}, {"<PgDn><PgDn>", 16}, {"<PgDn><PgDn><Down>", 16},
+      {"<Up>", 1},   {"<PgDn><PgUp>", 1}, {"<PgDn><Up>", 10},
+      {"<End>", 16}, {"<End><Home>", 1}, {"<Home>", 1}, {"<End><Up>", 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     StepTestPc pc;
-    listOf(20);
+    listOf(25);
     platform::feedKeysForTests(c.keys);
     for (std::string_view keys = c.keys; !keys.empty(); keys.remove_prefix(keys.find('>') + 1))
       browseAddedFiles();

@@ -5,6 +5,7 @@
 // very line the user highlighted.
 #include "remover/installation_choice.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,33 @@ namespace remover {
 namespace {
 
 using common::config;
+
+/// The column of the marks beside the names (shown 40 columns wide).
+constexpr int markColumn = 42;
+
+/// Names a page key moves the selection by: the lines the screen shows.
+int16_t namesPage() { return static_cast<int16_t>(listRows - 6); }
+
+/// Scrolls the list so that the selection is shown.
+void showSelection() {
+  if (selectedEntry < topLine + 1) topLine = static_cast<int16_t>(selectedEntry - 1);
+  if (selectedEntry > topLine + namesPage()) topLine = static_cast<int16_t>(selectedEntry - namesPage());
+  if (topLine < 0) topLine = 0;
+}
+
+/// A page key: PgDn and PgUp move the selection and the page by a page (the
+/// last page a full one), Home and End go to the first and the last name.
+void movePage(uint8_t scanCode) {
+  const int32_t page = namesPage(), lastName = registerCount - 1;
+  int32_t selected = selectedEntry, top = topLine;
+  if (scanCode == conkit::scanHome) selected = 1;
+  if (scanCode == conkit::scanEnd) selected = lastName;
+  if (scanCode == conkit::scanPageUp) selected -= page, top -= page;
+  if (scanCode == conkit::scanPageDown) selected += page, top += page;
+  selectedEntry = static_cast<int16_t>(std::clamp<int32_t>(selected, 1, lastName < 1 ? 1 : lastName));
+  topLine = static_cast<int16_t>(std::clamp<int32_t>(top, 0, lastName - page < 0 ? 0 : lastName - page));
+  showSelection();
+}
 
 /// The line under the choice list that says why Enter chose nothing; empty
 /// when there is nothing to say.
@@ -68,15 +96,30 @@ void drawChoiceScreen(int16_t& shown) {
   platform::setForeground(common::colourLightGrey);
 
   shown = 0;
+  const int firstRow = platform::cursorRow();
+  int16_t last = 0;
   for (int16_t i = 1; i <= registerCount; ++i) {
     platform::setBackground(i == selectedEntry ? common::colourGreen : common::colourBlue);
     if (i > topLine) {
       platform::writeLine(Text40(registerLines[i]));
       ++shown;
+      last = i;
     }
     if (shown > listRows - 7) break;
   }
   platform::setBackground(common::colourBlue);
+  // Marks past the names' 40 columns where more names lie above or below
+  // (the empty entry at the end is no name).
+  const int afterNames = platform::cursorRow();
+  if (topLine > 0) {
+    platform::moveCursor(markColumn, firstRow);
+    platform::writeChar('\x18');  // ↑
+  }
+  if (last < registerCount - 1) {
+    platform::moveCursor(markColumn, afterNames - 1);
+    platform::writeChar('\x19');  // ↓
+  }
+  platform::moveCursor(1, afterNames);
   if (!refusal.empty()) {
     // No line end: on the window's last row it would scroll the banner away.
     platform::setForeground(common::colourLightRed);
@@ -153,6 +196,9 @@ void chooseInstallation() {
       if (selectedEntry > topLine + shown) ++topLine;
     } else if (key.code == conkit::scanF1) {
       common::helpPopup(helpNameChoice);
+    } else if (key.code == conkit::scanPageUp || key.code == conkit::scanPageDown ||
+               key.code == conkit::scanHome || key.code == conkit::scanEnd) {
+      movePage(key.code);
     }
     shown = 0;
   }

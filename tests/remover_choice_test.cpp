@@ -1,6 +1,7 @@
-// The remover's choice screen, end to end: scrolling past a page, 50 rows,
-// two installations of one name, names longer than the screen shows, and the
-// lines that cannot be chosen.
+// The remover's choice screen, end to end: scrolling past a page, the page
+// keys and the marks where more names lie, 50 rows, two installations of one
+// name, names longer than the screen shows, and the lines that cannot be
+// chosen.
 #include <gtest/gtest.h>
 
 #include "tests/remover_store.h"
@@ -44,6 +45,36 @@ TEST(RemoverChoice, TheListScrollsPastOnePage) {
   EXPECT_TRUE(result.screens[list].shows("036")) << "number 34's third suffix";
 }
 
+/// The marks beside the names and beside the file list: more lie above, below.
+const std::string moreAbove = "\xe2\x86\x91";  // ↑
+const std::string moreBelow = "\xe2\x86\x93";  // ↓
+
+TEST(RemoverChoice, PageKeysMoveByAPageAndHomeAndEndToTheEnds) {
+  struct Case {
+    const char* keys;
+    int chosen;
+    int first, last;  ///< the names shown when Enter is pressed
+  } cases[] = {
+      {"<PgDn>", 14, 14, 26},    {"<PgDn><PgDn>", 27, 18, 30}, {"<End>", 30, 18, 30},
+      {"<End><Home>", 1, 1, 13}, {"<End><PgUp>", 17, 5, 17},   {"<PgDn><PgDn><PgDn>", 30, 18, 30},
+      {"<PgUp>", 1, 1, 13},      {"<Down><PgDn><PgUp>", 2, 1, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Pc pc;
+    writeRegister(pc, 30);
+    RunResult result = pc.run("Ripulo18", "<Enter>" + std::string(c.keys) + "<Enter>" + no() + quit());
+
+    const int list = result.screenShowing(line(listTitle));
+    ASSERT_GE(list, 1) << result.output;
+    EXPECT_TRUE(result.screens[list].shows("App " + std::to_string(c.chosen))) << result.screens[list].text();
+    const Screen& chosen = result.screens[list - 1];
+    expectNamesShown(chosen, c.first, c.last, 30);
+    EXPECT_EQ(chosen.text().find(moreAbove) != std::string::npos, c.first > 1) << chosen.text();
+    EXPECT_EQ(chosen.text().find(moreBelow) != std::string::npos, c.last < 30) << chosen.text();
+  }
+}
+
 TEST(RemoverChoice, EveryLineOfALongRegisterCanBeChosen) {
   Pc pc;
   writeRegister(pc, 250);
@@ -60,8 +91,8 @@ TEST(RemoverChoice, TallerScreensShowMoreNamesAndLongerPages) {
   struct Case {
     int rows;
     int names;        ///< names on the choice screen: rows - 12
-    int lastEntry;    ///< the last entry on the first page: rows - 17 lines, 6 above the entries
-  } cases[] = {{43, 31, 20}, {50, 38, 27}};
+    int lastEntry;    ///< the last entry on the first page: rows - 15 lines, 6 above the entries
+  } cases[] = {{43, 31, 22}, {50, 38, 29}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
     Pc pc;

@@ -211,5 +211,29 @@ TEST(RemoverScreens, ARemovalEndsWithASummaryThatStaysBesideTheListWindow) {
   EXPECT_EQ(summaryColumn(result.screens[farewell]), summaryColumn(result.screens[prompt])) << "it stays to the end";
 }
 
+TEST(RemoverScreens, TheFileListTakesHomeAndEndMarksWhatLiesAboveAndBelowAndFillsItsWindow) {
+  Pc pc;
+  Lines many;
+  for (int k = 1; k <= 300; ++k) many.push_back("FILE" + std::to_string(k) + ".DAT");
+  record(pc, {1, "Many", many, {}, {}});
+  RunResult result = pc.run("Ripulo18", chooseKeys() + "<End><Home>" + no() + quit());
+
+  const std::string above = "\xe2\x86\x91", below = "\xe2\x86\x93";  // ↑ ↓
+  const int first = result.screenShowing(line(listTitle));
+  ASSERT_GE(first, 0) << result.output;
+  const Screen& top = result.screens[first];
+  // Ten lines a page at 80x25: the six above the entries, then four entries.
+  EXPECT_TRUE(top.shows("C:\\WINDOWS\\FILE4.DAT ")) << top.text();
+  EXPECT_FALSE(top.shows("C:\\WINDOWS\\FILE5.DAT ")) << top.text();
+  EXPECT_EQ(top.text().find(above), std::string::npos) << top.text();
+  EXPECT_NE(top.text().find(below), std::string::npos) << top.text();
+  const Screen& end = result.screens[first + 1];
+  EXPECT_TRUE(end.shows("TOT:")) << "one key to the total: " << end.text();
+  EXPECT_NE(end.text().find(above), std::string::npos) << end.text();
+  EXPECT_EQ(end.text().find(below), std::string::npos) << end.text();
+  EXPECT_FALSE(end.shows(line(moreLines))) << end.text();
+  EXPECT_TRUE(result.screens[first + 2].shows(line(listTitle))) << "Home, back to the top";
+}
+
 }  // namespace
 }  // namespace e2e
