@@ -160,7 +160,8 @@ Text255 refusedField() {
 }
 
 Text255 tooLongField() {
-  return common::isItalian(config.language) ? " (percorso troppo lungo, tenuto)" : " (path too long, kept)";
+  // As short as the other fields: a longer line would wrap in the list window.
+  return common::isItalian(config.language) ? " (troppo lungo)" : " (too long, kept)";
 }
 
 Text255 notMovableField() {
