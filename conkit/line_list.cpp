@@ -69,10 +69,6 @@ void showLines(uint16_t first, uint16_t limit) {
   }
 }
 
-void forEachLine(const std::function<void(std::string_view)>& visit) {
-  for (const LineNode* node = head; node != nullptr; node = node->next) visit(node->text.view());
-}
-
 void freeLines() {
   while (head != nullptr) {
     LineNode* next = head->next;

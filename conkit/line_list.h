@@ -3,9 +3,7 @@
 // it are decoded by key_code.h, included here for the list's users.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <source_location>
-#include <string_view>
 
 #include "conkit/key_code.h"
 #include "conkit/text255.h"
@@ -31,9 +29,6 @@ void appendBlankLine(std::source_location where = std::source_location::current(
 /// nothing is appended once a list has been shown. A first beyond the end of
 /// the list writes nothing.
 void showLines(uint16_t first, uint16_t limit);
-/// Calls visit with the text of every line, first to last; nothing when
-/// there is no list. The node being filled is left as it was.
-void forEachLine(const std::function<void(std::string_view)>& visit);
 /// Releases every node; there is no list until the next startLines.
 /// lineCount keeps its value.
 void freeLines();

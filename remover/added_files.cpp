@@ -68,6 +68,7 @@ bool scanSavedCopies(const Text255& suffix, bool removeMode) {
     const Text255 path = common::savingsPath(config.saveDir, config.iniNames[i], suffix);
     if (!common::entryExists(path)) continue;
     savedIniFound = true;
+    ++filesListed;
     conkit::appendLine(path, false);
     if (removeMode && !moveToDiskette(path, "a:\\" + fileNameOf(path))) return false;
   }
@@ -194,6 +195,7 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
     if (!isDirectory) forgetEntry(entries, name);
   }
   totalBytes += found.size;
+  if (!(found.attribute & platform::attrDirectory)) ++filesListed;
   const Text255 info = foundField(found);
   conkit::appendLine(lineOf(tree, fullPath, info), false);
   return true;
@@ -202,6 +204,7 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
 void scanInstallation() {
   const bool removeMode = removeRequested;
   userStopped = false;
+  filesListed = 0;
   conkit::startLines();
   platform::setWindow(1, 1, 80, screenRows() - 1);
   conkit::FramedWindow(27, static_cast<int16_t>(bannerRows + 4), 77,

@@ -157,21 +157,7 @@ bool goOnAfterFailure(uint16_t status) {
 
 }  // namespace
 
-void countFilesToMove() {
-  filesToMove = 0;
-  bool copies = false;
-  const Text255 copiesHeading = common::catalogueText(msgSavedHeading);
-  // An entry to move is listed with its size; the saved copies, each moved
-  // too, are the lines between their heading and the closing rule.
-  conkit::forEachLine([&](std::string_view text) {
-    if (!copies && text == copiesHeading.view())
-      copies = true;
-    else if (copies)
-      filesToMove += !text.empty() && text.find_first_not_of('-') != std::string_view::npos;
-    else
-      filesToMove += text.ends_with(" bytes");
-  });
-}
+void countFilesToMove() { filesToMove = filesListed; }
 
 void startMoves() {
   clearedFolders.clear();

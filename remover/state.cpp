@@ -18,6 +18,7 @@ bool entriesLeftInPlace = false;
 int32_t foldersErased = 0;
 bool registerChanged = false;
 uint64_t totalBytes = 0;
+int32_t filesListed = 0;
 char endKey = 0;
 
 char yesLetter = 0, noLetter = 0, keepLetter = 0, deleteLetter = 0, againLetter = 0,
@@ -45,6 +46,7 @@ void resetRemoverState() {
   foldersErased = 0;
   registerChanged = false;
   totalBytes = 0;
+  filesListed = 0;
   endKey = 0;
   yesLetter = noLetter = keepLetter = deleteLetter = againLetter = quitLetter = forgetLetter = 0;
   registerLines.assign(1, Text255());

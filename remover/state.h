@@ -40,6 +40,9 @@ extern int32_t foldersErased;
 extern bool registerChanged;
 /// Sum of the sizes in the added-files list (64 bits: a list may pass 4 GiB).
 extern uint64_t totalBytes;
+/// The files the last scan listed to move: the entries listed with a size
+/// and the saved copies.
+extern int32_t filesListed;
 /// The key read at the final prompt.
 extern char endKey;
 
