@@ -61,7 +61,7 @@ namespace {
 // folders together stay within entryBudget (about 150 bytes each): the least
 // used folders go first.
 constexpr std::size_t folderLimit = 8;
-constexpr std::size_t entryLimit = 131072;
+constexpr std::size_t entryLimit = rememberedEntryLimit;
 constexpr std::size_t entryBudget = 2 * entryLimit;
 
 constexpr uint32_t watchedChanges =

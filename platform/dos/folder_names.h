@@ -9,6 +9,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ namespace platform {
 /// `folderStat`, when given, is a stat of `folder` made by the caller for
 /// this lookup (it saves making another); null makes the call stat it.
 std::string caseVariantIn(const std::string& folder, const struct stat* folderStat, std::string_view dosName);
+
+/// The most entries a folder is remembered with; a larger one is read at
+/// each lookup.
+inline constexpr std::size_t rememberedEntryLimit = 131072;
 
 /// Forgets every remembered folder (tests).
 void forgetFolderNames();

@@ -146,17 +146,26 @@ TEST_F(FolderNamesTest, AnOverflowingQueueForgetsTheListings) {
 
 // A removal moves each of 100,000 files of one folder to a folder of A:,
 // looking up names in both: read whole at each lookup, they would make it
-// quadratic.
-TEST_F(FolderNamesTest, AFolderOfAHundredThousandEntriesIsRemembered) {
+// quadratic. Past the limit the folder goes from the memory, and the answers
+// stay right.
+TEST_F(FolderNamesTest, AFolderIsRememberedUpToItsLimitAndReadAtEachLookupPastIt) {
   remember();
   if (rememberedFolderCount() == 0) GTEST_SKIP() << "folders are not remembered on this file system";
   forgetFolderNames();
-  for (int k = 0; k < 100000; ++k) std::ofstream(folder + "/F" + std::to_string(k));
+  // Kept.txt and late.txt make the limit.
+  const int files = static_cast<int>(rememberedEntryLimit) - 2;
+  for (int k = 0; k < files; ++k) std::ofstream(folder + "/F" + std::to_string(k));
   EXPECT_EQ(caseVariantIn(folder, nullptr, "f99999"), "F99999");
   EXPECT_EQ(rememberedFolderCount(), 1u);
   touch(folder + "/late.txt");
   EXPECT_EQ(caseVariantIn(folder, nullptr, "LATE.TXT"), "late.txt");
-  EXPECT_EQ(rememberedFolderCount(), 1u);
+  EXPECT_EQ(rememberedFolderCount(), 1u) << "at the limit";
+
+  touch(folder + "/past.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "PAST.TXT"), "past.txt");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "f0"), "F0");
+  EXPECT_EQ(caseVariantIn(folder, nullptr, "NONE"), "");
+  EXPECT_EQ(rememberedFolderCount(), 0u) << "past the limit";
 }
 
 // Past the limit of remembered folders the least used goes; every answer stays right.
