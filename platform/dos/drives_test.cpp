@@ -284,23 +284,5 @@ TEST(Drives, ReverseMapPicksTheLongestRoot) {
   EXPECT_EQ(currentDrive(), 'C');
 }
 
-TEST(Drives, NamesDosCannotExpress) {
-  struct Case {
-    std::string host;
-    bool visible;
-  } cases[] = {
-      {"README.TXT", true}, {"gi\xC3\xA0", true}, {"a\\b", false}, {"tab\there", false},
-      {"\xE2\x82\xAC", false}, {"\xFF\xFE", false}, {"del\x7F", false},
-      // Glyphs of the control bytes would become those bytes: ☺, ♪, ⌂.
-      {"a\xE2\x98\xBA", false}, {"\xE2\x99\xAA", false}, {"\xE2\x8C\x82", false},
-      {"\xE2\x95\x94", true},  // ╔ is an ordinary character of the code page
-      {std::string(255, 'n'), true}, {std::string(256, 'n'), false},
-  };
-  for (const Case& c : cases) {
-    std::string dos;
-    EXPECT_EQ(dosNameOf(c.host, dos), c.visible) << c.host;
-  }
-}
-
 }  // namespace
 }  // namespace platform

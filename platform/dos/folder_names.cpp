@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/dos_names.h"
 
 namespace platform {
 

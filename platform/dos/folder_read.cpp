@@ -21,7 +21,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/folder_batch.h"
 #include "platform/cp437.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/dos_names.h"
 
 namespace platform {
 
