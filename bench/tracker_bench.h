@@ -109,6 +109,20 @@ struct SuiteCopy {
   }
 };
 
+/// The start of line `number` (from 1) of the English catalogue in
+/// `programDir`, short enough to stay on one screen row, without trailing
+/// blanks.
+inline std::string catalogueLine(const fs::path& programDir, int number) {
+  std::ifstream in(programDir / "english.MES", std::ios::binary);
+  std::string line;
+  for (int i = 0; i < number && std::getline(in, line); ++i) {
+  }
+  line = line.substr(0, 40);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  if (line.empty()) fail("no line " + std::to_string(number) + " in english.MES");
+  return line;
+}
+
 /// Makes a PC's folders below root: prefix/dosdevices/c: -> c and a: -> a
 /// (the same disk), and the suite copied into c/VELTRANE, which must then hold
 /// `program`.
@@ -182,18 +196,8 @@ struct BenchPc {
     }
   }
 
-  /// The start of line `number` (from 1) of the English catalogue, short
-  /// enough to stay on one screen row, without trailing blanks.
-  std::string catalogueLine(int number) const {
-    std::ifstream in(program() / "english.MES", std::ios::binary);
-    std::string line;
-    for (int i = 0; i < number && std::getline(in, line); ++i) {
-    }
-    line = line.substr(0, 40);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty()) fail("no line " + std::to_string(number) + " in english.MES");
-    return line;
-  }
+  /// The start of line `number` of the English catalogue (catalogueLine).
+  std::string catalogueLine(int number) const { return bench::catalogueLine(program(), number); }
 };
 
 /// Keeps this process and what it starts from now on to the first processor
@@ -399,12 +403,18 @@ struct HeadlessProgram {
 
 /// VELTRANE running headless on a BenchPc.
 struct Tracker {
+  fs::path programDir;  ///< the folder of VELTRANE and its catalogues
   HeadlessProgram program;
   Clock::time_point removerSeen{};  ///< when the remover's first screen began
 
   /// Starts VELTRANE on the PC, on one core when `oneCore` is set.
   explicit Tracker(const BenchPc& pc, bool oneCore = false)
-      : program(pc.program(), "VELTRANE", pc.drive(), pc.root / "prefix", oneCore) {}
+      : Tracker(pc.program(), pc.drive(), pc.root / "prefix", oneCore) {}
+
+  /// Starts programDir/VELTRANE in `folder` on the PC whose Wine prefix is
+  /// `prefix`.
+  Tracker(const fs::path& programFolder, const fs::path& folder, const fs::path& prefix, bool oneCore)
+      : programDir(programFolder), program(programFolder, "VELTRANE", folder, prefix, oneCore) {}
 
   /// Reads the output up to the tracker's next key wait and keeps that screen;
   /// false when the output ends first.
@@ -455,15 +465,15 @@ struct Tracker {
   /// The first run up to the wait for the installation: a new register, the
   /// first-run prompt, the installation's name. Returns the seconds from the
   /// name to the wait, the run's own work.
-  double runFirstRun(const BenchPc& pc) {
-    expectScreen(pc.catalogueLine(5), "the no-register dialogue");
-    send(pc.catalogueLine(8).substr(0, 1));
-    expectScreen(pc.catalogueLine(33), "the first-run prompt");
+  double runFirstRun() {
+    expectScreen(catalogueLine(programDir, 5), "the no-register dialogue");
+    send(catalogueLine(programDir, 8).substr(0, 1));
+    expectScreen(catalogueLine(programDir, 33), "the first-run prompt");
     send("<Enter>");
-    expectScreen(pc.catalogueLine(12), "the question for the name");
+    expectScreen(catalogueLine(programDir, 12), "the question for the name");
     Clock::time_point nameSent = Clock::now();
     send("bench<Enter>");
-    expectScreen(pc.catalogueLine(50), "the wait for the installation");
+    expectScreen(catalogueLine(programDir, 50), "the wait for the installation");
     return secondsSince(nameSent);
   }
 };

@@ -36,7 +36,7 @@ Run runTracker(const fs::path& installed, int files) {
   Run run;
   {
     Tracker tracker(pc);
-    tracker.runFirstRun(pc);
+    tracker.runFirstRun();
     run.seconds = secondsSince(tracker.program.started);
     tracker.closeKeys();
     double whole = 0;

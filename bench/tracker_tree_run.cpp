@@ -48,7 +48,7 @@ Result runOnce(const fs::path& installed, int files, int perFolder, bool oneCore
 
   {
     Tracker first(pc, oneCore);
-    result.firstRun = first.runFirstRun(pc);
+    result.firstRun = first.runFirstRun();
     first.closeKeys();  // a Ctrl-Break at the wait: the second run is due at the next start
     double seconds = 0;
     first.finish(seconds, result.firstPeakKiB, Tracker::stoppedByBreak);
