@@ -21,6 +21,7 @@
 #include "platform/dos/text_file.h"
 #include "remover/entry_lookup.h"
 #include "remover/installation_choice.h"
+#include "remover/kept_entries.h"
 #include "remover/messages.h"
 #include "remover/removal.h"
 #include "remover/run_remover.h"
@@ -38,14 +39,17 @@ Text255 lineOf(bool tree, const Text255& fullPath, const Text255& info) {
   return tree ? treeEntryLine(fullPath, info) : entryLine(fullPath, info);
 }
 
-/// True for a refused entry that stays inside its directory (no drive, no
-/// leading backslash, no "..") and that, read as a pattern, finds an entry.
-bool namesAnEntryInIt(const Text255& entry, const Text255& fullPath) {
-  std::string_view text = entry.view();
-  if (text.size() >= 2 && text[1] == ':') return false;
-  if (!text.empty() && (text.front() == '\\' || text.front() == '/')) return false;
-  if (text.find("..") != std::string_view::npos) return false;
-  return common::entryExists(fullPath);
+/// Lists an entry that the removal cannot take as its line names it: kept
+/// for the reason when it is there (in remove mode left in place, so that
+/// the installation stays recorded), gone otherwise.
+void listUnreadableEntry(bool tree, const Text255& directory, const Text255& entry, const Text255& fullPath,
+                         KeptReason reason) {
+  if (!namesAnEntry(directory, entry)) {
+    conkit::appendLine(lineOf(tree, fullPath, " (del)"), false);
+    return;
+  }
+  if (removeRequested) leaveInPlace(fullPath, reason);
+  conkit::appendLine(lineOf(tree, fullPath, keptField(reason)), false);
 }
 
 /// The entries of a plain directory's list file, listed (and in remove mode
@@ -129,22 +133,24 @@ bool scanListEntries(const Text255& listPath, const Text255& directory, bool tre
   do {
     const Text255 entry(platform::readLine(file, Text255::capacity));
     const Text255 fullPath = directory + "\\" + entry;
-    if (leavesItsDirectory(entry)) {
-      // A name with a wildcard or a colon inside the directory that matches
-      // an entry there stays, and so does the installation's record of it.
-      if (removeRequested && namesAnEntryInIt(entry, fullPath)) leaveInPlace(fullPath);
-      conkit::appendLine(lineOf(tree, fullPath, refusedField()), false);
-      continue;
-    }
-    // The joined path would be cut at 255 characters and name another entry.
-    if (directory.length() + 1 + entry.length() > Text255::capacity) {
-      conkit::appendLine(lineOf(tree, fullPath, tooLongField()), false);
-      continue;
-    }
     // A path ends at its first NUL: what is before it would name another
     // entry (a folder line "KEEP" NUL "\" the folder KEEP). The line names nothing there.
     if (entry.view().find('\0') != std::string_view::npos) {
       conkit::appendLine(lineOf(tree, fullPath, " (del)"), false);
+      continue;
+    }
+    if (leadsOutside(entry)) {
+      conkit::appendLine(lineOf(tree, fullPath, refusedField()), false);
+      continue;
+    }
+    // A DOS path would read a wildcard or a colon as more than a letter.
+    if (leavesItsDirectory(entry)) {
+      listUnreadableEntry(tree, directory, entry, fullPath, KeptReason::notDosCharacter);
+      continue;
+    }
+    // The joined path would be cut at 255 characters and name another entry.
+    if (directory.length() + 1 + entry.length() > Text255::capacity) {
+      listUnreadableEntry(tree, directory, entry, fullPath, KeptReason::pathTooLong);
       continue;
     }
     if (!scan(entry, fullPath)) {
@@ -160,19 +166,10 @@ Text255 refusedField() {
   return common::isItalian(config.language) ? " (fuori, tenuto)" : " (outside, kept)";
 }
 
-Text255 tooLongField() {
-  // As short as the other fields: a longer line would wrap in the list window.
-  return common::isItalian(config.language) ? " (troppo lungo)" : " (too long, kept)";
-}
-
-Text255 notMovableField() {
-  return common::isItalian(config.language) ? " (non spostabile)" : " (not movable)";
-}
-
 Text255 foundField(const FoundEntry& found) {
   // Any directory, whatever its other attributes: it cannot be moved as a file.
   if (found.attribute & platform::attrDirectory) return "(dir)";
-  if (found.attribute & platform::attrDevice) return notMovableField();
+  if (found.attribute & platform::attrDevice) return keptField(KeptReason::notPlainFile);
   return conkit::groupThousands(found.size, 10) + " bytes";
 }
 
@@ -183,10 +180,13 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
     conkit::appendLine(lineOf(tree, fullPath, " (del)"), false);
     return true;
   }
-  if (found.attribute & platform::attrDevice) {
-    // Opened, a pipe would wait for a writer for ever: it is never touched.
-    if (removeMode) leaveInPlace(fullPath);
-    conkit::appendLine(lineOf(tree, fullPath, notMovableField()), false);
+  // Each spelling of the name would find the same entry, or one it does not
+  // name, and on A: they would all land on one name.
+  const KeptReason reason = found.sharedName ? KeptReason::sharedDosName : KeptReason::notPlainFile;
+  // Opened, a pipe would wait for a writer for ever: it is never touched.
+  if (found.sharedName || (found.attribute & platform::attrDevice)) {
+    if (removeMode) leaveInPlace(fullPath, reason);
+    conkit::appendLine(lineOf(tree, fullPath, keptField(reason)), false);
     return true;
   }
   if (removeMode) {
@@ -246,8 +246,12 @@ Text255 fitPath(const Text255& path, int16_t width) {
 }
 
 bool leavesItsDirectory(const Text255& entry) {
+  return entry.view().find_first_of(":*?") != std::string_view::npos || leadsOutside(entry);
+}
+
+bool leadsOutside(const Text255& entry) {
   std::string_view text = entry.view();
-  if (text.find_first_of(":*?") != std::string_view::npos) return true;
+  if (text.size() >= 2 && text[1] == ':') return true;
   if (!text.empty() && (text.front() == '\\' || text.front() == '/')) return true;
   std::size_t start = 0;
   while (start <= text.size()) {

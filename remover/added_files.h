@@ -27,10 +27,11 @@ void scanInstallation();
 Text255 entryLine(const Text255& fullPath, const Text255& info);
 
 /// Lists one entry of a list file, `name` in its folder as `entries` read
-/// it: " (del)" when it is gone; not movable for a device, which in remove
-/// mode is left in place (leaveInPlace); otherwise, in remove mode, removes
-/// it first (removeFoundEntry; a tree's file into folders made as needed on
-/// A:), then adds its size to the total. `tree` picks the layout of its line
+/// it: " (del)" when it is gone; kept, and in remove mode left in place
+/// (leaveInPlace), when its folder holds the name in another letter case too
+/// or when it is a device; otherwise, in remove mode, removes it first
+/// (removeFoundEntry; a tree's file into folders made as needed on A:), then
+/// adds its size to the total. `tree` picks the layout of its line
 /// (treeEntryLine, else entryLine). False when the user stopped the removal.
 bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& entry, const Text255& fullPath,
                bool removeMode, bool tree);
@@ -41,28 +42,21 @@ bool scanEntry(DirectoryEntries& entries, const Text255& name, const Text255& en
 using EntryScan = std::function<bool(const Text255& entry, const Text255& fullPath)>;
 
 /// Goes through the entries of a list file in file order, at least one (an
-/// empty list file gives one, for the directory itself): an entry that leaves
-/// its directory gets its refused line (treeEntryLine's layout for a tree,
-/// else entryLine's; in remove mode one with a wildcard or a colon that stays
-/// inside its directory and matches an entry there is left in place,
-/// leaveInPlace), one whose joined path exceeds 255 characters its
-/// tooLongField line; one that holds a NUL byte names no entry and is listed
-/// as gone; every other goes to `scan`. False, the file closed, at
-/// the first entry that scan gives false for.
+/// empty list file gives one, for the directory itself), each line in
+/// treeEntryLine's layout for a tree, else entryLine's: one that holds a NUL
+/// byte names no entry and is listed as gone; one that leads out of its
+/// directory gets its refused line; one with a "?", "*" or ":" that stays
+/// inside it, or whose joined path exceeds 255 characters, is kept (and in
+/// remove mode left in place, leaveInPlace) when it names an entry there
+/// (namesAnEntry), else listed as gone; every other goes to `scan`. False,
+/// the file closed, at the first entry that scan gives false for.
 bool scanListEntries(const Text255& listPath, const Text255& directory, bool tree, const EntryScan& scan);
 
 /// The information field of an entry that leaves its directory: refused.
 Text255 refusedField();
 
-/// The information field of an entry whose path, its directory and a
-/// backslash before it, exceeds 255 characters: it is never looked up.
-Text255 tooLongField();
-
-/// The information field of an entry that is no file to move (the device bit).
-Text255 notMovableField();
-
 /// The information field of an entry that exists: "(dir)" for a directory,
-/// notMovableField for a device, its size otherwise.
+/// the not-movable field for a device (keptField), its size otherwise.
 Text255 foundField(const FoundEntry& found);
 
 /// The characters before the first space (all of them without one).
@@ -72,9 +66,15 @@ Text255 cutAtSpace(const Text255& text);
 /// that the drive and the file name stay visible.
 Text255 fitPath(const Text255& path, int16_t width);
 
-/// True for an entry that would lead out of its directory: a drive, a leading
-/// backslash (or slash), a ".." component, or a wildcard. Such an entry is
-/// listed as refused and never looked up or moved.
+/// True for an entry that a DOS path would not read as a name in its
+/// directory: a drive, a leading backslash (or slash), a ".." component
+/// (leadsOutside), or a wildcard or colon anywhere. Such an entry is never
+/// moved.
 bool leavesItsDirectory(const Text255& entry);
+
+/// True for an entry that leads out of its directory: a drive, a leading
+/// backslash (or slash) or a ".." component. Such an entry is listed as
+/// refused and never looked up.
+bool leadsOutside(const Text255& entry);
 
 }  // namespace remover

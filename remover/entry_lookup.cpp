@@ -38,7 +38,9 @@ bool readDirectoryEntries(const Text255& directory, DirectoryEntries& entries) {
   do {
     if (record.name == "." || record.name == "..") continue;
     // The search gives names in its order: the first of two that fold alike wins.
-    entries.byName.try_emplace(platform::upperAsciiText(record.name), FoundEntry{true, record.attribute, record.size});
+    auto [found, first] = entries.byName.try_emplace(platform::upperAsciiText(record.name),
+                                                     FoundEntry{true, record.attribute, record.size});
+    if (!first) found->second.sharedName = true;
   } while (platform::findNextFile(record) == 0);
   return true;
 }
@@ -53,8 +55,17 @@ FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry) {
     return {};
   std::string_view name = entry.view();
   name.remove_prefix(name.find_last_of("\\/") + 1);  // npos + 1 is 0
-  if (platform::upperAsciiText(record.name) != platform::upperAsciiText(name)) return {};
-  return {true, record.attribute, record.size};
+  const std::string upperName = platform::upperAsciiText(name);
+  FoundEntry found;
+  do {
+    if (platform::upperAsciiText(record.name) != upperName) continue;
+    if (found.exists) {
+      found.sharedName = true;
+      break;
+    }
+    found = {true, record.attribute, record.size};
+  } while (platform::findNextFile(record) == 0);
+  return found;
 }
 
 void forgetEntry(DirectoryEntries& entries, const Text255& entry) {

@@ -19,6 +19,10 @@ struct FoundEntry {
   bool exists = false;
   uint8_t attribute = 0;
   uint32_t size = 0;
+  /// The folder holds the name in more than one letter case: a path finds
+  /// one of them for every spelling that matches none exactly, and on A: as
+  /// in any DOS folder they would be one name.
+  bool sharedName = false;
 };
 
 /// The entries of one watched directory, by upper-case name.
@@ -34,9 +38,10 @@ struct DirectoryEntries {
 bool readDirectoryEntries(const Text255& directory, DirectoryEntries& entries);
 
 /// The entry `directory` + "\" + entry, as findFirstFile with the mask 3Fh
-/// would find it (the first of two names that differ only in letter case),
-/// provided that it has the entry's own name: a search lets "DOT" find "DOT."
-/// and "FILE." find "FILE", but the move opens the path as it is named.
+/// would find it (the first of two names that differ only in letter case,
+/// sharedName set), provided that it has the entry's own name: a search lets
+/// "DOT" find "DOT." and "FILE." find "FILE", but the move opens the path as
+/// it is named.
 FoundEntry lookUpEntry(const DirectoryEntries& entries, const Text255& entry);
 
 /// Forgets an entry that has left its directory.

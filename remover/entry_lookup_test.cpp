@@ -42,6 +42,29 @@ TEST(EntryLookup, FindsWhatASearchOfThePathFindsUnderTheEntrysOwnName) {
   EXPECT_FALSE(lookUpEntry(entries, "SETUP.LOG").exists) << "moved away";
 }
 
+// A folder of a Linux drive may hold one name in several letter cases, which
+// a DOS path cannot tell apart: each spelling says so.
+TEST(EntryLookup, TellsANameTheFolderHoldsInMoreThanOneLetterCase) {
+  StepTestPc pc;
+  for (const char* name : {"Case.txt", "CASE.TXT", "case.txt", "ONE.TXT", "SUB\\Twin", "SUB\\TWIN", "SUB\\Single"})
+    pc.pc.write(std::string("C:\\WINDOWS\\") + name, name);
+  DirectoryEntries entries;
+  readDirectoryEntries("C:\\WINDOWS", entries);
+  struct Case {
+    const char* entry;
+    bool shared;
+  } cases[] = {
+      {"Case.txt", true}, {"CASE.TXT", true}, {"cAsE.tXt", true}, {"ONE.TXT", false}, {"one.txt", false},
+      // Looked up one by one, by a search of the path.
+      {"SUB\\Twin", true}, {"sub\\twin", true}, {"SUB\\Single", false}, {".\\case.txt", true},
+  };
+  for (const Case& c : cases) {
+    const FoundEntry looked = lookUpEntry(entries, c.entry);
+    EXPECT_TRUE(looked.exists) << c.entry;
+    EXPECT_EQ(looked.sharedName, c.shared) << c.entry;
+  }
+}
+
 TEST(EntryLookup, AMissingDirectoryHasNoEntries) {
   StepTestPc pc;
   DirectoryEntries entries;

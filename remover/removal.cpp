@@ -70,8 +70,14 @@ Text255 listFilePath(const common::DirList& pair, const Text255& suffix) {
   return common::savingsPath(config.saveDir, pair.listName, suffix);
 }
 
+/// An entry left in place, and why.
+struct LeftEntry {
+  Text255 path;
+  KeptReason reason;
+};
+
 /// The entries left in place and not yet named on the screen.
-std::vector<Text255> leftUnnamed;
+std::vector<LeftEntry> leftUnnamed;
 
 /// What this removal has done so far, for its closing lines: the files whose
 /// move is settled (on A:, their sources erased) and the entries it left
@@ -139,6 +145,15 @@ void writeWords(const std::vector<std::string>& sentences) {
   if (!line.empty()) platform::writeLine(line);
 }
 
+/// The path in at most `width` characters: shortened in the middle, and a
+/// name longer than the width cut at its end, so that no line wraps.
+Text255 pathInWidth(const Text255& path, int width) {
+  const std::size_t most = static_cast<std::size_t>(width);
+  if (path.length() <= most) return path;
+  const Text255 fitted = fitPath(path, static_cast<int16_t>(width));
+  return fitted.length() <= most ? fitted : conkit::leftPart(fitted, static_cast<int16_t>(width - 3)) + "...";
+}
+
 /// Erases a file quietly: a failure stays pending for the next output.
 void eraseQuietly(const Text255& path) {
   platform::QuietIo quiet;
@@ -199,8 +214,8 @@ bool settleMoves() {
 
 void endMoves() { common::closeMoveBatch(); }
 
-void leaveInPlace(const Text255& fullPath) {
-  leftUnnamed.push_back(fullPath);
+void leaveInPlace(const Text255& fullPath, KeptReason reason) {
+  leftUnnamed.push_back({fullPath, reason});
   leftInPlace.push_back(fullPath);
   entriesLeftInPlace = true;
 }
@@ -210,10 +225,10 @@ bool showEntriesLeftInPlace() {
   // The key waits with every move before it done.
   if (!settleMoves()) return false;
   platform::writeLine();
-  platform::writeLine(italian()
-                          ? "Lasciato al suo posto, non \x8a un file:"  // è
-                          : "Left in place, not a plain file:");
-  for (const Text255& path : leftUnnamed) platform::writeLine(path);
+  platform::writeLine(italian() ? "Lasciate al loro posto, ognuna per un motivo:"
+                                : "Left in place, each for a reason:");
+  // The reason first: a long path goes on over the next lines.
+  for (const LeftEntry& left : leftUnnamed) platform::writeLine(keptReasonText(left.reason) + ": " + left.path);
   leftUnnamed.clear();
   platform::writeLine(common::catalogueText(msgDirectoryNotice4));
   readAnswerKey();
@@ -276,8 +291,7 @@ void showRemovalSummary() {
     sentences.push_back(facts[i] + (i + 1 < facts.size() ? "," : left > 0 ? ":" : "."));
   writeWords(sentences);
   const int width = summaryRight - 2;
-  for (const Text255& path : leftInPlace)
-    platform::writeLine(path.length() > static_cast<std::size_t>(width) ? fitPath(path, static_cast<int16_t>(width)) : path);
+  for (const Text255& path : leftInPlace) platform::writeLine(pathInWidth(path, width));
   if (userStopped || left > 0)
     writeWords({italian() ? "L'installazione resta registrata." : "The installation stays recorded."});
   platform::setWindow(list.left + 1, list.top + 1, list.right + 1, list.bottom + 1);

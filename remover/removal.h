@@ -5,6 +5,7 @@
 #pragma once
 
 #include "conkit/text255.h"
+#include "remover/kept_entries.h"
 
 namespace remover {
 
@@ -42,14 +43,15 @@ bool settleMoves();
 /// left unsettled is left undone (its file stays in place).
 void endMoves();
 
-/// Notes an entry that exists but is no file to move (a pipe, a socket, a
-/// device: the device bit): it is never opened, it stays where it is, and
-/// the removal keeps the installation in the register (entriesLeftInPlace).
-void leaveInPlace(const Text255& fullPath);
+/// Notes an entry of the lists that is on the disk and stays there for the
+/// reason given (kept_entries.h): it is never opened, and the removal keeps
+/// the installation in the register (entriesLeftInPlace).
+void leaveInPlace(const Text255& fullPath, KeptReason reason);
 
 /// Names the entries noted by leaveInPlace since the last call, once the
-/// moves before them are settled, and waits for a key; nothing when there
-/// are none. False when the user stopped the removal at the settling.
+/// moves before them are settled, one a line, each after its reason, and
+/// waits for a key; nothing when there are none. False when the user
+/// stopped the removal at the settling.
 bool showEntriesLeftInPlace();
 
 /// Tells the user about an added directory, which is not moved, and waits

@@ -28,9 +28,9 @@ extern bool userStopped;
 /// left entries in place: the run then ends with common::endNotDone.
 extern bool removalCutShort;
 /// The removal under way (or the last one) left an entry of the
-/// installation's lists where it was, one that is no file to move (a pipe, a
-/// socket, a device): the installation stays in the register, and its lists
-/// of added files stay with it.
+/// installation's lists where it was, one that is on the disk and that it
+/// cannot take (kept_entries.h): the installation stays in the register, and
+/// its lists of added files stay with it.
 extern bool entriesLeftInPlace;
 /// Folders of a watched tree that the removal under way (or the last one)
 /// has erased.

@@ -38,7 +38,7 @@ void makeSocket(const std::string& hostPath) {
   fs::current_path(here);
 }
 
-const std::string notMovable = "Left in place, not a plain file:";
+const std::string leftInPlace = "Left in place, each for a reason:";
 
 TEST(RemoverSpecialEntries, APipeOrASocketIsNamedAsNotMovableAndTheInstallationStaysRecorded) {
   Pc pc(treeSettings());
@@ -58,13 +58,14 @@ TEST(RemoverSpecialEntries, APipeOrASocketIsNamedAsNotMovableAndTheInstallationS
                                   listed("C:\\WINDOWS\\SOCK.DAT", " (not movable)"),
                                   listed("C:\\Program Files\\App\\pipe", " (not movable)")})
     EXPECT_TRUE(result.shows(text)) << text << "\n" << result.output;
-  const int named = result.screenShowing(notMovable);
+  const int named = result.screenShowing(leftInPlace);
   ASSERT_GE(named, 0) << result.output;
-  EXPECT_TRUE(result.screens[named].shows("C:\\WINDOWS\\PIPE.DAT")) << result.screens[named].text();
-  EXPECT_TRUE(result.screens[named].shows("C:\\WINDOWS\\SOCK.DAT"));
-  const int inTheTree = result.screenShowing(notMovable, named + 1);
+  EXPECT_TRUE(result.screens[named].shows("not a plain file: C:\\WINDOWS\\PIPE.DAT")) << result.screens[named].text();
+  EXPECT_TRUE(result.screens[named].shows("not a plain file: C:\\WINDOWS\\SOCK.DAT"));
+  const int inTheTree = result.screenShowing(leftInPlace, named + 1);
   ASSERT_GE(inTheTree, 0) << result.output;
-  EXPECT_TRUE(result.screens[inTheTree].shows("C:\\Program Files\\App\\pipe")) << result.screens[inTheTree].text();
+  EXPECT_TRUE(result.screens[inTheTree].shows("not a plain file: C:\\Program Files\\App\\pipe"))
+      << result.screens[inTheTree].text();
   EXPECT_GE(result.screenShowing("Folder left in place, not empty:", inTheTree), 0) << "App\\ holds the pipe";
   EXPECT_GE(result.screenShowing(line(finalPrompt), inTheTree + 1), 0) << result.output;
   EXPECT_EQ(result.exitStatus, statusNotDone) << "not wholly done";

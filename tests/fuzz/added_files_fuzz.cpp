@@ -3,9 +3,11 @@
 // of the list (an empty file gives one), no more and no fewer; and each entry
 // is found or missed, with its size, as a directory search for its path finds
 // its name, so that the total is the sum of what those searches find (a
-// tree's folder line, "SUB\", counts nothing). Entries that would leave their
-// directory (a drive, a leading backslash, a ".." component, a wildcard) and
-// lines that hold a NUL byte, which no name holds, are never looked up.
+// tree's folder line, "SUB\", counts nothing, and so does a name that its
+// folder holds in more than one letter case, which stays where it is).
+// Entries that would leave their directory (a drive, a leading backslash, a
+// ".." component, a wildcard) and lines that hold a NUL byte, which no name
+// holds, are never moved.
 //
 // Input: the list file, read as a plain directory's list and as a tree's.
 #include <cstddef>
@@ -102,10 +104,18 @@ void readAs(const std::string& list, bool tree) {
     const bool found =
         platform::findFirstFile(std::string(watched) + "\\" + entry, platform::attrAnyEntry, record) == 0;
     const std::string named = upperCase(lastComponent(entry));
-    const std::string foundName = upperCase(record.name);
-    if (found && foundName == named) total += record.size;
     searches += "\n  " + fuzz::quoted(entry) + ": " +
                 (found ? fuzz::quoted(record.name) + ", " + std::to_string(record.size) + " bytes" : "not found");
+    int spellings = 0;
+    uint32_t size = 0;
+    if (found) {
+      do {
+        if (upperCase(record.name) != named) continue;
+        ++spellings;
+        size = record.size;
+      } while (platform::findNextFile(record) == 0);
+    }
+    if (spellings == 1) total += size;
   }
   fuzz::expect(remover::totalBytes == total, kind + "the entries add up to " + std::to_string(remover::totalBytes) +
                                                  " bytes, their searches to " + std::to_string(total) + ":" +
