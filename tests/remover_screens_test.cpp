@@ -129,6 +129,36 @@ TEST(RemoverScreens, TheFinalPromptStandsUnderNoKeysOfTheBrowser) {
   EXPECT_TRUE(screen.shows(listed("C:\\WINDOWS\\A1", sizeField("8")))) << "the list stays: " << screen.text();
 }
 
+// The key line stands in the list window, 49 columns inside its frame at
+// 80x25: it names every key the browser takes and stays on its one row.
+TEST(RemoverScreens, TheBrowserKeyLineNamesHomeAndEndOnOneRowOfTheListWindow) {
+  for (const char* language : {"english", "italian"}) {
+    SCOPED_TRACE(language);
+    Settings settings;
+    settings.language = language;
+    Pc pc(settings);
+    record(pc, {1, "My App", {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"}, {}, {}});
+    RunResult result = pc.run("Ripulo18", chooseKeys());
+
+    const std::string keys = catalogueLine(language, browserKeys);
+    EXPECT_NE(keys.find("Home"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("End"), std::string::npos) << keys;
+    const int list = result.screenShowing(keys);
+    ASSERT_GE(list, 0) << result.output;
+    const Screen& screen = result.screens[list];
+    expectWholeFrame(screen);
+    const std::string frame = "\xe2\x95\x91";  // ║
+    int rows = 0;
+    for (const std::string& row : screen.rows) {
+      if (row.find(keys) == std::string::npos) continue;
+      ++rows;
+      EXPECT_NE(row.find(frame + keys), std::string::npos) << "from the window's left edge: " << row;
+      EXPECT_TRUE(row.ends_with(frame + " " + frame)) << "inside the window: " << row;
+    }
+    EXPECT_EQ(rows, 1) << screen.text();
+  }
+}
+
 TEST(RemoverScreens, TheForgetQuestionNamesTheInstallation) {
   Pc pc;
   record(pc, {1, "Paint Shop", {"PAINT.EXE"}, {}, {}});
