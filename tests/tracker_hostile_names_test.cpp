@@ -85,5 +85,28 @@ TEST(TrackerHostileNames, ANameWithNoDosFormIsNamedVisibly) {
     EXPECT_TRUE(run.shows(shown)) << shown << "\n" << run.output;
 }
 
+// What the second run leaves out is no part of the installation for the
+// remover: a removal takes every listed file to A:, leaves the hostile ones
+// where they are, and the installation leaves the register.
+TEST(TrackerHostileNames, TheRemovalOfSuchAnInstallationTakesWhatItsListsNameAndLetsItGo) {
+  Pc pc(hostileSettings());
+  const std::string longName = std::string(251, 'L') + ".TXT";
+  const std::vector<std::string> hostile = {"what?.txt", "Case.txt", "CASE.TXT", longName, "caf\xe9.txt"};
+  secondRunAfterAdding(pc, hostile);
+
+  const std::string yes(1, answerLetter("english", 11, 1));
+  RunResult removal = pc.run("Ripulo18", "<Enter><Enter>" + std::string(1, answerLetter("english", 37, 2)) + yes +
+                                             yes + "<Enter><Enter>" + std::string(1, answerLetter("english", 44, 2)));
+
+  EXPECT_FALSE(removal.shows("Left in place")) << removal.output;
+  EXPECT_EQ(pc.read("A:\\GOOD.DLL"), "good") << removal.output;
+  EXPECT_EQ(pc.read("A:\\App\\good.exe"), "good");
+  for (const std::string& name : hostile) {
+    EXPECT_EQ(hostBytes(pc.host("C:\\WINDOWS") + "/" + name), "hostile " + std::to_string(name.size()));
+    EXPECT_EQ(hostBytes(pc.host("C:\\Program Files\\App") + "/" + name), "hostile " + std::to_string(name.size()));
+  }
+  EXPECT_FALSE(pc.exists(saved("NOMEINST.DAT"))) << "the installation has left the register";
+}
+
 }  // namespace
 }  // namespace e2e
