@@ -30,7 +30,7 @@ bool headerMatches(const Text255& line, const Text255& header);
 /// Reads one section into `config`. Clears stopRequested first; a missing
 /// section (or one this program does not know) writes the report in red and sets
 /// stopRequested, leaving the field as it was. A [NomiFile] count that is not a
-/// number or exceeds 10 is reported the same way, naming the section, and the
+/// number or exceeds maxConfigEntries is reported the same way, naming the section, and the
 /// lists stay as they were. A watched directory whose line ends in " /S" (or
 /// " /s") is a tree, the directory being the text before the blanks that
 /// precede the switch; such a line with nothing before it is reported too. The first occurrence of a header counts; a header

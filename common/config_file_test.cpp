@@ -178,8 +178,13 @@ TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {
       {"File INI  :0\r\nDirectories    :0\r\n", true, 0, 0},
       {"File INI  :2\r\nDirectories    :1\r\n", true, 2, 1},
       {"File INI  :10\r\nDirectories    :10\r\n", true, 10, 10},
+      // The limit, 32 of each: a Wine prefix's folders and files, with room.
+      {"File INI  :32\r\nDirectories    :32\r\n", true, 32, 32},
+      {"File INI  :4\r\nDirectories    :17\r\n", true, 4, 17},
+      {"File INI  :33\r\nDirectories    :0\r\n", false, 0, 0},
+      {"File INI  :0\r\nDirectories    :33\r\n", false, 0, 0},
       {"File INI  : 3 \r\nDirectories    :007\r\n", true, 3, 7},
-      {"File INI  :11\r\nDirectories    :0\r\n", false, 0, 0},
+      {"File INI  :11\r\nDirectories    :0\r\n", true, 11, 0},
       {"File INI  :1\r\nDirectories    :99999999999\r\n", false, 0, 0},
       {"File INI  :x\r\nDirectories    :0\r\n", false, 0, 0},
       {"File INI  :\r\nDirectories    :0\r\n", false, 0, 0},
@@ -191,7 +196,7 @@ TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {
     SCOPED_TRACE(c.counts);
     use(Program::remover);
     std::string file = std::string("[NomiFile]\r\n") + c.counts;
-    for (int i = 1; i <= 30; ++i) file += "entry" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 3 * maxConfigEntries + 1; ++i) file += "entry" + std::to_string(i) + "\r\n";
     writeIni(file);
     config.iniCount = 1;
     config.iniNames[0] = "old";

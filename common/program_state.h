@@ -27,7 +27,10 @@ struct DirList {
   bool tree = false;
 };
 
-constexpr int maxConfigEntries = 10;
+/// The most .ini names, and the most watched directories, that [NomiFile]
+/// may hold: room for a Wine prefix's folders, its menu files on the host and
+/// its registry files beside the classic Windows folders.
+constexpr int maxConfigEntries = 32;
 
 /// The values read from UNINSTAL.INI.
 struct ConfigFile {

@@ -88,7 +88,7 @@ void checkReading(Program program, const std::string& file) {
       // [NomiFile] taken: its entries are the lines after the two counts.
       fuzz::expect(config.iniCount >= 0 && config.iniCount <= common::maxConfigEntries &&
                        config.dirCount >= 0 && config.dirCount <= common::maxConfigEntries,
-                   what + "counts beyond 10");
+                   what + "counts beyond the limit");
       std::size_t next = at + 4;
       for (int i = 0; i < config.iniCount; ++i)
         fuzz::expect(config.iniNames[i] == fuzz::lineOf(lines, next++), what + "an .ini name");
