@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,7 +241,12 @@ void confirmSaveDir() {
     platform::writeLine(catalogueText(msgSaveDirMissing));
     platform::setForeground(colourLightGrey);
     platform::writeLine(catalogueText(msgAskSaveDir));
-    config.saveDir = platform::readTypedLine(Text255::capacity);
+    const std::optional<std::string> typed = platform::readTypedLineUnlessEsc(Text255::capacity);
+    if (!typed) {
+      stopByUser();
+      return;
+    }
+    config.saveDir = *typed;
   }
 }
 

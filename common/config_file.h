@@ -45,7 +45,8 @@ void readSection(const Text255& header);
 void reportSection(const Text255& header, std::string_view fault);
 
 /// Remover: asks until `config.saveDir` names an existing directory (for this
-/// run only; the file is not changed). Returns at once when it does.
+/// run only; the file is not changed). Returns at once when it does. Esc
+/// while one is typed gives up: stopByUser, and saveDir as it was.
 void confirmSaveDir();
 
 /// Tracker: replaces the value line after the header (its first occurrence,

@@ -345,6 +345,20 @@ TEST_F(ConfigFileTest, RemoverAsksUntilTheSavingsDirectoryExists) {
   EXPECT_EQ(platform::screenRowText(1), "");
 }
 
+TEST_F(ConfigFileTest, EscWhereTheRemoverAsksForTheSavingsDirectoryGivesUp) {
+  use(Program::remover);
+  writeIni("[Lingua]\r\nitalian\r\n[SaveDir]\r\nC:\\MISSING\r\n");
+  writeRemoverCatalogue(pc);
+  loadMessageCatalogue();
+  pc.makeFolder("C:\\SALVA");
+  platform::resetConsoleForTests();
+  platform::feedKeysForTests("C:\\NOPE<Enter>C:\\SAL<Esc>C:\\SALVA<Enter>");
+  readSection(sectionSaveDir);
+  EXPECT_TRUE(stopRequested);
+  EXPECT_EQ(endStatus, endNotDone);
+  EXPECT_EQ(config.saveDir, "C:\\NOPE") << "the last directory asked about, not the half typed";
+}
+
 TEST_F(ConfigFileTest, TrackerAndConsolidatorTakeTheSavingsDirectoryAsWritten) {
   for (Program program : {Program::tracker, Program::consolidator}) {
     use(program);

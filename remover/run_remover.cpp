@@ -74,6 +74,8 @@ void startUp() {
   // A missing [SaveDir] has been reported and stopRequested stays set: the
   // start prompt is still shown, and the run ends after its key.
   if (!common::saveDirGiven) common::readSection(common::sectionSaveDir);
+  // Esc where another savings directory was asked for ends the run at once.
+  if (common::stopRequested && common::endStatus == common::endNotDone) endRun();
 
   platform::writeLine(common::catalogueText(msgSaveDirLabel));
   platform::setForeground(common::colourLightRed);

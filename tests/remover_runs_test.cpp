@@ -147,6 +147,42 @@ TEST(RemoverRuns, SavingsDirectoryFromTheCommandLine) {
   EXPECT_EQ(wrong.exitStatus, statusNotDone) << "nothing recorded there";
 }
 
+// Esc where the remover asks for another savings directory gives up, as the
+// tracker's prompts do: the run ends there, nothing read after the Esc.
+TEST(RemoverRuns, EscWhereASavingsDirectoryIsTypedStopsWithNothingWritten) {
+  struct Case {
+    const char* what;
+    std::string keys;  ///< up to the Esc
+  };
+  const std::vector<Case> cases = {
+      {"at the first question", "<Esc>"},
+      {"half a directory typed", "C:\\VELT<Esc>"},
+      {"at the question after a wrong one", "C:\\NOWHERE<Enter><Esc>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings settings;
+    settings.saveDir = "C:\\NOPE";
+    Pc pc(settings);
+    record(pc, {});
+    const std::string before = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
+    const Lines store = pc.names(saveDir);
+    RunResult result = pc.run("Ripulo18", c.keys + "C:\\VELTRANE\\SAVE<Enter><Enter>" + chooseKeys() +
+                                              removeKeys() + quit());
+
+    EXPECT_TRUE(result.shows(line(askSaveDir))) << result.output;
+    EXPECT_EQ(result.exitStatus, statusNotDone);
+    EXPECT_EQ(result.last().event, "exit");
+    EXPECT_FALSE(result.last().shows("^C")) << "no Ctrl-Break: the Esc ended the run";
+    EXPECT_FALSE(result.shows(line(startPrompt))) << "the keys after the Esc are not read";
+    EXPECT_FALSE(result.shows(line(choiceHeading)));
+    EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), before);
+    EXPECT_EQ(pc.names(saveDir), store);
+    EXPECT_TRUE(pc.exists("C:\\WINDOWS\\MYAPP.HLP"));
+    EXPECT_EQ(pc.names("A:\\"), Lines{});
+  }
+}
+
 // A script tells from the exit status how the run ended: the work asked for
 // done, stopped by the user or left short, or an error.
 TEST(RemoverRuns, EachEndHasTheExitStatusOfHowTheRunEnded) {
