@@ -1,8 +1,8 @@
 // The suite installed into a Wine prefix by tools/install_wine.sh (make
 // install-wine), on prefix-shaped folders made by the test, with no Wine
-// needed: the program directory, the UNINSTAL.INI made for the prefix, drive
-// A:, the launchers, an update that keeps what the user has, and the refusal
-// of a folder that is not a Wine prefix.
+// needed: the program directory, the UNINSTAL.INI made for the prefix and the folders it
+// watches, drive A:, the launchers, an update that keeps what the user has,
+// and the refusal of a folder that is not a Wine prefix.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,9 +51,36 @@ class WineInstall : public ::testing::Test {
   }
 
   void makePrefix(const Lines& folders) const { makePrefixAt(prefix, folders); }
+  /// As wineboot -i makes one for the user ada: the user's Desktop a link to
+  /// the home folder, the public one a folder.
   void makeWinePrefix() const {
-    makePrefix({"windows/system32", "Program Files/Common Files", "Program Files (x86)", "users"});
+    makePrefix({"windows/system32", "Program Files/Common Files", "Program Files (x86)", "ProgramData/Microsoft",
+                "users/ada/AppData/Roaming", "users/Public/Desktop"});
+    fs::create_directories(home());
+    fs::create_directory_symlink(home(), prefix + "/drive_c/users/ada/Desktop");
     writeHost(prefix + "/drive_c/windows/win.ini", "[mail]\nmapi=1\n");
+  }
+
+  /// The home folder of the install's user, and its DOS path through drive Z:.
+  std::string home() const { return root + "/home"; }
+  std::string homeOnZ() const { return dosPathOnZ(home()); }
+  static std::string dosPathOnZ(std::string hostPath) {
+    for (char& c : hostPath)
+      if (c == '/') c = '\\';
+    return "Z:" + hostPath;
+  }
+
+  /// The watched lines of Wine's files for the shortcuts, under the XDG
+  /// folders of the test's home.
+  Lines menuFolders() const {
+    return {homeOnZ() + "\\.local\\share\\applications\\wine /S",
+            "WINEMENU",
+            homeOnZ() + "\\.config\\menus\\applications-merged",
+            "MENUS",
+            homeOnZ() + "\\.local\\share\\desktop-directories",
+            "MENUDIRS",
+            homeOnZ() + "\\.local\\share\\icons\\hicolor /S",
+            "ICONS"};
   }
 
   static void writeHost(const std::string& path, const std::string& bytes) {
@@ -66,9 +93,10 @@ class WineInstall : public ::testing::Test {
   CommandResult install(const Environment& environment = {}) const {
     Command command;
     command.argv = {"bash", installScript(), buildDir()};
-    command.environment = {{"WINEPREFIX", prefix}, {"BINDIR", bin}, {"LANG", "C.UTF-8"}};
+    command.environment = {
+        {"WINEPREFIX", prefix}, {"BINDIR", bin}, {"LANG", "C.UTF-8"}, {"HOME", home()}, {"USER", "ada"}};
     command.environment.insert(command.environment.end(), environment.begin(), environment.end());
-    command.unset = {"LC_ALL", "LC_MESSAGES"};
+    command.unset = {"LC_ALL", "LC_MESSAGES", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "WINESERVER"};
     return runCommand(command);
   }
 
@@ -124,11 +152,28 @@ TEST_F(WineInstall, InstallsTheSuiteWithSettingsMadeForThePrefix) {
     EXPECT_EQ(hostBytes(programDir() + "/" + name), hostBytes(entry.path().string()))
         << name << ", byte for byte";
   }
-  EXPECT_EQ(settingLines(), (Lines{"[Lingua]", "english", "[SaveDir]", "C:\\VELTRANE\\SAVE", "[WinDir]",
-                                   "C:\\windows", "[RichiestaNome]", "nonchiesto", "[NomiFile]",
-                                   "Ini files: 2", "Watched dirs:   4", "win", "system", "C:\\windows",
-                                   "WINDIR", "C:\\windows\\system32", "SYSDIR", "C:\\Program Files /S",
-                                   "PROGDIR", "C:\\Program Files (x86) /S", "PROGX86"}));
+  Lines expected = {"[Lingua]", "english", "[SaveDir]", "C:\\VELTRANE\\SAVE", "[WinDir]", "C:\\windows",
+                    "[RichiestaNome]", "nonchiesto", "[Ripristina]", "si", "[NomiFile]", "Ini files: 2",
+                    "Watched dirs:   12", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32",
+                    "SYSDIR", "C:\\Program Files /S", "PROGDIR", "C:\\Program Files (x86) /S", "PROGX86",
+                    "C:\\ProgramData /S", "PROGDATA", "C:\\users\\ada\\AppData /S", "APPDATA",
+                    // Wine's Desktop leads to the home folder, which is no tree.
+                    homeOnZ(), "DESKTOP", "C:\\users\\Public\\Desktop", "PUBDESK"};
+  for (const std::string& menuLine : menuFolders()) expected.push_back(menuLine);
+  EXPECT_EQ(settingLines(), expected);
+  // What it watches, said in a line each.
+  for (std::size_t i = 15; i < expected.size(); i += 2) {
+    std::string directory = expected[i];
+    const bool tree = directory.ends_with(" /S");
+    if (tree) directory.resize(directory.size() - 3);
+    EXPECT_TRUE(contains(result.output, (i == 15 ? "watched: " : "         ") + directory +
+                                            (tree ? ", with its subfolders" : "")))
+        << directory << " in\n" << result.output;
+  }
+  // The host folders of Wine's menus are there to be listed.
+  for (const char* folder : {"/.local/share/applications/wine", "/.config/menus/applications-merged",
+                             "/.local/share/desktop-directories", "/.local/share/icons/hicolor"})
+    EXPECT_TRUE(fs::is_directory(home() + folder)) << folder;
   EXPECT_TRUE(fs::is_directory(programDir() + "/SAVE"));
   EXPECT_TRUE(fs::is_empty(programDir() + "/SAVE"));
   // Drive A: is a folder of the prefix, linked as Wine links drive C:.
@@ -151,13 +196,19 @@ TEST_F(WineInstall, SettingsTakeTheFoldersAsThePrefixNamesThem) {
   const std::vector<Case> cases = {
       {"a Windows folder of capitals and its SYSTEM",
        {"WINDOWS/SYSTEM"},
-       {"Watched dirs:   2", "win", "system", "C:\\WINDOWS", "WINDIR", "C:\\WINDOWS\\SYSTEM", "SYSDIR"},
+       {"Watched dirs:   6", "win", "system", "C:\\WINDOWS", "WINDIR", "C:\\WINDOWS\\SYSTEM", "SYSDIR"},
        "C:\\WINDOWS"},
       {"system32 before system, one Program Files",
        {"Windows/System", "Windows/System32", "PROGRAM FILES"},
-       {"Watched dirs:   3", "win", "system", "C:\\Windows", "WINDIR", "C:\\Windows\\System32", "SYSDIR",
+       {"Watched dirs:   7", "win", "system", "C:\\Windows", "WINDIR", "C:\\Windows\\System32", "SYSDIR",
         "C:\\PROGRAM FILES /S", "PROGDIR"},
        "C:\\Windows"},
+      {"the profile's folders in other letter cases, a desktop of its own",
+       {"windows/system32", "programdata", "USERS/Ada/appdata", "USERS/Ada/DESKTOP", "USERS/public/desktop"},
+       {"Watched dirs:   10", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32", "SYSDIR",
+        "C:\\programdata /S", "PROGDATA", "C:\\USERS\\Ada\\appdata /S", "APPDATA", "C:\\USERS\\Ada\\DESKTOP",
+        "DESKTOP", "C:\\USERS\\public\\desktop", "PUBDESK"},
+       "C:\\windows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,9 +218,82 @@ TEST_F(WineInstall, SettingsTakeTheFoldersAsThePrefixNamesThem) {
     const CommandResult result = install();
     ASSERT_EQ(result.status, 0) << result.output;
     const Lines lines = settingLines();
-    ASSERT_GE(lines.size(), 10u);
+    ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[5], c.winDir);
-    EXPECT_EQ(Lines(lines.begin() + 10, lines.end()), c.watched);
+    Lines watched = c.watched;
+    for (const std::string& menuLine : menuFolders()) watched.push_back(menuLine);
+    EXPECT_EQ(Lines(lines.begin() + 12, lines.end()), watched);
+  }
+}
+
+TEST_F(WineInstall, HostFoldersAreWatchedThroughTheDriveMap) {
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& root, const std::string& prefix);
+    Environment environment;  ///< for the install; ROOT/ starts a path in the test's folder
+    Lines expected;  ///< the directory lines of DESKTOP and WINEMENU, "" for one not watched
+  };
+  const std::vector<Case> cases = {
+      {"a drive of the prefix that leads to the home folder",
+       [](const std::string& root, const std::string& prefix) {
+         fs::create_directory_symlink(root + "/home", prefix + "/dosdevices/h:");
+       },
+       {},
+       {"H:\\", "H:\\.local\\share\\applications\\wine /S"}},
+      {"a drive deeper in the home folder wins over it",
+       [](const std::string& root, const std::string& prefix) {
+         fs::create_directory_symlink(root + "/home", prefix + "/dosdevices/h:");
+         fs::create_directories(root + "/home/.local/share");
+         fs::create_directory_symlink(root + "/home/.local/share", prefix + "/dosdevices/s:");
+       },
+       {},
+       {"H:\\", "S:\\applications\\wine /S"}},
+      {"a z: of the prefix's own that leads elsewhere",
+       [](const std::string& root, const std::string& prefix) {
+         fs::create_directories(root + "/elsewhere");
+         fs::create_directory_symlink(root + "/elsewhere", prefix + "/dosdevices/z:");
+       },
+       {},
+       {"", ""}},
+      {"XDG folders of the user's",
+       [](const std::string& root, const std::string&) { fs::create_directories(root + "/data"); },
+       {{"XDG_DATA_HOME", "ROOT/data"}, {"XDG_CONFIG_HOME", "ROOT/config"}},
+       {"ROOT\\home", "ROOT\\data\\applications\\wine /S"}},
+      {"a relative XDG_DATA_HOME, which the XDG rules ignore",
+       [](const std::string&, const std::string&) {},
+       {{"XDG_DATA_HOME", "data"}},
+       {"ROOT\\home", "ROOT\\home\\.local\\share\\applications\\wine /S"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(prefix, ignored);
+    fs::remove_all(home(), ignored);
+    makeWinePrefix();
+    c.arrange(root, prefix);
+    Environment environment;
+    for (const auto& [name, value] : c.environment)
+      environment.emplace_back(name, value.starts_with("ROOT") ? root + value.substr(4) : value);
+    const CommandResult result = install(environment);
+    ASSERT_EQ(result.status, 0) << result.output;
+    const Lines lines = settingLines();
+    const auto directoryOf = [&](const std::string& listName) -> std::string {
+      for (std::size_t i = 1; i < lines.size(); ++i)
+        if (lines[i] == listName) return lines[i - 1];
+      return "";
+    };
+    for (std::size_t k = 0; k < 2; ++k) {
+      // "ROOT" stands for the test's folder on drive Z:.
+      std::string expected = c.expected[k];
+      if (expected.starts_with("ROOT")) expected = dosPathOnZ(root) + expected.substr(4);
+      EXPECT_EQ(directoryOf(k == 0 ? "DESKTOP" : "WINEMENU"), expected) << result.output;
+      if (expected.empty()) {
+        EXPECT_TRUE(contains(result.output, "not watched: " + home())) << result.output;
+      }
+    }
+    if (c.environment.size() == 2) {
+      EXPECT_TRUE(fs::is_directory(root + "/config/menus/applications-merged")) << "made for Wine's menus";
+    }
   }
 }
 
@@ -238,9 +362,10 @@ TEST_F(WineInstall, LaunchersStartEachProgramInItsPrefixFromAnyFolder) {
 TEST_F(WineInstall, AnUpdateKeepsTheSettingsTheSavingsAndDriveA) {
   makeWinePrefix();
   ASSERT_EQ(install().status, 0);
+  const std::string made = hostBytes(programDir() + "/UNINSTAL.INI");
   // The user's own: settings edited, a store, a file removed to A:, and
   // programs that an older build installed.
-  const std::string settings = hostBytes(programDir() + "/UNINSTAL.INI") + "; edited by hand\r\n";
+  const std::string settings = made + "; edited by hand\r\n";
   writeHost(programDir() + "/UNINSTAL.INI", settings);
   writeHost(programDir() + "/SAVE/NOMEINST.DAT", "1 My App\r\n");
   writeHost(programDir() + "/SAVE/WINDIR.003", "MYAPP.HLP\r\n");
@@ -258,6 +383,14 @@ TEST_F(WineInstall, AnUpdateKeepsTheSettingsTheSavingsAndDriveA) {
   EXPECT_EQ(hostBytes(programDir() + "/VELTRANE"), hostBytes(installedDir() + "/VELTRANE"));
   EXPECT_EQ(hostBytes(programDir() + "/english.MES"), hostBytes(installedDir() + "/english.MES"));
   EXPECT_TRUE(contains(again.output, "kept")) << again.output;
+  // The settings this install makes wait beside them, and the install says
+  // what they watch and how to take them.
+  std::string proposed = made;
+  proposed.replace(proposed.find("\r\nenglish\r\n"), 11, "\r\nitalian\r\n");
+  EXPECT_EQ(hostBytes(programDir() + "/UNINSTAL.NEW"), proposed);
+  EXPECT_TRUE(contains(again.output, "C:\\VELTRANE\\UNINSTAL.NEW")) << again.output;
+  EXPECT_TRUE(contains(again.output, "copy that file over UNINSTAL.INI")) << again.output;
+  EXPECT_TRUE(contains(again.output, "UNINSTAL.NEW watches: C:\\windows\n")) << again.output;
   Lines leftovers;
   for (const fs::directory_entry& entry : fs::directory_iterator(programDir()))
     if (entry.path().filename().string().starts_with(".")) leftovers.push_back(entry.path().filename().string());
@@ -267,6 +400,14 @@ TEST_F(WineInstall, AnUpdateKeepsTheSettingsTheSavingsAndDriveA) {
   fs::remove_all(programDir() + "/SAVE");
   ASSERT_EQ(install().status, 0);
   EXPECT_FALSE(fs::exists(programDir() + "/SAVE"));
+
+  // Settings as this install makes them need no other.
+  writeHost(programDir() + "/UNINSTAL.INI", made);
+  const CommandResult same = install();
+  ASSERT_EQ(same.status, 0) << same.output;
+  EXPECT_EQ(hostBytes(programDir() + "/UNINSTAL.INI"), made);
+  EXPECT_FALSE(fs::exists(programDir() + "/UNINSTAL.NEW")) << "nor the one an earlier update left";
+  EXPECT_FALSE(contains(same.output, "UNINSTAL.NEW")) << same.output;
 }
 
 TEST_F(WineInstall, ADriveAOfThePrefixsOwnIsKept) {

@@ -13,16 +13,28 @@
 # - the programs and the language files in the prefix's C:\VELTRANE;
 # - C:\VELTRANE\UNINSTAL.INI made for the prefix: the real names of its
 #   Windows folder and system folder, the savings directory C:\VELTRANE\SAVE,
-#   the .ini files win and system, C:\Program Files (and C:\Program Files
-#   (x86) where the prefix has it) watched as trees, the language of the
-#   locale (italian for it_*, english otherwise);
+#   the .ini files win and system, the watched directories (below), the
+#   configuration put back by a removal, the language of the locale (italian
+#   for it_*, english otherwise);
 # - a drive A: where the prefix has none: the folder drive_a of the prefix,
 #   linked as dosdevices/a:, where the remover moves what it removes;
 # - the launchers veltrane, ripulo18 and tidy in BINDIR, each starting its
 #   program in this prefix from any folder.
 #
+# The watched directories are where Windows installers run by Wine write:
+# the Windows and system folders, C:\Program Files and C:\Program Files (x86),
+# C:\ProgramData and the user's AppData as trees, the user's and the public
+# desktop (their real folders: Wine's Desktop is often a link to the home
+# folder, watched as a plain folder, never as a tree), and the menu entries,
+# folder entries and icons that Wine makes on the host for the shortcuts,
+# under XDG_DATA_HOME and XDG_CONFIG_HOME (~/.local/share, ~/.config), through
+# the drive that maps the host's root. Those host folders are made when
+# missing, as Wine makes them for its first shortcut.
+#
 # Installing again replaces the programs, the language files and the
-# launchers, and keeps UNINSTAL.INI, the savings and drive A: as they are.
+# launchers, and keeps UNINSTAL.INI, the savings and drive A: as they are; the
+# settings it would make instead go to C:\VELTRANE\UNINSTAL.NEW when they
+# differ, for the user to take over.
 # A folder that is not a Wine prefix is refused, and nothing is written.
 # Exit code 0 when the suite is installed, 1 when it is not.
 set -euo pipefail
@@ -120,16 +132,107 @@ case $locale in
   *) language=english ;;
 esac
 
-# Watched directories: pairs of a directory line and a list name.
-watched=("C:\\$windows" WINDIR "C:\\$windows\\$system" SYSDIR)
-trees=()
-for folder in "Program Files" "Program Files (x86)"; do
-  found=$(folder_named "$drive_c" "$folder") || continue
-  trees+=("C:\\$found")
+# The drive map of the prefix, as the programs read it: pairs of a drive
+# letter and the real host folder that is its root. The host's root is drive
+# Z: unless dosdevices has a z: of its own.
+drive_roots=()
+for entry in "$prefix"/dosdevices/?:; do
+  [ -d "$entry" ] || continue
+  letter=${entry##*/}
+  drive_roots+=("${letter%:}" "$(cd "$entry" && pwd -P)")
 done
-# " /S" after a watched directory makes it a tree: its subfolders are watched too.
-[ ${#trees[@]} -ge 1 ] && watched+=("${trees[0]} /S" PROGDIR)
-[ ${#trees[@]} -ge 2 ] && watched+=("${trees[1]} /S" PROGX86)
+[ -L "$prefix/dosdevices/z:" ] || [ -e "$prefix/dosdevices/z:" ] || drive_roots+=(z /)
+
+# The DOS path of a host folder: the drive whose root is the longest start of
+# its real path, then the rest of it; nothing when no drive leads there.
+dos_path_of() {
+  local real best=-1 i root letter="" rest
+  real=$(cd "$1" 2>/dev/null && pwd -P) || return 1
+  for ((i = 0; i < ${#drive_roots[@]}; i += 2)); do
+    root=${drive_roots[i + 1]}
+    if [ "$root" = / ] || [ "$real" = "$root" ] || [[ $real == "$root"/* ]]; then
+      if [ ${#root} -gt $best ]; then
+        best=${#root}
+        letter=${drive_roots[i]}
+        rest=${real#"$root"}
+      fi
+    fi
+  done
+  [ -n "$letter" ] || return 1
+  rest=${rest#/}
+  printf '%s:\\%s\n' "${letter^^}" "${rest//\//\\}"
+}
+
+# Watched directories: pairs of a directory line and a list name, and what
+# the install says of each. " /S" after a watched directory makes it a tree:
+# its subfolders are watched too.
+watched=()
+watched_said=()
+watched_real=()
+unwatched=()
+# watch HOST-FOLDER LIST-NAME tree|plain [WHY]: a folder the settings watch,
+# named by its DOS path. One whose real folder is watched already is left
+# out, and one that no drive leads to is named as not watched.
+watch() {
+  local folder=$1 list=$2 kind=$3 why=${4:-} real directory known
+  real=$(cd "$folder" 2>/dev/null && pwd -P) || return 0
+  for known in "${watched_real[@]}"; do [ "$known" = "$real" ] && return 0; done
+  if ! directory=$(dos_path_of "$real"); then
+    unwatched+=("$real${why:+ ($why)}: no drive of the prefix leads there")
+    return 0
+  fi
+  watched_real+=("$real")
+  if [ "$kind" = tree ]; then
+    watched+=("$directory /S" "$list")
+    watched_said+=("$directory, with its subfolders${why:+ ($why)}")
+  else
+    watched+=("$directory" "$list")
+    watched_said+=("$directory${why:+ ($why)}")
+  fi
+}
+
+watch "$drive_c/$windows" WINDIR plain
+watch "$drive_c/$windows/$system" SYSDIR plain
+found=$(folder_named "$drive_c" "Program Files") && watch "$drive_c/$found" PROGDIR tree
+found=$(folder_named "$drive_c" "Program Files (x86)") && watch "$drive_c/$found" PROGX86 tree
+found=$(folder_named "$drive_c" ProgramData) && watch "$drive_c/$found" PROGDATA tree "data and menu of all users"
+
+# The user's profile: Wine names it after the user who runs it.
+users=$(folder_named "$drive_c" users || true)
+user_folder=""
+if [ -n "$users" ]; then
+  for name in "${USER:-}" "$(id -un)"; do
+    [ -n "$name" ] && user_folder=$(folder_named "$drive_c/$users" "$name") && break
+  done
+fi
+if [ -n "$user_folder" ]; then
+  profile=$drive_c/$users/$user_folder
+  found=$(folder_named "$profile" AppData) && watch "$profile/$found" APPDATA tree "the user's data and menu"
+  # Wine's Desktop is often a link to the home folder: its real folder is
+  # watched, and never as a tree.
+  found=$(folder_named "$profile" Desktop) && watch "$profile/$found" DESKTOP plain "the user's desktop"
+else
+  unwatched+=("the user's AppData and Desktop: no folder C:\\${users:-users}\\${USER:-$(id -un)}")
+fi
+if [ -n "$users" ] && public=$(folder_named "$drive_c/$users" Public) &&
+  found=$(folder_named "$drive_c/$users/$public" Desktop); then
+  watch "$drive_c/$users/$public/$found" PUBDESK plain "the public desktop"
+fi
+
+# Wine's own files on the host for each shortcut an installer makes: a menu
+# entry, a menu file, a folder entry, its icons (XDG base directories).
+data_home=${XDG_DATA_HOME:-}
+config_home=${XDG_CONFIG_HOME:-}
+[[ $data_home == /* ]] || data_home=$HOME/.local/share
+[[ $config_home == /* ]] || config_home=$HOME/.config
+for folder in "$data_home/applications/wine" "$config_home/menus/applications-merged" \
+  "$data_home/desktop-directories" "$data_home/icons/hicolor"; do
+  mkdir -p "$folder" 2>/dev/null || true
+done
+watch "$data_home/applications/wine" WINEMENU tree "Wine's menu entries"
+watch "$config_home/menus/applications-merged" MENUS plain "Wine's menus"
+watch "$data_home/desktop-directories" MENUDIRS plain "Wine's menu folders"
+watch "$data_home/icons/hicolor" ICONS tree "Wine's icons"
 
 # Writes its arguments as the lines of a DOS text file (CR LF).
 dos_lines() {
@@ -156,6 +259,9 @@ write_settings() {
     "[WinDir]" "C:\\$windows" ""
     "; Run state kept by VELTRANE: leave it to the program."
     "[RichiestaNome]" nonchiesto ""
+    "; Removing an installation puts back what it changed in the configuration"
+    "; files: si (yes) or no."
+    "[Ripristina]" si ""
     "; The .ini files saved (base names in the Windows directory), then the"
     "; watched directories, each followed by the base name of its list file."
     "; A directory written with \" /S\" after it is a tree: its subfolders are"
@@ -168,14 +274,28 @@ write_settings() {
     ""
     "; End of UNINSTAL.INI."
   )
-  dos_lines "$program_dir/.UNINSTAL.INI.new" "${lines[@]}"
-  mv -f "$program_dir/.UNINSTAL.INI.new" "$program_dir/UNINSTAL.INI"
+  local name=$1
+  dos_lines "$program_dir/.$name.new" "${lines[@]}"
+  mv -f "$program_dir/.$name.new" "$program_dir/$name"
 }
 
+# Kept settings stay as the user has them; the settings this install would
+# make go beside them, for the user to take over between two installations.
+proposed=""
 if [ -n "$settings" ]; then
-  settings_said="C:\\VELTRANE\\$settings kept as it was"
+  write_settings UNINSTAL.NEW
+  if cmp -s "$program_dir/UNINSTAL.NEW" "$program_dir/$settings"; then
+    rm -f "$program_dir/UNINSTAL.NEW"
+    settings_said="C:\\VELTRANE\\$settings kept as it was (as this install makes it)"
+  else
+    proposed=UNINSTAL.NEW
+    settings_said="C:\\VELTRANE\\$settings kept as it was; the settings this install
+                makes are in C:\\VELTRANE\\UNINSTAL.NEW: to watch what it watches,
+                copy that file over UNINSTAL.INI when no installation is being
+                recorded (no second run of VELTRANE due)"
+  fi
 else
-  write_settings
+  write_settings UNINSTAL.INI
   settings_said="C:\\VELTRANE\\UNINSTAL.INI made for this prefix (language $language)"
 fi
 
@@ -249,10 +369,15 @@ done
 echo "The suite is installed in the Wine prefix $prefix:"
 echo "  programs      C:\\$program_folder ($program_dir)"
 echo "  settings      $settings_said"
-if [ -z "$settings" ]; then
-  printf '                watched: %s\n' "C:\\$windows"
-  printf '                         %s\n' "C:\\$windows\\$system"
-  for tree in "${trees[@]}"; do printf '                         %s, with its subfolders\n' "$tree"; done
+if [ -z "$settings" ] || [ -n "$proposed" ]; then
+  label="watched: "
+  [ -n "$proposed" ] && label="UNINSTAL.NEW watches: "
+  width=${#label}
+  for said in "${watched_said[@]}"; do
+    printf '                %-*s%s\n' "$width" "$label" "$said"
+    label=""
+  done
+  for said in "${unwatched[@]}"; do printf '                not watched: %s\n' "$said"; done
   printf '                saved: win.ini and system.ini of %s\n' "C:\\$windows"
 fi
 echo "  savings       $save_said"

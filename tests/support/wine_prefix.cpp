@@ -192,8 +192,9 @@ WinePc::WinePc() {
 
   Command install;
   install.argv = {"bash", installScript(), buildDir()};
-  install.environment = {{"WINEPREFIX", prefix}, {"BINDIR", binDir}, {"LANG", "C.UTF-8"}};
-  install.unset = {"LC_ALL", "LC_MESSAGES"};
+  // The home of Wine's runs, whose desktop and menu folders the install watches.
+  install.environment = {{"WINEPREFIX", prefix}, {"BINDIR", binDir}, {"LANG", "C.UTF-8"}, {"HOME", pc.root + "/home"}};
+  install.unset = {"LC_ALL", "LC_MESSAGES", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "WINESERVER"};
   const CommandResult installed = runCommand(install);
   installOutput = installed.output;
   if (installed.status != 0 || !fs::is_directory(prefix + "/drive_a")) {
@@ -232,7 +233,7 @@ CommandResult WinePc::wine(const std::vector<std::string>& arguments, const std:
   run.argv = {wineTools().wine64};
   run.argv.insert(run.argv.end(), arguments.begin(), arguments.end());
   run.environment = wineEnvironment(inPrefix);
-  run.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  run.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
   CommandResult result = runCommand(run);
   Command wait;
   wait.argv = {wineTools().wineserver, "-w"};
