@@ -1,6 +1,7 @@
 // The suite installed into a Wine prefix by tools/install_wine.sh (make
 // install-wine), on prefix-shaped folders made by the test, with no Wine
-// needed: the program directory, the UNINSTAL.INI made for the prefix and the folders it
+// needed but for the launchers' wait, which a real Wine server shows: the
+// program directory, the UNINSTAL.INI made for the prefix and the folders it
 // watches, drive A:, the launchers, an update that keeps what the user has,
 // and the refusal of a folder that is not a Wine prefix.
 #include <gtest/gtest.h>
@@ -340,6 +341,7 @@ TEST_F(WineInstall, LaunchersStartEachProgramInItsPrefixFromAnyFolder) {
 
   const RunResult remover = launch("ripulo18");
   ASSERT_FALSE(remover.screens.empty()) << remover.output;
+  EXPECT_FALSE(contains(remover.output, "Waiting for Wine")) << "no Wine server runs for the prefix";
   EXPECT_EQ(remover.screens.front().program, "Ripulo18");
   EXPECT_TRUE(remover.shows(catalogueLine("english", 36))) << remover.output;
 
@@ -357,6 +359,63 @@ TEST_F(WineInstall, LaunchersStartEachProgramInItsPrefixFromAnyFolder) {
   const RunResult gone = launch("veltrane");
   EXPECT_EQ(gone.exitStatus, 1);
   EXPECT_TRUE(contains(gone.output, "no longer installed")) << gone.output;
+}
+
+// A program that reads or writes the registry files starts only once the
+// prefix's Wine server has ended: the launcher waits, saying so, and Ctrl-C
+// gives up without starting it. TIDY! reads no registry file.
+TEST_F(WineInstall, LaunchersWaitForThePrefixsWineServer) {
+  if (wineTools().wineserver.empty()) GTEST_SKIP() << "no wineserver here: " << wineTools().missing;
+  makeWinePrefix();
+  ASSERT_EQ(install().status, 0);
+  struct Case {
+    const char* launcher;
+    const char* program;
+    const char* then;  ///< once the launcher waits: int (Ctrl-C), end (the server ends), none
+    bool waits;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"ripulo18", "Ripulo18", "int", true, 130},
+      {"veltrane", "VELTRANE", "int", true, 130},
+      {"ripulo18", "Ripulo18", "end", true, statusNotDone},
+      {"veltrane", "VELTRANE", "end", true, statusNotDone},
+      {"tidy", "TIDY!", "none", false, statusError},
+  };
+  // A Wine server for the prefix that stays until it is ended; the launcher
+  // in a process group of its own, so that a Ctrl-C reaches all of it.
+  const char* script = R"(set -m
+"$SERVER" -p >/dev/null 2>&1 </dev/null
+echo "<Esc>" | "$LAUNCHER" >"$OUT" 2>&1 &
+pid=$!
+for i in $(seq 600); do grep -q -e 'Waiting for Wine' -e '^=== ' "$OUT" && break; sleep 0.1; done
+case $THEN in
+  int) kill -INT -$pid ;;
+  end) "$SERVER" -k ;;
+esac
+wait $pid
+echo "status $?"
+"$SERVER" -k >/dev/null 2>&1
+exit 0
+)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.launcher) + ", then " + c.then);
+    Command command;
+    command.argv = {"bash", "-c", script};
+    command.environment = {{"SERVER", wineTools().wineserver}, {"LAUNCHER", bin + "/" + c.launcher},
+                           {"OUT", root + "/launched"}, {"THEN", c.then}, {"WINEPREFIX", prefix}};
+    command.unset = {"LINES", "COLUMNS", "COMSPEC"};
+    const CommandResult ran = runCommand(command);
+    const std::string launched = hostBytes(root + "/launched");
+    EXPECT_TRUE(ran.output.ends_with("status " + std::to_string(c.status) + "\n")) << ran.output << launched;
+    EXPECT_EQ(contains(launched, "Waiting for Wine to finish in " + prefix + "... (Ctrl-C gives up)\n"), c.waits)
+        << launched;
+    const bool started = contains(launched, std::string("=== ") + c.program);
+    EXPECT_EQ(started, std::string(c.then) != "int") << launched;
+    if (std::string(c.then) == "int") {
+      EXPECT_TRUE(contains(launched, std::string(c.launcher) + ": gave up waiting for Wine")) << launched;
+    }
+  }
 }
 
 TEST_F(WineInstall, AnUpdateKeepsTheSettingsTheSavingsAndDriveA) {

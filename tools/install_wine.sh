@@ -19,7 +19,9 @@
 # - a drive A: where the prefix has none: the folder drive_a of the prefix,
 #   linked as dosdevices/a:, where the remover moves what it removes;
 # - the launchers veltrane, ripulo18 and tidy in BINDIR, each starting its
-#   program in this prefix from any folder.
+#   program in this prefix from any folder; veltrane and ripulo18 first wait
+#   for the prefix's Wine server to end, since Wine writes its registry files
+#   only from time to time and when its server stops.
 #
 # The watched directories are where Windows installers run by Wine write:
 # the Windows and system folders, C:\Program Files and C:\Program Files (x86),
@@ -333,6 +335,53 @@ quoted() {
   printf "'%s'" "$text"
 }
 
+# The Wine server of the Wine install that runs the prefix: WINESERVER as
+# Wine reads it, else the one beside wine64 (Debian keeps it in
+# /usr/lib/wine), else the one on PATH.
+wine_server=${WINESERVER:-}
+if [ -z "$wine_server" ]; then
+  for wine in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+    [ -n "$wine" ] && [ -x "$wine" ] || continue
+    wine=$(readlink -f "$wine")
+    if [ -x "${wine%/*}/wineserver" ]; then
+      wine_server=${wine%/*}/wineserver
+      break
+    fi
+  done
+fi
+[ -n "$wine_server" ] || wine_server=$(command -v wineserver || true)
+
+# The lines of a launcher that waits for the prefix's Wine server to end
+# before its program starts, when one runs: a program that reads or writes
+# the registry files must see them as the server leaves them. A server holds
+# a lock on the file lock in its folder, which is server-DEV-INODE (of the
+# prefix) in /tmp/.wine-UID, or in the folder of /tmp that the prefix's file
+# wineserver names (Debian's Wine); /proc/locks lists the locks held.
+wait_lines() {
+  local launcher=$1 program=$2
+  cat <<WAIT
+wineserver=$(quoted "$wine_server")
+wine_server_runs() {
+  prefix_id=\$(stat -L -c '%D-%i' "\$WINEPREFIX" 2>/dev/null) || return 1
+  server=server-\${prefix_id%-*}-\$(printf '%x' "\${prefix_id#*-}")
+  named=\$(cat "\$WINEPREFIX/wineserver" 2>/dev/null || true)
+  for folder in "/tmp/.wine-\$(id -u)" \${named:+"/tmp/\$named"}; do
+    lock=\$folder/\$server/lock
+    [ -f "\$lock" ] || continue
+    set -- \$(stat -c '%Hd %Ld %i' "\$lock") || continue
+    if grep -q " \$(printf '%02x:%02x:%s' "\$1" "\$2" "\$3") " /proc/locks 2>/dev/null; then return 0; fi
+  done
+  return 1
+}
+if [ -x "\$wineserver" ] && wine_server_runs; then
+  echo "Waiting for Wine to finish in \$WINEPREFIX... (Ctrl-C gives up)"
+  trap 'echo; echo "$launcher: gave up waiting for Wine: $program not started" >&2; exit 130' INT
+  "\$wineserver" -w
+  trap - INT
+fi
+WAIT
+}
+
 launcher_mark="made by tools/install_wine.sh"
 mkdir -p "$bin_dir"
 bin_dir=$(cd "$bin_dir" && pwd)
@@ -357,6 +406,8 @@ for pair in veltrane:VELTRANE ripulo18:Ripulo18 tidy:TIDY!; do
     echo "  echo \"$launcher: the suite is no longer installed in \$WINEPREFIX (make install-wine)\" >&2"
     echo "  exit 1"
     echo "fi"
+    # TIDY! reads no registry file: it starts at once.
+    [ "$launcher" = tidy ] || [ -z "$wine_server" ] || wait_lines "$launcher" "$program"
     echo "exec \"\$program\" \"\$@\""
   } >"$path.new"
   chmod 755 "$path.new"
@@ -384,6 +435,12 @@ echo "  savings       $save_said"
 echo "  drive A:      $drive_a_said"
 if [ ${#made[@]} -gt 0 ]; then
   echo "  launchers     ${made[*]} in $bin_dir"
+  if [ -n "$wine_server" ]; then
+    echo "                veltrane and ripulo18 wait for Wine to finish in the prefix ($wine_server -w)"
+  else
+    echo "                no wineserver found (WINESERVER, beside wine64, on PATH): veltrane and"
+    echo "                ripulo18 start at once, even while Wine runs in the prefix"
+  fi
 fi
 for launcher in "${refused[@]}"; do
   echo "  not replaced: $bin_dir/$launcher is not a launcher of the suite" >&2
