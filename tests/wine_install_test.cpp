@@ -155,8 +155,8 @@ TEST_F(WineInstall, InstallsTheSuiteWithSettingsMadeForThePrefix) {
   }
   Lines expected = {"[Lingua]", "english", "[SaveDir]", "C:\\VELTRANE\\SAVE", "[WinDir]", "C:\\windows",
                     "[RichiestaNome]", "nonchiesto", "[Ripristina]", "si", "[NomiFile]", "Ini files: 2",
-                    "Watched dirs:   12", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32",
-                    "SYSDIR", "C:\\Program Files /S", "PROGDIR", "C:\\Program Files (x86) /S", "PROGX86",
+                    "Watched dirs:   13", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32",
+                    "SYSDIR", "C:\\windows\\Installer /S", "MSICACHE", "C:\\Program Files /S", "PROGDIR", "C:\\Program Files (x86) /S", "PROGX86",
                     "C:\\ProgramData /S", "PROGDATA", "C:\\users\\ada\\AppData /S", "APPDATA",
                     // Wine's Desktop leads to the home folder, which is no tree.
                     homeOnZ(), "DESKTOP", "C:\\users\\Public\\Desktop", "PUBDESK"};
@@ -197,17 +197,18 @@ TEST_F(WineInstall, SettingsTakeTheFoldersAsThePrefixNamesThem) {
   const std::vector<Case> cases = {
       {"a Windows folder of capitals and its SYSTEM",
        {"WINDOWS/SYSTEM"},
-       {"Watched dirs:   6", "win", "system", "C:\\WINDOWS", "WINDIR", "C:\\WINDOWS\\SYSTEM", "SYSDIR"},
+       {"Watched dirs:   7", "win", "system", "C:\\WINDOWS", "WINDIR", "C:\\WINDOWS\\SYSTEM", "SYSDIR",
+        "C:\\WINDOWS\\Installer /S", "MSICACHE"},
        "C:\\WINDOWS"},
       {"system32 before system, one Program Files",
        {"Windows/System", "Windows/System32", "PROGRAM FILES"},
-       {"Watched dirs:   7", "win", "system", "C:\\Windows", "WINDIR", "C:\\Windows\\System32", "SYSDIR",
-        "C:\\PROGRAM FILES /S", "PROGDIR"},
+       {"Watched dirs:   8", "win", "system", "C:\\Windows", "WINDIR", "C:\\Windows\\System32", "SYSDIR",
+        "C:\\Windows\\Installer /S", "MSICACHE", "C:\\PROGRAM FILES /S", "PROGDIR"},
        "C:\\Windows"},
       {"the profile's folders in other letter cases, a desktop of its own",
-       {"windows/system32", "programdata", "USERS/Ada/appdata", "USERS/Ada/DESKTOP", "USERS/public/desktop"},
-       {"Watched dirs:   10", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32", "SYSDIR",
-        "C:\\programdata /S", "PROGDATA", "C:\\USERS\\Ada\\appdata /S", "APPDATA", "C:\\USERS\\Ada\\DESKTOP",
+       {"windows/system32", "windows/INSTALLER", "programdata", "USERS/Ada/appdata", "USERS/Ada/DESKTOP", "USERS/public/desktop"},
+       {"Watched dirs:   11", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32", "SYSDIR",
+        "C:\\windows\\INSTALLER /S", "MSICACHE", "C:\\programdata /S", "PROGDATA", "C:\\USERS\\Ada\\appdata /S", "APPDATA", "C:\\USERS\\Ada\\DESKTOP",
         "DESKTOP", "C:\\USERS\\public\\desktop", "PUBDESK"},
        "C:\\windows"},
   };

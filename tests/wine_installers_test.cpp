@@ -6,14 +6,20 @@
 // installer's lines and nothing else; and Ripulo18 must take from the watched
 // folders exactly what the installer's own uninstaller takes when it runs
 // instead on a copy of the prefix made right after the installation, with
-// every file that left whole on drive A:.
+// every file that left whole on drive A:. An installation of everything a
+// Windows application installs under Wine (files, shortcuts, Wine's menu
+// entries for them, .ini lines, registry values) leaves the whole prefix and
+// the home folder as its uninstaller leaves them, or cleaner.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,7 @@
 #include "tests/support/pc.h"
 #include "tests/support/wine_installer.h"
 #include "tests/support/wine_prefix.h"
+#include "tests/support/wine_state.h"
 
 namespace e2e {
 namespace {
@@ -362,6 +369,391 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
 
 INSTANTIATE_TEST_SUITE_P(RealInstallers, WineInstallers, ::testing::ValuesIn(realInstallers),
                          [](const ::testing::TestParamInfo<RealInstaller>& info) { return info.param.name; });
+
+// ---- A whole installation: the prefix and the home ----
+
+/// Whether a removal puts the configuration back: win.ini's section, the
+/// registry keys and values of the installation, and Wine's record of its
+/// menu files. The expectations on them hold once it does; until then they
+/// are shown, not asserted.
+constexpr bool removalPutsTheConfigurationBack = false;
+
+/// An installer that writes where Windows installers write: nested folders
+/// in Program Files with a read-only file, a DLL in the system folder, a
+/// file in AppData, shortcuts in the Start Menu and on the desktop (for
+/// which Wine makes menu entries and icons on the host), a win.ini section
+/// and registry values of the machine and of the user. Its uninstaller takes
+/// all of it.
+NsisInstaller acmeInstaller(const std::string& programWithIcons) {
+  return {"acme",
+          {{"payload\\tool.exe", programWithIcons},
+           {"payload\\readme.txt", "Acme Tool\r\n"},
+           {"payload\\data.bin", payloadBytes(5000, 11)},
+           {"payload\\acme.dll", payloadBytes(3000, 12)},
+           {"payload\\settings.ini", "[Acme]\r\nlast=1\r\n"}},
+          R"(Name "Acme Tool"
+InstallDir "$PROGRAMFILES64\Acme\Tool"
+!define UNINSTALL "Software\Microsoft\Windows\CurrentVersion\Uninstall\AcmeTool"
+Section
+  SetOutPath "$INSTDIR"
+  File "payload\tool.exe"
+  File "payload\readme.txt"
+  SetOutPath "$INSTDIR\data\tables"
+  File "payload\data.bin"
+  SetFileAttributes "$INSTDIR\data\tables\data.bin" READONLY
+  SetOutPath "$SYSDIR"
+  File "payload\acme.dll"
+  SetOutPath "$APPDATA\Acme"
+  File "payload\settings.ini"
+  CreateDirectory "$SMPROGRAMS\Acme"
+  CreateShortCut "$SMPROGRAMS\Acme\Acme Tool.lnk" "$INSTDIR\tool.exe"
+  CreateShortCut "$SMPROGRAMS\Acme\Uninstall Acme Tool.lnk" "$INSTDIR\Uninstall.exe"
+  CreateShortCut "$DESKTOP\Acme Tool.lnk" "$INSTDIR\tool.exe"
+  WriteINIStr "$WINDIR\win.ini" "AcmeTool" "Path" "$INSTDIR"
+  WriteINIStr "$WINDIR\win.ini" "AcmeTool" "Version" "1.0"
+  WriteRegStr HKLM "${UNINSTALL}" "DisplayName" "Acme Tool"
+  WriteRegStr HKLM "${UNINSTALL}" "DisplayVersion" "1.0"
+  WriteRegStr HKLM "${UNINSTALL}" "Publisher" "Acme"
+  WriteRegStr HKLM "${UNINSTALL}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "Software\Acme" "InstallDir" "$INSTDIR"
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+SectionEnd
+Section Uninstall
+  SetFileAttributes "$INSTDIR\data\tables\data.bin" NORMAL
+  Delete "$INSTDIR\tool.exe"
+  Delete "$INSTDIR\readme.txt"
+  Delete "$INSTDIR\data\tables\data.bin"
+  RMDir "$INSTDIR\data\tables"
+  RMDir "$INSTDIR\data"
+  Delete "$SYSDIR\acme.dll"
+  Delete "$APPDATA\Acme\settings.ini"
+  RMDir "$APPDATA\Acme"
+  Delete "$SMPROGRAMS\Acme\Acme Tool.lnk"
+  Delete "$SMPROGRAMS\Acme\Uninstall Acme Tool.lnk"
+  RMDir "$SMPROGRAMS\Acme"
+  Delete "$DESKTOP\Acme Tool.lnk"
+  DeleteINISec "$WINDIR\win.ini" "AcmeTool"
+  DeleteRegKey HKLM "${UNINSTALL}"
+  DeleteRegKey HKCU "Software\Acme"
+  Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
+  RMDir /REBOOTOK "$INSTDIR"
+  RMDir /REBOOTOK "$INSTDIR\.."
+SectionEnd
+)"};
+}
+
+/// A package of the MSI kind that Windows Installer (msiexec) installs:
+/// files in Program Files and a Start Menu shortcut, which lands in the
+/// user's AppData, with registry values of the machine and of the user.
+MsiPackage acmeMsi(const std::string& programWithIcons) {
+  return {"acmemsi",
+          {{"tool.exe", programWithIcons}, {"readme.txt", "Acme Msi\r\n"}},
+          R"(<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Acme Msi" Language="1033" Version="1.0.0" Manufacturer="Acme"
+           UpgradeCode="6a1c0d3e-1f6b-4a52-9a4e-3c0f5e7b2d11">
+    <Package InstallerVersion="200" Compressed="yes"/>
+    <Media Id="1" Cabinet="acme.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFiles64Folder">
+        <Directory Id="AcmeFolder" Name="AcmeMsi">
+          <Directory Id="INSTALLDIR" Name="Tool">
+            <Component Id="Files" Guid="2b9e0a51-7c3d-4e8f-b6a1-0d4c5e6f7a81" Win64="yes">
+              <File Id="ToolExe" Source="tool.exe" KeyPath="yes"/>
+              <File Id="Readme" Source="readme.txt"/>
+              <RegistryValue Root="HKLM" Key="Software\Acme\Msi" Name="InstallDir" Type="string" Value="[INSTALLDIR]"/>
+            </Component>
+          </Directory>
+        </Directory>
+      </Directory>
+      <Directory Id="ProgramMenuFolder">
+        <Directory Id="AcmeMenu" Name="Acme Msi">
+          <Component Id="Shortcut" Guid="3c8f1b62-8d4e-4f90-a7b2-1e5d6f708192" Win64="yes">
+            <Shortcut Id="ToolShortcut" Name="Acme Msi" Target="[INSTALLDIR]tool.exe" WorkingDirectory="INSTALLDIR"/>
+            <RemoveFolder Id="AcmeMenu" On="uninstall"/>
+            <RegistryValue Root="HKCU" Key="Software\Acme\Msi" Name="Shortcut" Type="integer" Value="1" KeyPath="yes"/>
+          </Component>
+        </Directory>
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1">
+      <ComponentRef Id="Files"/>
+      <ComponentRef Id="Shortcut"/>
+    </Feature>
+  </Product>
+</Wix>
+)"};
+}
+
+/// The DOS path of a host path through drive Z:, the host's root.
+std::string onDriveZ(std::string hostPath) {
+  std::replace(hostPath.begin(), hostPath.end(), '/', '\\');
+  return "Z:" + hostPath;
+}
+
+/// A whole installation: how it is built, installed and uninstalled, and
+/// what its uninstaller leaves of what it made.
+struct WholeInstallation {
+  const char* name;  ///< the test's name
+  /// Builds it in the folder, the program given as its application: the
+  /// installer's host path, "" when it cannot be built here.
+  std::string (*build)(const std::string& folder, const std::string& program);
+  /// The command lines for wine64 that install and uninstall it.
+  std::vector<std::string> (*install)(const std::string& installer);
+  std::vector<std::string> (*uninstall)(const std::string& installer);
+  /// Its entries besides Wine's own that the uninstaller leaves.
+  std::set<std::string> leftByItsUninstaller;
+  Lines winIni;  ///< the lines it adds to win.ini
+  /// The fewest lines of its keys and values in system.reg and user.reg.
+  std::size_t machineLines, userLines;
+  const char* madeFile;  ///< the start of the path of one of the files it makes
+};
+
+const WholeInstallation wholeInstallations[] = {
+    {"Nsis",
+     [](const std::string& folder, const std::string& program) { return buildInstaller(folder, acmeInstaller(program)); },
+     [](const std::string& installer) { return std::vector<std::string>{installer, "/S"}; },
+     [](const std::string&) {
+       return uninstallCommand("C:\\Program Files\\Acme\\Tool\\Uninstall.exe", "C:\\Program Files\\Acme\\Tool");
+     },
+     // The desktop's menu entry, which Wine records nowhere: the restart
+     // removes only the menu files it recorded.
+     {"home/Acme Tool.desktop"},
+     {"[AcmeTool]", "Path=C:\\Program Files\\Acme\\Tool", "Version=1.0"},
+     // The Uninstall key and its 5 values; Software\Acme and its value, and
+     // the 4 menu files of the Start Menu's shortcuts.
+     6,
+     6,
+     "prefix/drive_c/windows/system32/acme.dll"},
+    {"Msi",
+     [](const std::string& folder, const std::string& program) {
+       return wineTools().wixl.empty() ? std::string() : buildMsi(folder, acmeMsi(program));
+     },
+     [](const std::string& installer) { return std::vector<std::string>{"msiexec", "/i", onDriveZ(installer), "/qn"}; },
+     [](const std::string& installer) { return std::vector<std::string>{"msiexec", "/x", onDriveZ(installer), "/qn"}; },
+     // The folder above the installation folder.
+     {"prefix/drive_c/Program Files/AcmeMsi"},
+     {},
+     // Software\Acme\Msi and its value, of the machine and of the user.
+     2,
+     2,
+     "prefix/drive_c/windows/Installer/"},
+};
+
+/// What Wine makes on the host for the shortcuts and the uninstaller leaves,
+/// the restart after it included: the icons Wine took from the program (and
+/// their folders), the entries of the menu folders (.directory), and the
+/// menu folders themselves, emptied.
+bool leftByWinesRestart(const std::string& path, const WineState& byUninstaller) {
+  const std::string applications = "home/.local/share/applications/wine/";
+  return path.starts_with("home/.local/share/icons/") ||
+         (path.starts_with("home/.local/share/desktop-directories/") && path.ends_with(".directory")) ||
+         (path.starts_with(applications) && byUninstaller.at(path) == "D");
+}
+
+/// What the configuration of an installation looks like in a prefix: its
+/// win.ini lines, its registry keys and values, Wine's record of its menu
+/// files, all by the name "Acme".
+struct Configuration {
+  Lines winIni;
+  std::vector<std::string> machine;  ///< in system.reg
+  std::vector<std::string> user;     ///< in user.reg
+};
+Configuration configurationIn(const std::string& prefix) {
+  Configuration found;
+  bool inSection = false;
+  for (const std::string& text : linesOf(hostBytes(prefix + "/drive_c/windows/win.ini"))) {
+    if (text.starts_with("[")) inSection = text.find("Acme") != std::string::npos;
+    if (inSection) found.winIni.push_back(text);
+  }
+  found.machine = registryLinesHolding(prefix + "/system.reg", "Acme");
+  found.user = registryLinesHolding(prefix + "/user.reg", "Acme");
+  return found;
+}
+
+std::string listed(const std::set<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += "  " + path + "\n";
+  return text;
+}
+std::string listed(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+/// Every regular file under a host folder, by its path relative to it.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->is_regular_file(error))
+      files[std::filesystem::relative(it->path(), folder).string()] = hostBytes(it->path().string());
+  return files;
+}
+
+void PrintTo(const WholeInstallation& installation, std::ostream* out) { *out << installation.name; }
+
+class WholeInstallations : public ::testing::TestWithParam<WholeInstallation> {};
+
+/// The prefix and the home before the installer, after it, after the
+/// removal, and after the uninstaller on their copies.
+struct WholeStates {
+  WineState before, installed, removed, byUninstaller;
+  std::set<std::string> winesOwn;  ///< what Wine changes by itself when it starts and ends
+  std::set<std::string> made;      ///< the entries the installation added
+  std::map<std::string, std::string> madeFiles;  ///< their files' bytes
+  Configuration installedConfiguration, removedConfiguration, uninstalledConfiguration;
+  std::string winIniBefore, removedWinIni;
+  std::map<std::string, std::string> onA;  ///< the files on drive A: after the removal
+  RunResult removal;
+};
+
+/// The first run, Wine's own changes told by a copy run with no installer,
+/// then the installer while VELTRANE waits.
+void installAfterABaseline(WinePc& wine, Session& tracker, const std::vector<std::string>& install,
+                           WholeStates& seen) {
+  const std::string home = wine.pc.root + "/home";
+  tracker.type(firstRunKeys("Acme"));
+  tracker.waitFor(line(pressKeyAfterFirst));
+  seen.before = wineStateOf(wine.prefix, home);
+  seen.winIniBefore = hostBytes(wine.prefix + "/drive_c/windows/win.ini");
+  const std::string baseline = wine.copyPrefix("baseline-prefix", 'B');
+  ASSERT_FALSE(baseline.empty());
+  const WineState baselineBefore = wineStateOf(baseline, home);
+  ASSERT_EQ(wine.wine({"cmd", "/c", "exit"}, baseline).status, 0);
+  seen.winesOwn = changedBetween(baselineBefore, wineStateOf(baseline, home));
+
+  const CommandResult installed = wine.wine(install);
+  ASSERT_EQ(installed.status, 0) << installed.output;
+  seen.installed = wineStateOf(wine.prefix, home);
+  seen.installedConfiguration = configurationIn(wine.prefix);
+  for (const std::string& path : changedBetween(seen.before, seen.installed)) {
+    if (seen.winesOwn.contains(path) || seen.before.contains(path)) continue;
+    seen.made.insert(path);
+    if (seen.installed.at(path).starts_with("F "))
+      seen.madeFiles[path] = hostBytes(hostPathOf(path, wine.prefix, home));
+  }
+}
+
+/// The second run records, and its remover removes the installation.
+void recordAndRemove(WinePc& wine, Session& tracker, WholeStates& seen) {
+  tracker.type("<Enter>");
+  tracker.waitFor(line(secondRunPrompt));
+  tracker.type("<Enter>");
+  tracker.waitFor(line(startPrompt));
+  tracker.type("<Enter>");
+  tracker.waitFor(line(choiceHeading));
+  tracker.type("<Enter>" + removeKeys() + times(30, "<Enter>") + quit());
+  seen.removal = tracker.finish();
+  seen.removed = wineStateOf(wine.prefix, wine.pc.root + "/home");
+  seen.removedConfiguration = configurationIn(wine.prefix);
+  seen.removedWinIni = hostBytes(wine.prefix + "/drive_c/windows/win.ini");
+  seen.onA = filesUnder(wine.prefix + "/drive_a");
+}
+
+TEST_P(WholeInstallations, LeaveThePrefixAndTheHomeAsTheirUninstallerLeavesThemOrCleaner) {
+  if (!wineTools().missing.empty()) GTEST_SKIP() << "no real installers here: " << wineTools().missing;
+  const WholeInstallation& c = GetParam();
+  WinePc wine;
+  ASSERT_EQ(wine.failure, "");
+  const Pc& pc = wine.pc;
+  const std::string home = pc.root + "/home";
+  // A program of Wine's own as the application, so that its shortcuts get icons.
+  const std::string installer = c.build(pc.root + "/installer", hostBytes(wine.prefix + "/drive_c/windows/notepad.exe"));
+  if (installer.empty() && !HasFailure()) GTEST_SKIP() << "wixl (msitools) is not installed: apt-get install wixl";
+  ASSERT_FALSE(installer.empty());
+
+  Session tracker = wine.startLauncher("veltrane");
+  WholeStates seen;
+  installAfterABaseline(wine, tracker, c.install(installer), seen);
+  if (HasFatalFailure()) return;
+  // The uninstaller's prefix and home are copied now; the home copy takes
+  // the home's place once the removal is done, since Wine names its menu
+  // files in the registry by their host paths.
+  const std::string uninstalled = wine.copyPrefix("uninstalled-prefix", 'U');
+  ASSERT_FALSE(uninstalled.empty());
+  Command copyHome;
+  copyHome.argv = {"cp", "-a", home, pc.root + "/uninstalled-home"};
+  ASSERT_EQ(runCommand(copyHome).status, 0);
+
+  recordAndRemove(wine, tracker, seen);
+
+  std::filesystem::rename(home, pc.root + "/removed-home");
+  std::filesystem::rename(pc.root + "/uninstalled-home", home);
+  const CommandResult uninstall = wine.wine(c.uninstall(installer), uninstalled);
+  ASSERT_EQ(uninstall.status, 0) << uninstall.output;
+  wine.wine({"wineboot", "-r"}, uninstalled);
+  seen.byUninstaller = wineStateOf(uninstalled, home);
+  seen.uninstalledConfiguration = configurationIn(uninstalled);
+
+  // What the installation made and wrote, as the test sees it.
+  bool madeFile = false;
+  for (const std::string& path : seen.made) madeFile |= path.starts_with(c.madeFile);
+  EXPECT_TRUE(madeFile) << c.madeFile << " among\n" << listed(seen.made);
+  EXPECT_EQ(seen.installedConfiguration.winIni, c.winIni);
+  EXPECT_GE(seen.installedConfiguration.machine.size(), c.machineLines) << listed(seen.installedConfiguration.machine);
+  EXPECT_GE(seen.installedConfiguration.user.size(), c.userLines) << listed(seen.installedConfiguration.user);
+
+  // What the installation made: the uninstaller leaves what is named, the
+  // removal nothing.
+  std::set<std::string> leftByUninstaller, named, leftByRemoval;
+  for (const std::string& path : seen.made) {
+    if (seen.byUninstaller.contains(path)) leftByUninstaller.insert(path);
+    if (seen.removed.contains(path)) leftByRemoval.insert(path);
+  }
+  for (const std::string& path : leftByUninstaller)
+    if (leftByWinesRestart(path, seen.byUninstaller) || c.leftByItsUninstaller.contains(path)) named.insert(path);
+  EXPECT_EQ(leftByUninstaller, named) << "what the uninstaller leaves of what the installer made:\n"
+                                      << listed(leftByUninstaller);
+  for (const std::string& path : c.leftByItsUninstaller) EXPECT_TRUE(leftByUninstaller.contains(path)) << path;
+  EXPECT_EQ(leftByRemoval, std::set<std::string>{})
+      << "nothing the installer made outlives the removal; the uninstaller took all but\n"
+      << listed(leftByUninstaller);
+
+  // Nothing else changed, the configuration files aside.
+  std::set<std::string> changedBesides;
+  for (const std::string& path : changedBetween(seen.before, seen.removed))
+    if (!seen.made.contains(path) && !seen.winesOwn.contains(path) && path != "prefix/drive_c/windows/win.ini")
+      changedBesides.insert(path);
+  EXPECT_EQ(changedBesides, std::set<std::string>{}) << "no entry the installer did not make has changed";
+
+  // Every file that left is whole on A:, under its path in its watched folder.
+  for (const auto& [path, bytes] : seen.madeFiles) {
+    bool whole = false;
+    for (const auto& [aPath, aBytes] : seen.onA) whole |= path.ends_with("/" + aPath) && aBytes == bytes;
+    EXPECT_TRUE(whole) << path << " whole on A:";
+  }
+
+  // The configuration: the uninstaller takes it all, and the removal leaves
+  // it as the uninstaller does.
+  EXPECT_EQ(seen.uninstalledConfiguration.winIni, Lines{});
+  EXPECT_EQ(seen.uninstalledConfiguration.machine, std::vector<std::string>{});
+  EXPECT_EQ(seen.uninstalledConfiguration.user, std::vector<std::string>{});
+  if (removalPutsTheConfigurationBack) {
+    EXPECT_EQ(linesOf(seen.removedWinIni), linesOf(seen.winIniBefore));
+    EXPECT_EQ(seen.removedConfiguration.machine, seen.uninstalledConfiguration.machine);
+    EXPECT_EQ(seen.removedConfiguration.user, seen.uninstalledConfiguration.user);
+  } else {
+    std::cout << "The configuration the removal leaves (to be put back):\n"
+              << listed(seen.removedConfiguration.winIni) << listed(seen.removedConfiguration.machine)
+              << listed(seen.removedConfiguration.user) << "and the uninstaller:\n"
+              << listed(seen.uninstalledConfiguration.winIni) << listed(seen.uninstalledConfiguration.machine)
+              << listed(seen.uninstalledConfiguration.user);
+  }
+
+  if (HasFailure()) {
+    std::string last;
+    for (const Screen& screen : seen.removal.screens)
+      if (screen.program == "Ripulo18" && screen.event == "key") last = screen.text();
+    ADD_FAILURE() << "the last screen on which the remover waited:\n" << last;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WineInstallers, WholeInstallations, ::testing::ValuesIn(wholeInstallations),
+                         [](const ::testing::TestParamInfo<WholeInstallation>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

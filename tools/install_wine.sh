@@ -24,7 +24,8 @@
 #   only from time to time and when its server stops.
 #
 # The watched directories are where Windows installers run by Wine write:
-# the Windows and system folders, C:\Program Files and C:\Program Files (x86),
+# the Windows and system folders, Windows Installer's folder of packages (a
+# tree), C:\Program Files and C:\Program Files (x86),
 # C:\ProgramData and the user's AppData as trees, the user's and the public
 # desktop (their real folders: Wine's Desktop is often a link to the home
 # folder, watched as a plain folder, never as a tree), and the menu entries,
@@ -195,6 +196,12 @@ watch() {
 
 watch "$drive_c/$windows" WINDIR plain
 watch "$drive_c/$windows/$system" SYSDIR plain
+# Windows Installer keeps a copy of each package it installs in its own
+# folder of the Windows folder, made here when missing, as its first
+# installation would make it.
+installer_cache=$(folder_named "$drive_c/$windows" Installer || echo Installer)
+mkdir -p "$drive_c/$windows/$installer_cache"
+watch "$drive_c/$windows/$installer_cache" MSICACHE tree "Windows Installer's packages"
 found=$(folder_named "$drive_c" "Program Files") && watch "$drive_c/$found" PROGDIR tree
 found=$(folder_named "$drive_c" "Program Files (x86)") && watch "$drive_c/$found" PROGX86 tree
 found=$(folder_named "$drive_c" ProgramData) && watch "$drive_c/$found" PROGDATA tree "data and menu of all users"

@@ -69,6 +69,21 @@ std::string buildInstaller(const std::string& folder, const NsisInstaller& insta
   return folder + "/" + output;
 }
 
+std::string buildMsi(const std::string& folder, const MsiPackage& package) {
+  fs::create_directories(folder);
+  for (const auto& [name, bytes] : package.payload) std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+  std::ofstream(folder + "/" + package.name + ".wxs") << package.wxs;
+  Command build;
+  build.argv = {wineTools().wixl, "-a", "x64", "-o", package.name + ".msi", package.name + ".wxs"};
+  build.workingDir = folder;
+  const CommandResult built = runCommand(build);
+  if (built.status != 0 || !fs::exists(folder + "/" + package.name + ".msi")) {
+    ADD_FAILURE() << "wixl did not build " << package.name << ".msi:\n" << built.output;
+    return "";
+  }
+  return folder + "/" + package.name + ".msi";
+}
+
 std::string payloadBytes(std::size_t size, int seed) {
   std::string bytes(size, '\0');
   unsigned state = 2166136261u ^ static_cast<unsigned>(seed);

@@ -25,6 +25,18 @@ struct NsisInstaller {
 /// installer, or "" after the test has been told why makensis refused.
 std::string buildInstaller(const std::string& folder, const NsisInstaller& installer);
 
+/// An MSI package made by wixl (msitools) from a WiX source.
+struct MsiPackage {
+  std::string name;  ///< its file is NAME.msi
+  /// The files the source takes in, by their names beside it, and their bytes.
+  std::vector<std::pair<std::string, std::string>> payload;
+  std::string wxs;  ///< the WiX source
+};
+
+/// Builds the 64-bit package in the folder (made as needed): the host path
+/// of the package, or "" after the test has been told why wixl refused.
+std::string buildMsi(const std::string& folder, const MsiPackage& package);
+
 /// The bytes of a payload file: `size` bytes of a pattern that differs with
 /// the seed, so that a copy cut short or put in the wrong place shows.
 std::string payloadBytes(std::size_t size, int seed);

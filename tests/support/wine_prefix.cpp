@@ -60,6 +60,7 @@ WineTools findWineTools() {
     if (tools.wineserver.empty()) tools.wineserver = executableNamed("wineserver");
   }
   tools.makensis = executableNamed("makensis");
+  tools.wixl = executableNamed("wixl");
   if (tools.wine64.empty()) {
     tools.missing = "wine64 is not installed (neither /usr/lib/wine/wine64 nor wine64 on PATH; apt-get install wine64)";
   } else if (tools.wineserver.empty()) {

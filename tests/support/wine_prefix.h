@@ -40,6 +40,8 @@ std::string installScript();
 /// wineserver, and makensis with the amd64-unicode stubs.
 struct WineTools {
   std::string wine64, wineserver, makensis;
+  /// wixl of msitools, which builds MSI packages; "" when it is not installed.
+  std::string wixl;
   /// Why the real-installer tests cannot run here; empty when they can.
   std::string missing;
 };
