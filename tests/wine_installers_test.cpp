@@ -197,22 +197,6 @@ SectionEnd
      {"C:\\windows\\nsisro.cfg", "C:\\windows\\system32\\nsisro.dll"}},
 };
 
-/// The lines of a text, CR LF or LF ended (Wine writes a new prefix's
-/// win.ini with LF ends, and its own changes with CR LF).
-Lines linesOf(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (line.ends_with("\r")) line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool writable(const std::string& hostPath) {
   struct stat st;
   return stat(hostPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
@@ -339,6 +323,14 @@ void expectTheWinIniCopies(const Pc& pc, const RealInstaller& c, const Observed&
   EXPECT_EQ(pc.lines("A:\\win.003"), marked);
 }
 
+/// After a failure: the last screen on which the remover waited for a key.
+void showTheRemoversLastScreen(const RunResult& removal) {
+  std::string last;
+  for (const Screen& screen : removal.screens)
+    if (screen.program == "Ripulo18" && screen.event == "key") last = screen.text();
+  ADD_FAILURE() << "the last screen on which the remover waited:\n" << last;
+}
+
 TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
   if (!wineTools().missing.empty()) GTEST_SKIP() << "no real installers here: " << wineTools().missing;
   const RealInstaller& c = GetParam();
@@ -359,12 +351,7 @@ TEST_P(WineInstallers, RecordAndRemovalMatchTheInstallerAndItsUninstaller) {
   expectTheRemovalTakesWhatTheUninstallerTakes(pc, c, seen);
   expectTheWinIniCopies(pc, c, seen);
 
-  if (HasFailure()) {
-    std::string last;
-    for (const Screen& screen : seen.removal.screens)
-      if (screen.program == "Ripulo18" && screen.event == "key") last = screen.text();
-    ADD_FAILURE() << "the last screen on which the remover waited:\n" << last;
-  }
+  if (HasFailure()) showTheRemoversLastScreen(seen.removal);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealInstallers, WineInstallers, ::testing::ValuesIn(realInstallers),
@@ -744,12 +731,7 @@ TEST_P(WholeInstallations, LeaveThePrefixAndTheHomeAsTheirUninstallerLeavesThemO
               << listed(seen.uninstalledConfiguration.user);
   }
 
-  if (HasFailure()) {
-    std::string last;
-    for (const Screen& screen : seen.removal.screens)
-      if (screen.program == "Ripulo18" && screen.event == "key") last = screen.text();
-    ADD_FAILURE() << "the last screen on which the remover waited:\n" << last;
-  }
+  if (HasFailure()) showTheRemoversLastScreen(seen.removal);
 }
 
 INSTANTIATE_TEST_SUITE_P(WineInstallers, WholeInstallations, ::testing::ValuesIn(wholeInstallations),

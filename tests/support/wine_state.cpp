@@ -63,17 +63,25 @@ std::string hostPathOf(const std::string& statePath, const std::string& prefix, 
   return home + statePath.substr(4);
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.ends_with("\r")) line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> registryLinesHolding(const std::string& registryFile, const std::string& text) {
   std::vector<std::string> found;
-  const std::string bytes = hostBytes(registryFile);
   std::string header;
   bool keyHolds = false;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string line = bytes.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : linesOf(hostBytes(registryFile))) {
     if (line.starts_with("[")) {
       header = line.substr(0, line.rfind(']') + 1);
       keyHolds = header.find(text) != std::string::npos;

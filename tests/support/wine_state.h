@@ -25,6 +25,10 @@ std::set<std::string> changedBetween(const WineState& before, const WineState& a
 /// The host path of a state's path, in the prefix and the home given.
 std::string hostPathOf(const std::string& statePath, const std::string& prefix, const std::string& home);
 
+/// The lines of a text, CR LF or LF ended (Wine writes a new prefix's
+/// win.ini with LF ends, and its own changes with CR LF).
+std::vector<std::string> linesOf(const std::string& text);
+
 /// The keys of a Wine registry file (system.reg, user.reg) whose path holds
 /// the text, with all their values, and the values elsewhere whose line
 /// holds it: each header, and each value line after its key's header.
