@@ -232,16 +232,20 @@ fi
 # entry, a menu file, a folder entry, its icons (XDG base directories).
 data_home=${XDG_DATA_HOME:-}
 config_home=${XDG_CONFIG_HOME:-}
-[[ $data_home == /* ]] || data_home=$HOME/.local/share
-[[ $config_home == /* ]] || config_home=$HOME/.config
-for folder in "$data_home/applications/wine" "$config_home/menus/applications-merged" \
-  "$data_home/desktop-directories" "$data_home/icons/hicolor"; do
-  mkdir -p "$folder" 2>/dev/null || true
-done
-watch "$data_home/applications/wine" WINEMENU tree "Wine's menu entries"
-watch "$config_home/menus/applications-merged" MENUS plain "Wine's menus"
-watch "$data_home/desktop-directories" MENUDIRS plain "Wine's menu folders"
-watch "$data_home/icons/hicolor" ICONS tree "Wine's icons"
+[[ $data_home == /* ]] || data_home=${HOME:+$HOME/.local/share}
+[[ $config_home == /* ]] || config_home=${HOME:+$HOME/.config}
+if [ -n "$data_home" ] && [ -n "$config_home" ]; then
+  for folder in "$data_home/applications/wine" "$config_home/menus/applications-merged" \
+    "$data_home/desktop-directories" "$data_home/icons/hicolor"; do
+    mkdir -p "$folder" 2>/dev/null || true
+  done
+  watch "$data_home/applications/wine" WINEMENU tree "Wine's menu entries"
+  watch "$config_home/menus/applications-merged" MENUS plain "Wine's menus"
+  watch "$data_home/desktop-directories" MENUDIRS plain "Wine's menu folders"
+  watch "$data_home/icons/hicolor" ICONS tree "Wine's icons"
+else
+  unwatched+=("Wine's menu files: neither HOME nor XDG_DATA_HOME and XDG_CONFIG_HOME are set")
+fi
 
 # Writes its arguments as the lines of a DOS text file (CR LF).
 dos_lines() {
