@@ -8,6 +8,8 @@
 #   BUILD        a build folder with the suite built (build unless given)
 #   WINEPREFIX   the prefix, as Wine reads it ($HOME/.wine unless set)
 #   BINDIR       the folder of the launchers ($HOME/.local/bin unless set)
+#   WINESERVER   the Wine server the launchers wait for (the one of wine64
+#                unless set)
 #
 # What it puts in place:
 # - the programs and the language files in the prefix's C:\VELTRANE;
@@ -24,15 +26,15 @@
 #   only from time to time and when its server stops.
 #
 # The watched directories are where Windows installers run by Wine write:
-# the Windows and system folders, Windows Installer's folder of packages (a
-# tree), C:\Program Files and C:\Program Files (x86),
-# C:\ProgramData and the user's AppData as trees, the user's and the public
-# desktop (their real folders: Wine's Desktop is often a link to the home
-# folder, watched as a plain folder, never as a tree), and the menu entries,
-# folder entries and icons that Wine makes on the host for the shortcuts,
-# under XDG_DATA_HOME and XDG_CONFIG_HOME (~/.local/share, ~/.config), through
-# the drive that maps the host's root. Those host folders are made when
-# missing, as Wine makes them for its first shortcut.
+# the Windows and system folders; as trees, Windows Installer's folder of
+# packages, C:\Program Files, C:\Program Files (x86), C:\ProgramData and the
+# user's AppData; the user's and the public desktop (their real folders:
+# Wine's Desktop is often a link to the home folder, watched as a plain
+# folder, never as a tree); and the menu entries, menus, menu folders and
+# icons that Wine makes on the host for the shortcuts, under XDG_DATA_HOME
+# and XDG_CONFIG_HOME (~/.local/share, ~/.config), through the drive that
+# maps the host's root. The folders of Windows Installer and of Wine's menu
+# files are made when missing, as their first use would make them.
 #
 # Installing again replaces the programs, the language files and the
 # launchers, and keeps UNINSTAL.INI, the savings and drive A: as they are; the
