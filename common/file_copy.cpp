@@ -115,9 +115,12 @@ enum class SourceOpen {
 };
 
 /// Opens the copy's source in slot 1 and notes what the copy needs of it:
-/// its size for the bar, its read-only bit for a move.
+/// its size for the bar, its read-only bit for a move. Only a regular file
+/// is a source: an entry swapped for a pipe since it was listed is refused
+/// (5) without a wait for a writer.
 SourceOpen openSource(OneCopy& copy, const CopyForm& form) {
-  const uint16_t error = platform::dosOpen(copy.source, form.sourceMode, slotHandle[1]);
+  platform::RegularFile found;
+  const uint16_t error = platform::dosOpenRegular(copy.source, form.sourceMode, slotHandle[1], found);
   if (error != 0) {
     if (form.sourceSearched && (error == platform::errFileNotFound || error == platform::errPathNotFound)) {
       reportNotFound(copy.source, form.italian);
@@ -128,17 +131,11 @@ SourceOpen openSource(OneCopy& copy, const CopyForm& form) {
     if (form.reportFailures) reportOpenFailure(copy.source, copyStatus, form.italian);
     return SourceOpen::failed;
   }
-  // The size the bar's figures are shares of; the other forms need none.
-  uint32_t ignored = 0;
-  copy.size = 0;
-  if (form.progressBar) {
-    platform::dosSeek(slotHandle[1], platform::seekFromEnd, 0, copy.size);
-    platform::dosSeek(slotHandle[1], platform::seekFromStart, 0, ignored);
-  }
-  // A moved file stays read-only at its new place; only a move looks.
+  copy.size = found.size;
+  // A moved file stays read-only at its new place; only a read-only one
+  // needs its other bits, which its erase keeps.
   copy.attribute = 0;
-  copy.readOnly = copy.move && platform::getHandleAttributes(slotHandle[1], copy.attribute) == 0 &&
-                  (copy.attribute & platform::attrReadOnly) != 0;
+  copy.readOnly = copy.move && found.readOnly && platform::getHandleAttributes(slotHandle[1], copy.attribute) == 0;
   return SourceOpen::opened;
 }
 

@@ -21,6 +21,8 @@
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
 #include "platform/io_status.h"
+#include "platform/console/backend.h"
+#include "platform/test_child.h"
 #include "platform/test_pc.h"
 
 namespace common {
@@ -375,32 +377,79 @@ TEST_F(FileCopyTest, AScratchCopyLeftBehindMakesWayForTheNextCopy) {
   EXPECT_EQ(pc.read("A:\\Y.TXT"), std::string(40000, 'b'));
 }
 
+/// The headless console, except that the first time the screen shows `text`
+/// it runs `then`: the remover's copy shows its header once it has looked at
+/// its destination and before it writes the data and gives the name.
+class ConsoleRunningOnText : public platform::ConsoleBackend {
+ public:
+  ConsoleRunningOnText(std::string text, std::function<void()> then) : text(std::move(text)), then(std::move(then)) {
+    platform::setActiveBackend(*this);
+  }
+  ~ConsoleRunningOnText() override { platform::setActiveBackend(platform::headlessBackend()); }
+
+  void screenChanged() override {
+    for (int row = 1; row <= 25 && then; ++row) {
+      if (platform::screenRowText(row).find(text) == std::string::npos) continue;
+      std::function<void()> once = std::move(then);
+      then = nullptr;
+      once();
+    }
+  }
+  platform::KeyPress waitKey(bool showScreen) override { return headless().waitKey(showScreen); }
+  bool pollKey(platform::KeyPress& press) override { return headless().pollKey(press); }
+  void pause(unsigned milliseconds) override { headless().pause(milliseconds); }
+  void beep() override { headless().beep(); }
+  void suspend() override { headless().suspend(); }
+  void resume() override { headless().resume(); }
+  void finish() override { headless().finish(); }
+  void dropPendingKeys() override { headless().dropPendingKeys(); }
+  bool keyWaitingBlocks() const override { return headless().keyWaitingBlocks(); }
+
+ private:
+  static platform::ConsoleBackend& headless() { return platform::headlessBackend(); }
+  std::string text;
+  std::function<void()> then;
+};
+
 // A name that another program takes while the copy is written stays as that
 // program made it: the copy goes, the source stays, and the report is the
-// one of a destination there already. The source is a pipe, so that the name
-// is taken when the copy has begun reading, after its look at the destination.
+// one of a destination there already. The name is taken when the header
+// shows, after the copy's look at the destination.
 TEST_F(FileCopyTest, ANameTakenWhileTheCopyIsWrittenStaysAsItIs) {
+  bool taken = false;
+  const ConsoleRunningOnText console("Moving file", [&] {
+    pc.write("A:\\BIG.DAT", "theirs");
+    taken = true;
+  });
+  const uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", true);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(status, copyDestinationExists);
+  EXPECT_EQ(pc.read("A:\\BIG.DAT"), "theirs");
+  EXPECT_TRUE(pc.exists("C:\\SRC\\BIG.DAT"));
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"BIG.DAT"});
+  for (const std::string& line : screenLines()) EXPECT_EQ(line.find("closing"), std::string::npos) << line;
+}
+
+// A source that is no file (an entry swapped for a pipe since it was listed,
+// with no writer) is refused at once with 5: the copy never waits for it,
+// makes nothing and leaves it where it is.
+TEST_F(FileCopyTest, APipeInPlaceOfTheSourceIsRefusedWithoutWaiting) {
   const std::string pipe = pc.hostPath("C:\\SRC\\PIPE");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-  std::thread other([&] {
-    const int fd = open(pipe.c_str(), O_WRONLY);
-    // More than a pipe holds: once it is written, the copy is reading.
-    const std::string bytes(256 * 1024, 'p');
-    for (std::size_t done = 0; fd >= 0 && done < bytes.size();) {
-      const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-      if (put <= 0) break;
-      done += static_cast<std::size_t>(put);
-    }
-    pc.write("A:\\PIPE", "theirs");
-    if (fd >= 0) close(fd);
+  const platform::ChildOutcome outcome = platform::runInChild("", [&] {
+    // A copy that waited would be ended here.
+    alarm(10);
+    resetProgramState(Program::tracker);
+    uint16_t result = 9;
+    copyFile("C:\\SRC\\PIPE", "A:\\PIPE", false, "english", result);
+    std::printf("tracker %u %u\n", result, copyStatus);
+    resetProgramState(Program::remover);
+    std::printf("remover %u\n", copyFile("C:\\SRC\\PIPE", "A:\\PIPE", true, "english", false));
   });
-  const uint16_t status = copyFile("C:\\SRC\\PIPE", "A:\\PIPE", true, "english", true);
-  other.join();
-  EXPECT_EQ(status, copyDestinationExists);
-  EXPECT_EQ(pc.read("A:\\PIPE"), "theirs");
-  EXPECT_TRUE(pc.exists("C:\\SRC\\PIPE"));
-  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"PIPE"});
-  for (const std::string& line : screenLines()) EXPECT_EQ(line.find("closing"), std::string::npos) << line;
+  EXPECT_EQ(outcome.exitStatus, 0) << "the copy waited for a writer";
+  EXPECT_EQ(outcome.output, "tracker 0 5\nremover 5\n");
+  EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(pipe));
 }
 
 // Every form's copy has its source's modification time.

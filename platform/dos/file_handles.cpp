@@ -84,7 +84,7 @@ void ignoreFileSizeSignal() {
   (void)ignored;
 }
 
-uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file) {
+uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file, struct stat* regularOnly) {
   const bool writing = purpose != OpenPurpose::read;
   const bool creating = purpose == OpenPurpose::create || purpose == OpenPurpose::createNew;
   int lookedAgain = 0;
@@ -107,7 +107,9 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
     // without a look.
     const bool fresh = creating && !resolved.exists;
     if (!code) {
-      int flags = O_CLOEXEC;
+      // An open for reading of a pipe waits for a writer; without waiting,
+      // the look at the open file tells what it is.
+      int flags = O_CLOEXEC | (regularOnly && !creating ? O_NONBLOCK : 0);
       switch (purpose) {
         case OpenPurpose::read:
           flags |= O_RDONLY;
@@ -125,6 +127,16 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
           break;
       }
       int fd = open(resolved.host.c_str(), flags, 0666);
+      if (fd >= 0 && regularOnly && !creating) {
+        // The entry may have been swapped since the path's look at it.
+        if (fstat(fd, regularOnly) != 0 || !S_ISREG(regularOnly->st_mode)) {
+          close(fd);
+          return errAccessDenied;
+        }
+        // Reads and writes of the file go on as on any other open.
+        fcntl(fd, F_SETFL, 0);
+        st = *regularOnly;
+      }
       if (fd >= 0) {
         file.fd = fd;
         file.host = resolved.host;
@@ -142,16 +154,35 @@ uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& fi
   }
 }
 
-uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
+namespace {
+
+// Opens an existing file for a DOS access mode (its low three bits), with
+// openHostFile's `regularOnly`.
+uint16_t openExisting(std::string_view path, uint8_t mode, uint16_t& handle, struct stat* regularOnly) {
   mode &= 0x07;
   if (mode > openForReadWrite) return errInvalidAccess;
-  OpenPurpose purpose = mode == openForReading  ? OpenPurpose::read
-                        : mode == openForWriting ? OpenPurpose::write
-                                                 : OpenPurpose::readWrite;
+  const OpenPurpose purpose = mode == openForReading  ? OpenPurpose::read
+                              : mode == openForWriting ? OpenPurpose::write
+                                                       : OpenPurpose::readWrite;
   OpenedFile file;
-  uint16_t code = openHostFile(path, purpose, file);
+  const uint16_t code = openHostFile(path, purpose, file, regularOnly);
   if (code) return code;
   return newHandle(file, mode, handle);
+}
+
+}  // namespace
+
+uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
+  return openExisting(path, mode, handle, nullptr);
+}
+
+uint16_t dosOpenRegular(std::string_view path, uint8_t mode, uint16_t& handle, RegularFile& found) {
+  struct stat st;
+  const uint16_t code = openExisting(path, mode, handle, &st);
+  if (code) return code;
+  found.size = st.st_size > off_t{0xFFFFFFFF} ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  found.readOnly = readOnlyOnHost(st);
+  return 0;
 }
 
 uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle) {

@@ -23,6 +23,18 @@ constexpr uint8_t openForReadWrite = 2;
 /// Opens an existing file; returns 0 and the handle, or the DOS error code.
 uint16_t dosOpen(std::string_view path, uint8_t mode, uint16_t& handle);
 
+/// What dosOpenRegular found of the file it opened.
+struct RegularFile {
+  uint32_t size = 0;      ///< its size at the open (4294967295 for 4 GiB and more)
+  bool readOnly = false;  ///< its read-only bit
+};
+
+/// Opens an existing regular file as dosOpen does, never waiting for what the
+/// entry is: a pipe, socket or device in its place (one swapped in since the
+/// entry was listed, say) is refused at once with 5, unread. `found` tells
+/// the size and read-only bit of the file as it was opened.
+uint16_t dosOpenRegular(std::string_view path, uint8_t mode, uint16_t& handle, RegularFile& found);
+
 /// Creates a file with the given attributes only where none is (service
 /// 5Bh); returns 0 and the handle, open both ways even when the file is
 /// read-only, or the DOS error code: 80 when the path names a file already,

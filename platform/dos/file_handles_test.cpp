@@ -79,6 +79,50 @@ TEST(FileHandles, OpenCodes) {
   EXPECT_EQ(openHostFile("C:\\D", OpenPurpose::create, created), errAccessDenied);
 }
 
+// The open of a copy's source: the codes of dosOpen for what is a file or
+// missing, and 5 at once for a pipe, a device or a socket in a file's place,
+// which are never waited for (a pipe without a writer would hold a plain
+// open for reading for ever).
+TEST(FileHandles, OpenRegularRefusesWhatIsNoFileWithoutWaiting) {
+  TestPc pc;
+  makeOpenCases(pc);
+  pc.write("C:\\D\\BIG", std::string(70000, 'b'));
+  ASSERT_EQ(mkfifo(pc.hostPath("C:\\D\\PIPE").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", pc.hostPath("C:\\D\\NULL"));
+
+  struct Case {
+    const char* path;
+    uint8_t mode;
+    uint16_t code;
+    uint32_t size;
+    bool readOnly;
+  } cases[] = {
+      {"C:\\D\\BIG", openForReading, 0, 70000, false},
+      {"c:\\d\\ro", openForReading, 0, 3, true},
+      {"C:\\D\\RO", openForReadWrite, errAccessDenied, 0, false},
+      {"C:\\D\\NONE", openForReading, errFileNotFound, 0, false},
+      {"C:\\D", openForReading, errAccessDenied, 0, false},
+      {"C:\\D\\PIPE", openForReading, errAccessDenied, 0, false},
+      {"C:\\D\\PIPE", openForReadWrite, errAccessDenied, 0, false},
+      {"C:\\D\\NULL", openForReading, errAccessDenied, 0, false},
+      {"A:\\ON.A", openForWriting, errWriteProtected, 0, false},
+  };
+  for (const Case& c : cases) {
+    uint16_t handle = 0;
+    RegularFile found;
+    EXPECT_EQ(dosOpenRegular(c.path, c.mode, handle, found), c.code) << c.path << " " << int(c.mode);
+    if (c.code != 0) continue;
+    EXPECT_EQ(found.size, c.size) << c.path;
+    EXPECT_EQ(found.readOnly, c.readOnly) << c.path;
+    // It reads as any open file: to its end, then nothing.
+    std::string bytes(60000, '\0');
+    uint32_t total = 0;
+    for (uint16_t done = 1; done > 0; total += done) ASSERT_EQ(dosRead(handle, bytes.data(), 60000, done), 0);
+    EXPECT_EQ(total, c.size) << c.path;
+    EXPECT_EQ(dosClose(handle), 0);
+  }
+}
+
 // A create that makes only new files: whatever is there stays as it was.
 TEST(FileHandles, CreateNewCodes) {
   TestPc pc;

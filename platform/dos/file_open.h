@@ -2,6 +2,8 @@
 // the path resolved, the drive's critical errors settled, read-only and
 // write-protection enforced.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,8 +28,12 @@ struct OpenedFile {
 /// Opens the file of a DOS path; 0, or the DOS code (2 missing file, 3 missing
 /// folder, 5 a directory or a read-only file opened for writing, 80 a file
 /// that createNew finds, 150 a write-protected drive, 152 a drive not ready).
-/// A created or emptied file gets the archive bit.
-uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file);
+/// A created or emptied file gets the archive bit. With `regularOnly`, an
+/// existing file is opened without waiting for what it is (a pipe without a
+/// writer would hold the open), and is kept only when it is a regular file
+/// (5 otherwise); `regularOnly` then holds its stat as the open found it.
+uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file,
+                      struct stat* regularOnly = nullptr);
 
 /// Ignores SIGXFSZ, so that a write beyond the file-size limit fails with
 /// EFBIG (a short write) instead of ending the process.
