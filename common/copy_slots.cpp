@@ -6,12 +6,12 @@
 #include "common/copy_reports.h"
 #include "common/copy_scratch.h"
 #include "common/file_copy.h"
+#include "platform/dos/data_copy.h"
 #include "platform/dos_errors.h"
 
 namespace common {
 
 uint16_t slotHandle[3] = {};
-uint16_t bytesRead = 0;
 
 namespace {
 
@@ -20,25 +20,21 @@ uint8_t compareBuffer[removerBufferSize];
 
 }  // namespace
 
-void readBlock(int slot, const CopyForm& form) {
-  uint16_t error = platform::dosRead(slotHandle[slot], transferBuffer, form.blockSize, bytesRead);
-  copyStatus = error == 0 ? copyDone : error;
-  if (error == 0 || !form.reportFailures) return;
-  if (form.italian)
-    writeSlotLine("Errore n. ", copyStatus, " durante la lettura del file n. ", slot, ".");
-  else
-    writeSlotLine("Error n. ", copyStatus, " reading file n. ", slot, "");
-}
-
-void writeBlock(int slot, const CopyForm& form) {
-  uint16_t written = 0;
-  uint16_t error = platform::dosWrite(slotHandle[slot], transferBuffer, bytesRead, written);
-  copyStatus = error == 0 && written == bytesRead ? copyDone : platform::errDiskWrite;
-  if (copyStatus == copyDone || !form.reportFailures) return;
-  if (form.italian)
-    writeSlotLine("Errore n. ", copyStatus, " durante la scrittura sul file ", slot, ".");
-  else
-    writeSlotLine("Error n. ", copyStatus, " writing file n. ", slot, "");
+uint32_t copyChunk(const CopyForm& form) {
+  const platform::CopiedData copied = platform::dosCopyData(slotHandle[1], slotHandle[2], copyChunkSize);
+  copyStatus = copied.readError != 0 ? copied.readError : copied.writeFailed ? platform::errDiskWrite : copyDone;
+  if (copyStatus == copyDone || !form.reportFailures) return copied.bytes;
+  if (copied.readError != 0) {
+    if (form.italian)
+      writeSlotLine("Errore n. ", copyStatus, " durante la lettura del file n. ", 1, ".");
+    else
+      writeSlotLine("Error n. ", copyStatus, " reading file n. ", 1, "");
+  } else if (form.italian) {
+    writeSlotLine("Errore n. ", copyStatus, " durante la scrittura sul file ", 2, ".");
+  } else {
+    writeSlotLine("Error n. ", copyStatus, " writing file n. ", 2, "");
+  }
+  return copied.bytes;
 }
 
 void closeSlot(int slot, const CopyForm& form) {

@@ -14,10 +14,10 @@ namespace common {
 
 using conkit::Text255;
 
-/// The bytes each read of a copy asks for, but the remover's.
+/// The bytes each read of a comparison asks for, but the remover's.
 constexpr uint16_t copyBufferSize = 16384;
-// The remover's blocks: the largest whole number of KiB that one DOS read or
-// write moves. A big file moved to the diskette then costs what a copy costs.
+// The remover's blocks: the largest whole number of KiB that one DOS read
+// moves.
 constexpr uint16_t removerBufferSize = 61440;
 
 /// What the running program's copy does differently.
@@ -33,7 +33,7 @@ struct CopyForm {
   bool sourceSearched = true;    ///< a missing source gives the not-found line (not the group)
   uint8_t sourceMode = platform::openForReadWrite;  ///< how the source is opened
   bool gathered = false;         ///< a move of the open batch: named and erased at its settling
-  uint16_t blockSize = copyBufferSize;  ///< bytes each read asks for
+  uint16_t blockSize = copyBufferSize;  ///< bytes each read of a comparison asks for
   int x0 = 1;                    ///< the column where the operation started
   int barRow = 2;                ///< the row below the header, however many it took
 };
@@ -53,19 +53,18 @@ struct OneCopy {
 /// destination).
 extern uint16_t slotHandle[3];
 
-/// The bytes the last readBlock put into the transfer buffer (0 at the end
-/// of the file).
-extern uint16_t bytesRead;
+/// The bytes each step of a copy moves from its source into its destination:
+/// the remover's bar shows each, and a big file moves at the speed of the
+/// disk.
+constexpr uint32_t copyChunkSize = 4u << 20;
 
-/// Reads up to the form's block size from the slot into the transfer
-/// buffer; copyStatus is 255 or the code of the read, which is reported
-/// where the form reports failures.
-void readBlock(int slot, const CopyForm& form);
-
-/// Writes the bytesRead bytes of the transfer buffer to the slot; copyStatus
-/// is 255 or 101, reported where the form reports failures. Any failed or
-/// short write is 101, whatever the system said.
-void writeBlock(int slot, const CopyForm& form);
+/// Copies the next chunk of the source (slot 1) into the destination (slot
+/// 2) and returns its bytes: fewer than copyChunkSize only at the source's
+/// end. copyStatus is 255, the code of a read that failed, or 101 for a
+/// write that failed or fell short (whatever the system said), each
+/// reported where the form reports failures, as a read of slot 1 or a write
+/// of slot 2.
+uint32_t copyChunk(const CopyForm& form);
 
 /// Closes the slot; copyStatus is 255 or the code of the close. A failed
 /// close is reported whatever the report flag says. A gathered destination

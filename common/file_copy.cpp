@@ -194,8 +194,8 @@ DestinationMade createDestination(OneCopy& copy, const CopyForm& form) {
   return DestinationMade::created;
 }
 
-/// Copies the open source (slot 1) into the new destination (slot 2) block
-/// by block under the header, with the bar after each block, and closes the
+/// Copies the open source (slot 1) into the new destination (slot 2) chunk
+/// by chunk under the header, with the bar after each chunk, and closes the
 /// source: 255, or the status of the read, write or close that failed, with
 /// both slots closed and the copy gone.
 uint16_t transfer(OneCopy& copy, CopyForm& form) {
@@ -208,20 +208,15 @@ uint16_t transfer(OneCopy& copy, CopyForm& form) {
   // it, and a file under its scratch name is none of its own.
   const Text255 scratch = copy.unnamed ? Text255() : scratchOf(copy.destination);
   copy.copied = 0;
-  do {
-    readBlock(1, form);
-    if (copyStatus != copyDone) {
-      // A copy that stops part way is no copy: it goes, as after a failed write.
-      return dropCopy(1, scratch, copyStatus, form);
-    }
-    if (bytesRead > 0) {
-      writeBlock(2, form);
-      // The partial copy is no use to anyone; on a diskette it only takes room.
-      if (copyStatus != copyDone) return dropCopy(1, scratch, platform::errDiskWrite, form);
-      copy.copied += bytesRead;
-      if (form.progressBar) showProgress(copy.copied, copy.size, form);
-    }
-  } while (bytesRead > 0);
+  for (;;) {
+    const uint32_t chunk = copyChunk(form);
+    // A copy that stops part way is no copy: it goes, the partial copy being
+    // no use to anyone (on a diskette it only takes room).
+    if (copyStatus != copyDone) return dropCopy(1, scratch, copyStatus, form);
+    copy.copied += chunk;
+    if (chunk > 0 && form.progressBar) showProgress(copy.copied, copy.size, form);
+    if (chunk < copyChunkSize) break;
+  }
   if (form.endLineAfterData) platform::writeLine();
 
   // The copy has its source's date, as a move by the host's own tools keeps

@@ -1,6 +1,7 @@
-// File copy and move in blocks (16 KiB, the remover's 60 KiB) on DOS handles,
-// with a header line, bilingual reports of every failing step and (in the
-// remover) a progress bar.
+// File copy and move on DOS handles, the data copied by the kernel in chunks
+// of a few MiB (through a buffer where it cannot), with a header line,
+// bilingual reports of every failing step and (in the remover) a progress
+// bar that moves on with each chunk.
 // Statuses: 255 success, 254 destination exists, 152 drive not ready, 101 a
 // write failed, otherwise the DOS error code of the failing step.
 //

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -16,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/copy_slots.h"
 #include "common/copy_test_pc.h"
 #include "common/program_state.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/console/backend.h"
 #include "platform/test_child.h"
@@ -311,11 +314,12 @@ TEST_F(FileCopyTest, DestinationDriveNotReady) {
 }
 
 // A write that stops midway (the file may not grow past a limit: the
-// second block is cut short) is 101, and every form removes the partial copy.
+// second chunk is cut short) is 101, and every form removes the partial copy.
 TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
-  // The remover's blocks are larger: its source holds two and a half of them.
-  pc.write("C:\\SRC\\BIG.DAT", std::string(153600, 'b'));
-  const std::string remover = inChildWithFileLimit(100000, [&] {
+  // The remover's source holds two and a half chunks; its bar shows the first.
+  const rlim_t limit = copyChunkSize * 3 / 2;
+  pc.write("C:\\SRC\\BIG.DAT", std::string(copyChunkSize * 5 / 2, 'b'));
+  const std::string remover = inChildWithFileLimit(limit, [&] {
     uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", true);
     return outcome(status, pc, "A:\\BIG.DAT");
   });
@@ -325,7 +329,7 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
             "Error n. 101 writing file n. 240%");
 
   // With report off the write report is left out; the partial copy goes all the same.
-  const std::string quiet = inChildWithFileLimit(100000, [&] {
+  const std::string quiet = inChildWithFileLimit(limit, [&] {
     uint16_t status = copyFile("C:\\SRC\\BIG.DAT", "A:\\BIG.DAT", true, "english", false);
     return outcome(status, pc, "A:\\BIG.DAT");
   });
@@ -354,6 +358,29 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
             "Error n. 101 writing file n. 2");
   EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{}) << "no scratch copy stays either";
   EXPECT_TRUE(pc.exists("C:\\SRC\\BIG.DAT"));
+}
+
+// A full disk is the write's failure, 101, whether the kernel copies (the
+// source on the same disk) or the buffer does (the source on another): the
+// report, the partial copy gone, the source kept.
+TEST_F(FileCopyTest, AFullDiskIsTheWritesFailureWhoeverCopies) {
+  if (geteuid() != 0 || mount("tmpfs", pc.hostOf('A').c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "a small tmpfs as drive A: needs root and the right to mount";
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{pc.hostOf('A')};
+  pc.write("A:\\SRC\\BIG.DAT", std::string(160 * 1024, 'a'));
+  pc.write("C:\\SRC\\BIG.DAT", std::string(160 * 1024, 'c'));
+  for (const char* source : {"A:\\SRC\\BIG.DAT", "C:\\SRC\\BIG.DAT"}) {
+    SCOPED_TRACE(source);
+    platform::resetConsoleForTests();
+    EXPECT_EQ(copyFile(source, "A:\\BIG.DAT", true, "english", true), platform::errDiskWrite);
+    EXPECT_EQ(screenLines(), (std::vector<std::string>{std::string("Moving file ") + source + ":",
+                                                       "Error n. 101 writing file n. 2"}));
+    EXPECT_EQ(namesIn(pc, 'A'), std::vector<std::string>{"SRC"});
+    EXPECT_TRUE(pc.exists(source));
+  }
 }
 
 // What a copy cut short by a kill leaves is its scratch file, never a cut

@@ -166,14 +166,19 @@ TEST(ConsolidatorCutShort, AKillAtAnyWriteLeavesNoLineWithoutItsFiles) {
     GTEST_SKIP() << "no strace here, or it may not trace";
   // How far each transfer got: the files it left in the destination.
   std::set<std::size_t> reached;
-  for (int when : {2, 3, 5, 8, 13, 21, 34, 50}) {
-    SCOPED_TRACE("killed at write " + std::to_string(when));
+  // The writes of the register, and the kernel's copies of the data (two a file).
+  const std::vector<std::pair<const char*, int>> kills = {
+      {"write", 2},           {"write", 3},           {"copy_file_range", 1},  {"copy_file_range", 3},
+      {"copy_file_range", 5}, {"copy_file_range", 8}, {"copy_file_range", 13}, {"copy_file_range", 21},
+      {"copy_file_range", 34}, {"copy_file_range", 50}};
+  for (const auto& [call, when] : kills) {
+    SCOPED_TRACE(std::string("killed at ") + call + " " + std::to_string(when));
     CutShortPc pc;
     makeBackupDir(pc);
     Launch launch;
     launch.executable = "/usr/bin/strace";
     launch.workingDir = pc.host("C:\\VELTRANE");
-    launch.arguments = {"-o", "/dev/null", "-e", "inject=write:signal=KILL:when=" + std::to_string(when),
+    launch.arguments = {"-o", "/dev/null", "-e", std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when),
                         pc.host("C:\\VELTRANE\\TIDY!"), backupDir};
     const Files before = filesIn(pc, saveDir);
     RunResult result = runLaunch(pc, launch, "<Enter>");

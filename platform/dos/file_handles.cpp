@@ -299,6 +299,15 @@ uint16_t dosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   return 0;
 }
 
+uint16_t hostFileOf(uint16_t handle, bool writing, int& fd) {
+  OpenHandle* open = handleOf(handle);
+  if (!open) return errInvalidHandle;
+  if (open->mode == (writing ? openForReading : openForWriting)) return errAccessDenied;
+  open->written = open->written || writing;
+  fd = open->file.fd;
+  return 0;
+}
+
 uint16_t dosSeek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
   OpenHandle* open = handleOf(handle);
   if (!open) return errInvalidHandle;

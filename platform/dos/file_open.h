@@ -35,6 +35,12 @@ struct OpenedFile {
 uint16_t openHostFile(std::string_view path, OpenPurpose purpose, OpenedFile& file,
                       struct stat* regularOnly = nullptr);
 
+/// The host descriptor of an open DOS handle, for a service that moves its
+/// data itself: 0 and `fd`, 6 for a handle not open, 5 when its mode refuses
+/// reading (or, with `writing`, writing). A handle taken for writing counts
+/// as written: its close flushes it under the verify flag.
+uint16_t hostFileOf(uint16_t handle, bool writing, int& fd);
+
 /// Ignores SIGXFSZ, so that a write beyond the file-size limit fails with
 /// EFBIG (a short write) instead of ending the process.
 void ignoreFileSizeSignal();

@@ -47,7 +47,7 @@ std::vector<std::string> namesOf(const CallKind& kind) {
 void PrintTo(const CallKind& kind, std::ostream* out) { *out << kind.name; }
 
 const std::vector<CallKind> fileStepKinds = {
-    {"rename", "rename,renameat,renameat2"}, {"unlink", "unlink,unlinkat"}, {"write", "write"},
+    {"rename", "rename,renameat,renameat2"}, {"unlink", "unlink,unlinkat"}, {"write", "write,copy_file_range"},
     {"openat", "openat"}, {"fsync", "fsync,fdatasync,syncfs"}, {"close", "close"},
 };
 
