@@ -3,6 +3,7 @@
 // as it was made the first time.
 #include "common/move_batch.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_set>
 #include <vector>
@@ -56,16 +57,32 @@ void keepInBatch(std::vector<BatchedMove> moves) {
 }
 
 /// With the verify flag on, flushes what the batch's destinations need: the
-/// disk of each (once a drive) for their data, or the folder of each (once a
-/// folder) for their names; 0 or the code of the first flush that failed.
+/// disk of each (once a drive) for their data; for their names the folder
+/// they share, or the disk again where they lie in several folders (a
+/// tree's): each flush is a commit of the disk's journal, and one of the
+/// disk takes every folder's names at once. 0 or the code of the first
+/// flush that failed.
 uint16_t flushBatch(bool names) {
   if (!platform::verifyFlag()) return 0;
-  std::unordered_set<std::string> flushed;
+  struct DriveFlush {
+    std::string folder;  ///< the folder of its first destination, in upper case
+    Text255 destination;
+    bool severalFolders = false;
+  };
+  std::vector<std::pair<char, DriveFlush>> drives;
   for (const BatchedMove& move : batch.moves) {
     const Text255 destination(move.destination);
-    const std::string key = names ? platform::upperAsciiText(besidePath(destination, "")) : std::string(1, driveOf(destination));
-    if (!flushed.insert(key).second) continue;
-    if (uint16_t error = names ? platform::flushFolder(destination) : platform::flushDisk(destination)) return error;
+    const std::string folder = platform::upperAsciiText(besidePath(destination, ""));
+    auto drive = std::find_if(drives.begin(), drives.end(), [&](const auto& d) { return d.first == driveOf(destination); });
+    if (drive == drives.end())
+      drives.push_back({driveOf(destination), DriveFlush{folder, destination}});
+    else if (drive->second.folder != folder)
+      drive->second.severalFolders = true;
+  }
+  for (const auto& [letter, flush] : drives) {
+    const bool wholeDisk = !names || flush.severalFolders;
+    if (uint16_t error = wholeDisk ? platform::flushDisk(flush.destination) : platform::flushFolder(flush.destination))
+      return error;
   }
   return 0;
 }
