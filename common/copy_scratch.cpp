@@ -13,12 +13,6 @@ namespace common {
 
 namespace {
 
-/// The name part of a path: what follows its last backslash, slash or drive colon.
-std::string_view nameOf(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 /// ".~" and the mark of a name: the FNV-1a hash of its upper-case form, from
 /// a start of the suite's own, in eight upper-case hex digits.
 std::string markOf(std::string_view name) {
@@ -38,6 +32,11 @@ std::string scratchNameOf(std::string_view name) { return std::string(name) + ma
 
 }  // namespace
 
+std::string_view nameOfPath(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 bool isCopyScratch(std::string_view name) {
   if (name.size() <= scratchAddition) return false;
   return platform::upperAsciiText(name) == platform::upperAsciiText(scratchNameOf(name.substr(0, name.size() - scratchAddition)));
@@ -56,7 +55,7 @@ Text255 besidePath(const Text255& path, const Text255& name) {
 }
 
 Text255 scratchOf(const Text255& destination) {
-  const std::string_view name = nameOf(destination.view());
+  const std::string_view name = nameOfPath(destination.view());
   if (scratchFits(destination)) return destination + (markOf(name) + std::string(scratchEnding));
   return besidePath(destination, Text255(scratchNameOf("~COPY")));
 }

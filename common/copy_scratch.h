@@ -23,6 +23,10 @@ constexpr std::string_view scratchEnding = ".~PARTIAL";
 /// What a scratch name adds to its destination's name: ".~", the mark, the ending.
 constexpr std::size_t scratchAddition = 2 + 8 + scratchEnding.size();
 
+/// The name part of a path: what follows its last backslash, slash or drive
+/// colon.
+std::string_view nameOfPath(std::string_view path);
+
 /// True when `name` (a name alone, without its folder) is the scratch name
 /// of a copy: a name, ".~", that name's mark and ".~PARTIAL".
 bool isCopyScratch(std::string_view name);

@@ -152,7 +152,9 @@ uint16_t settleMoveBatch() {
     if (move.stage != MoveStage::copied) continue;
     const Text255 destination(move.destination);
     const Text255 scratch = scratchOf(destination);
-    if (platform::dosRename(scratch, destination) == 0) {
+    // The copy's create looked for the name in every letter case; the
+    // kernel refuses one of exactly its spelling that came meanwhile.
+    if (platform::dosRenameInFolder(scratch, nameOfPath(destination.view())) == 0) {
       move.stage = MoveStage::named;
       continue;
     }

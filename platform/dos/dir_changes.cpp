@@ -85,6 +85,15 @@ uint16_t renameOnce(std::string_view from, std::string_view to, char& drive) {
   return renameWithoutReplacing(source.host, target.host);
 }
 
+uint16_t renameInFolderOnce(std::string_view from, std::string_view name, char& drive) {
+  ResolvedPath source = resolvePath(from);
+  drive = source.drive;
+  if (source.error) return source.error;
+  if (!source.exists || source.isRoot) return errFileNotFound;
+  if (source.writeProtected) return errWriteProtected;
+  return renameWithoutReplacing(source.host, hostFolderOf(source.host) + "/" + cp437ToUtf8(name));
+}
+
 // The file that a host path finally names: symbolic links followed (a link
 // that points nowhere gives the path it points at, which the replacement then
 // creates).
@@ -255,6 +264,10 @@ void runChange(const std::source_location& where, Change change) {
 
 uint16_t dosRename(std::string_view from, std::string_view to) {
   return retryingCriticalErrors([&](char& drive) { return renameOnce(from, to, drive); });
+}
+
+uint16_t dosRenameInFolder(std::string_view from, std::string_view name) {
+  return retryingCriticalErrors([&](char& drive) { return renameInFolderOnce(from, name, drive); });
 }
 
 uint16_t dosMakeDirectory(std::string_view path) {

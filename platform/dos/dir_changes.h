@@ -22,6 +22,14 @@ namespace platform {
 /// the disk with the next flush of its folder (flushFolder) or its disk.
 uint16_t dosRename(std::string_view from, std::string_view to);
 
+/// Renames the file `from` to `name` (a name alone) in the folder it is in,
+/// the name spelled as given: 0, 2 when `from` is missing, 3 when its folder
+/// is, 5 when an entry of exactly that name is there (nothing is ever
+/// replaced), 150 on a write-protected drive. Unlike dosRename it looks for
+/// no entry whose name differs in letter case only: for a caller whose own
+/// look at the name found none (a copy named once it is whole).
+uint16_t dosRenameInFolder(std::string_view from, std::string_view name);
+
 /// Creates a directory (service 39h) as makeDirectory does, its code given
 /// back rather than left as the I/O status: 0, 5 when the path names an
 /// entry already, 3 when a folder on the way is missing, 150 on a
