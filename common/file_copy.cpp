@@ -90,17 +90,18 @@ uint16_t makeFoldersOf(const Text255& destination) {
   return 0;
 }
 
-/// Makes the scratch copy of the destination in slot 2, erasing one that a
-/// copy cut short left; 0 or the code of the create. While the batch holds
-/// moves, a scratch name in use is left alone (80): it may be one of theirs,
-/// reached by another spelling of its path.
-uint16_t createScratch(const Text255& destination, uint8_t attribute) {
+/// Makes the scratch copy of the destination in slot 2 where the destination
+/// names nothing (`destinationTaken` otherwise), erasing one that a copy cut
+/// short left; 0 or the code of the create. While the batch holds moves, a
+/// scratch name in use is left alone (80): it may be one of theirs, reached
+/// by another spelling of its path.
+uint16_t createScratch(const Text255& destination, uint8_t attribute, bool& destinationTaken) {
   const Text255 scratch = scratchOf(destination);
-  uint16_t error = platform::dosCreateNew(scratch, attribute, slotHandle[2]);
-  // A read-only file in the way refuses a create-new with 5 rather than 80.
+  const uint16_t error = platform::dosCreateNewBeside(destination, nameOfPath(scratch.view()), attribute,
+                                                      slotHandle[2], destinationTaken);
   uint8_t found = 0;
-  if ((error != platform::errFileExists && error != platform::errAccessDenied) ||
-      platform::getFileAttributes(scratch, found) != 0 || (found & platform::attrDirectory))
+  if (destinationTaken || error != platform::errFileExists || platform::getFileAttributes(scratch, found) != 0 ||
+      (found & platform::attrDirectory))
     return error;
   if (!moveBatchEmpty()) return platform::errFileExists;
   eraseScratch(scratch);
@@ -171,15 +172,20 @@ DestinationMade createDestination(OneCopy& copy, const CopyForm& form) {
     copy.unnamed = error == 0;
   }
   if (error == errNoUnnamedFile || error == platform::errFileExists || error == platform::errAccessDenied) {
-    // One look at the destination: a file there is compared, a missing one is
-    // what a copy needs; a missing folder, a drive not ready or a directory
-    // fail as the create would.
-    error = makingFolders(
-        [&] { return platform::dosOpen(copy.destination, platform::openForReading, slotHandle[2]); });
-    if (error == 0) return DestinationMade::existing;
-    if (error == platform::errFileNotFound) {
-      error = createScratch(copy.destination, platform::attrArchive | (copy.readOnly ? platform::attrReadOnly : 0));
-      if (error == platform::errFileExists && !moveBatchEmpty()) return DestinationMade::scratchTaken;
+    // The scratch copy's create is the look at the destination: a missing
+    // one is what a copy needs; one there is opened, a file to be compared, a
+    // directory failing as the create would. A missing folder and a drive
+    // not ready fail the create.
+    bool taken = false;
+    error = makingFolders([&] {
+      return createScratch(copy.destination, platform::attrArchive | (copy.readOnly ? platform::attrReadOnly : 0),
+                           taken);
+    });
+    if (taken) {
+      error = platform::dosOpen(copy.destination, platform::openForReading, slotHandle[2]);
+      if (error == 0) return DestinationMade::existing;
+    } else if (error == platform::errFileExists && !moveBatchEmpty()) {
+      return DestinationMade::scratchTaken;
     }
   }
   if (form.headerFirst) writeHeader(copy.source, copy.move, form.italian);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos/attributes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/disk_flush.h"
@@ -185,16 +186,50 @@ uint16_t dosOpenRegular(std::string_view path, uint8_t mode, uint16_t& handle, R
   return 0;
 }
 
-uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle) {
-  OpenedFile file;
-  uint16_t code = openHostFile(path, OpenPurpose::createNew, file);
-  if (code) return code;
+namespace {
+
+// Hands out the handle of a file that a create-new has just made, with its
+// attributes.
+uint16_t newlyCreated(const OpenedFile& file, uint8_t attribute, uint16_t& handle) {
   // The handle stays writable even when the new file is read-only, as in DOS.
   if (attribute & (attrReadOnly | attrHidden | attrSystem))
     storeAttributes(file.host, (attribute & (attrReadOnly | attrHidden | attrSystem)) | attrArchive);
-  code = newHandle(file, openForReadWrite, handle);
+  const uint16_t code = newHandle(file, openForReadWrite, handle);
   if (!code) handles[handle - firstFileHandle].written = handles[handle - firstFileHandle].created = true;
   return code;
+}
+
+}  // namespace
+
+uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle) {
+  OpenedFile file;
+  const uint16_t code = openHostFile(path, OpenPurpose::createNew, file);
+  if (code) return code;
+  return newlyCreated(file, attribute, handle);
+}
+
+uint16_t dosCreateNewBeside(std::string_view path, std::string_view name, uint8_t attribute, uint16_t& handle,
+                            bool& pathTaken) {
+  pathTaken = false;
+  for (;;) {
+    ResolvedPath resolved = resolvePath(path);
+    uint16_t code = resolved.error;
+    if (!code && resolved.exists) {
+      pathTaken = true;
+      return errFileExists;
+    }
+    if (!code && resolved.writeProtected) code = errWriteProtected;
+    if (!code) {
+      OpenedFile file;
+      file.host = hostFolderOf(resolved.host) + "/" + cp437ToUtf8(name);
+      file.regular = true;
+      file.fd = open(file.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (file.fd >= 0) return newlyCreated(file, attribute, handle);
+      if (errno == EEXIST) return errFileExists;
+      code = dosErrorFromErrno(errno);
+    }
+    if (!isCriticalError(code) || !retryAfterCriticalError(code, resolved.drive, true)) return code;
+  }
 }
 
 uint16_t dosCreateUnnamed(std::string_view path, uint16_t& handle) {

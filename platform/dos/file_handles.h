@@ -41,6 +41,16 @@ uint16_t dosOpenRegular(std::string_view path, uint8_t mode, uint16_t& handle, R
 /// which stays as it was.
 uint16_t dosCreateNew(std::string_view path, uint8_t attribute, uint16_t& handle);
 
+/// Creates the file `name` (a name alone, spelled as given) in the folder
+/// that `path` would be in, as dosCreateNew does, but only where `path`
+/// names nothing: one look at the folder serves both. `pathTaken` tells
+/// that `path` names an entry (80, nothing made); otherwise the codes of
+/// dosCreateNew for the new file (80 when a file of exactly that name is
+/// there, which stays as it was). For a copy written under a scratch name
+/// beside its destination.
+uint16_t dosCreateNewBeside(std::string_view path, std::string_view name, uint8_t attribute, uint16_t& handle,
+                            bool& pathTaken);
+
 /// Creates a file without a name on the disk of the folder that `path` would
 /// be in, for writing a copy that no one may see before it is whole: a kill
 /// leaves nothing of it, and dosNameUnnamed gives it its name. The codes of

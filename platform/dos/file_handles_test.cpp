@@ -123,6 +123,46 @@ TEST(FileHandles, OpenRegularRefusesWhatIsNoFileWithoutWaiting) {
   }
 }
 
+// A create beside a path: only where the path names nothing, under the name
+// as given; what is there, at the path or under the name, stays as it was.
+TEST(FileHandles, CreateNewBesideAPathThatNamesNothing) {
+  TestPc pc;
+  makeOpenCases(pc);
+  pc.write("C:\\D\\TAKEN.~S", "leftover");
+  struct Case {
+    const char* path;
+    const char* name;
+    uint16_t code;
+    bool pathTaken;
+  } cases[] = {
+      {"C:\\D\\NEW", "NEW.~S", 0, false},
+      {"c:\\d\\file", "FILE.~S", errFileExists, true},
+      {"C:\\D\\ro", "RO.~S", errFileExists, true},
+      {"C:\\D", "D.~S", errFileExists, true},
+      {"C:\\D\\TAKEN", "TAKEN.~S", errFileExists, false},
+      {"C:\\X\\NEW", "NEW.~S", errPathNotFound, false},
+      {"A:\\NEW", "NEW.~S", errWriteProtected, false},
+      {"B:\\NEW", "NEW.~S", errDriveNotReady, false},
+  };
+  for (const Case& c : cases) {
+    uint16_t handle = 0;
+    bool taken = !c.pathTaken;
+    EXPECT_EQ(dosCreateNewBeside(c.path, c.name, attrArchive | attrReadOnly, handle, taken), c.code) << c.path;
+    EXPECT_EQ(taken, c.pathTaken) << c.path;
+    if (c.code != 0) continue;
+    uint16_t done = 0;
+    EXPECT_EQ(dosWrite(handle, "new", 3, done), 0) << "writable although read-only";
+    EXPECT_EQ(dosClose(handle), 0);
+  }
+  EXPECT_EQ(pc.read("C:\\D\\NEW.~S"), "new");
+  uint8_t attribute = 0;
+  EXPECT_EQ(getFileAttributes("C:\\D\\NEW.~S", attribute), 0);
+  EXPECT_EQ(attribute, attrArchive | attrReadOnly);
+  EXPECT_FALSE(pc.exists("C:\\D\\NEW"));
+  EXPECT_EQ(pc.read("C:\\D\\TAKEN.~S"), "leftover");
+  EXPECT_EQ(namesIn(pc.hostPath("C:\\D")), (std::vector<std::string>{"FILE", "NEW.~S", "RO", "TAKEN.~S"}));
+}
+
 // A create that makes only new files: whatever is there stays as it was.
 TEST(FileHandles, CreateNewCodes) {
   TestPc pc;
