@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "common/program_state.h"
 #include "platform/console/console.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/test_host_files.h"
 #include "platform/dos_errors.h"
 #include "platform/io_status.h"
 #include "platform/console/backend.h"
@@ -364,12 +364,8 @@ TEST_F(FileCopyTest, FailedWriteRemovesThePartialCopyInEveryForm) {
 // source on the same disk) or the buffer does (the source on another): the
 // report, the partial copy gone, the source kept.
 TEST_F(FileCopyTest, AFullDiskIsTheWritesFailureWhoeverCopies) {
-  if (geteuid() != 0 || mount("tmpfs", pc.hostOf('A').c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "a small tmpfs as drive A: needs root and the right to mount";
-  struct Unmount {
-    std::string folder;
-    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
-  } unmount{pc.hostOf('A')};
+  const platform::SmallTmpfs diskette(pc.hostOf('A'), "256k");
+  if (!diskette.mounted) GTEST_SKIP() << "a small tmpfs as drive A: needs root and the right to mount";
   pc.write("A:\\SRC\\BIG.DAT", std::string(160 * 1024, 'a'));
   pc.write("C:\\SRC\\BIG.DAT", std::string(160 * 1024, 'c'));
   for (const char* source : {"A:\\SRC\\BIG.DAT", "C:\\SRC\\BIG.DAT"}) {

@@ -1,6 +1,5 @@
 #include "platform/dos/data_copy.h"
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/file_handles.h"
+#include "platform/dos/test_host_files.h"
 #include "platform/dos_errors.h"
 #include "platform/test_pc.h"
 
@@ -122,12 +122,8 @@ TEST(DataCopy, AShortWriteIsTheWritesFailure) {
   pc.write("C:\\SRC", std::string(chunk * 2, 's'));
   EXPECT_EQ(inChildWithFileLimit(chunk + 100, "C:\\SRC", "C:\\DST"), "1048576 100 write");
 
-  if (geteuid() != 0 || mount("tmpfs", pc.hostOf('A').c_str(), "tmpfs", 0, "size=1m") != 0)
-    GTEST_SKIP() << "a small tmpfs needs root and the right to mount";
-  struct Unmount {
-    std::string folder;
-    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
-  } unmount{pc.hostOf('A')};
+  const SmallTmpfs disk(pc.hostOf('A'), "1m");
+  if (!disk.mounted) GTEST_SKIP() << "a small tmpfs needs root and the right to mount";
   pc.write("A:\\SRC", std::string(600 * 1024, 's'));
   for (const char* source : {"A:\\SRC", "C:\\SRC"}) {
     SCOPED_TRACE(source);

@@ -38,32 +38,22 @@ TEST(DirChanges, RenameGivesItsCodeAndNeverReplaces) {
   for (const Case& c : cases) EXPECT_EQ(dosRename(c.from, c.to), c.code) << c.from << " " << c.to;
   EXPECT_EQ(pc.read("C:\\D\\Renamed"), "f");
   EXPECT_EQ(pc.read("C:\\D\\G"), "g");
-  makeReadOnly(pc.hostOf('A'));
-  EXPECT_EQ(dosRename("A:\\X", "A:\\Y"), errWriteProtected);
-}
 
-// A rename in its own folder takes the name as given and refuses only an
-// entry of exactly that name: the caller has looked for the other spellings.
-TEST(DirChanges, RenameInFolderNeverReplaces) {
-  TestPc pc;
-  pc.write("C:\\D\\F", "f");
-  pc.write("C:\\D\\G", "g");
-  pc.write("A:\\X", "x");
-  struct Case {
-    const char* from;
-    const char* name;
-    uint16_t code;
-  } cases[] = {
-      {"C:\\D\\F", "G", errAccessDenied},
+  // A rename in its own folder takes the name as given and refuses only an
+  // entry of exactly that name: its caller has looked for the other spellings.
+  const Case inFolder[] = {
+      {"C:\\D\\Renamed", "G", errAccessDenied},
       {"C:\\D\\NONE", "H", errFileNotFound},
       {"C:\\NO\\F", "H", errPathNotFound},
-      {"c:\\d\\f", "Renamed", 0},
+      {"c:\\d\\renamed", "Again", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(dosRenameInFolder(c.from, c.name), c.code) << c.from << " " << c.name;
-  EXPECT_EQ(pc.read("C:\\D\\Renamed"), "f");
+  for (const Case& c : inFolder) EXPECT_EQ(dosRenameInFolder(c.from, c.to), c.code) << c.from << " " << c.to;
+  EXPECT_EQ(pc.read("C:\\D\\Again"), "f");
+  EXPECT_FALSE(pc.exists("C:\\D\\Renamed"));
   EXPECT_EQ(pc.read("C:\\D\\G"), "g");
-  EXPECT_FALSE(pc.exists("C:\\D\\F"));
+
   makeReadOnly(pc.hostOf('A'));
+  EXPECT_EQ(dosRename("A:\\X", "A:\\Y"), errWriteProtected);
   EXPECT_EQ(dosRenameInFolder("A:\\X", "Y"), errWriteProtected);
 }
 

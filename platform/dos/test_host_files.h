@@ -1,6 +1,9 @@
 // What the unit tests of the file services do to host files behind the
 // platform's back.
 #pragma once
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -14,5 +17,21 @@ inline void makeReadOnly(const std::string& host) {
   fs::permissions(host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 }
+
+/// A small tmpfs mounted on a host folder for as long as it lives: a full
+/// disk. Mounting needs root and the right to mount; `mounted` says whether
+/// it was done (a test skips without it).
+struct SmallTmpfs {
+  std::string folder;
+  bool mounted = false;
+  SmallTmpfs(std::string folder, const std::string& size) : folder(std::move(folder)) {
+    mounted = geteuid() == 0 && mount("tmpfs", this->folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  ~SmallTmpfs() {
+    if (mounted) umount2(folder.c_str(), MNT_DETACH);
+  }
+};
 
 }  // namespace platform
