@@ -177,15 +177,19 @@ struct BenchPc {
     }
   }
 
-  /// Makes `folders` folders D + 7 digits in the watched folder (from
-  /// `firstFolder` on), each with `perFolder` empty files named prefix + 7
-  /// digits + ".TXT", numbered across the folders from `firstFile` on.
-  void addTree(char prefix, int folders, int perFolder, int firstFolder = 0, int firstFile = 0) const {
+  /// Makes `folders` folders D + 7 digits below the watched folder, each
+  /// with `perFolder` empty files named prefix + 7 digits + ".TXT", numbered
+  /// across the folders. Folder k lies 1 + k % depth deep: with depth 3, D0
+  /// holds D1, which holds D2, and D3 is beside D0 again. Returns the
+  /// folders' paths below the watched folder, in the order made.
+  std::vector<fs::path> addTree(char prefix, int folders, int perFolder, int depth = 1) const {
+    std::vector<fs::path> made;
     char name[32];
-    int file = firstFile;
+    int file = 0;
     for (int d = 0; d < folders; ++d) {
-      std::snprintf(name, sizeof name, "D%07d", firstFolder + d);
-      const fs::path folder = watched() / name;
+      std::snprintf(name, sizeof name, "D%07d", d);
+      made.push_back(d % depth == 0 ? fs::path(name) : made.back() / name);
+      const fs::path folder = watched() / made.back();
       fs::create_directories(folder);
       for (int i = 0; i < perFolder; ++i) {
         std::snprintf(name, sizeof name, "%c%07d.TXT", prefix, file++);
@@ -194,6 +198,7 @@ struct BenchPc {
         ::close(fd);
       }
     }
+    return made;
   }
 
   /// The start of line `number` of the English catalogue (catalogueLine).
@@ -292,6 +297,77 @@ inline double timePipeline(const std::string& find, const fs::path& before, cons
                            const fs::path& added, bool oneCore) {
   return timeShell(find + quoted(after), oneCore) +
          timeShell("LC_ALL=C comm -13 " + quoted(before) + " " + quoted(after) + " > " + quoted(added), oneCore);
+}
+
+/// What a process took from its start to its end: the wall time and the
+/// largest resident size, its children's included (as `/usr/bin/time -f %M`
+/// gives it for a command).
+struct ProcessRun {
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+/// Runs the program argv[0] with its arguments to its end, on one core when
+/// `oneCore` is set; fails unless it exits with 0.
+inline ProcessRun runProcess(const std::vector<std::string>& argv, bool oneCore) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  ProcessRun run;
+  Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    if (oneCore) keepToOneCore();
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
+  run.seconds = secondsSince(start);
+  run.peakKiB = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("command failed: " + argv.back());
+  return run;
+}
+
+/// The pipeline's work after the installation as timePipeline does it, with
+/// the largest peak of its two commands.
+inline ProcessRun runPipeline(const std::string& find, const fs::path& before, const fs::path& after,
+                              const fs::path& added, bool oneCore) {
+  const ProcessRun listing = runProcess({"/bin/sh", "-c", find + quoted(after)}, oneCore);
+  const ProcessRun comparison = runProcess(
+      {"/bin/sh", "-c", "LC_ALL=C comm -13 " + quoted(before) + " " + quoted(after) + " > " + quoted(added)},
+      oneCore);
+  return {listing.seconds + comparison.seconds, std::max(listing.peakKiB, comparison.peakKiB)};
+}
+
+/// The lines of a text file (CR LF or LF ends), sorted.
+inline std::vector<std::string> sortedLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+/// Fails unless the peer's added paths are the tracker's, in any order.
+inline void expectSameAddedPaths(const fs::path& list, const fs::path& peer) {
+  const std::vector<std::string> tracker = sortedLines(list), own = sortedLines(peer);
+  if (tracker != own)
+    fail("added paths: tracker " + std::to_string(tracker.size()) + ", least-work peer " +
+         std::to_string(own.size()) + ", not the same");
+}
+
+/// The least-work peer of a second run (bench/second_run_peer), beside the
+/// running benchmark.
+inline fs::path secondRunPeer() {
+  const fs::path peer = fs::read_symlink("/proc/self/exe").parent_path() / "second_run_peer";
+  if (!fs::exists(peer)) fail("no second_run_peer beside this benchmark");
+  return peer;
 }
 
 /// Fails unless the tracker's added-files list and the pipeline's both hold
