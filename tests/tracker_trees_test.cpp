@@ -151,7 +151,7 @@ TEST(TrackerTrees, TheSavingsDirectoryIsNoPartOfATree) {
 
 // A list line is read by the remover with 255 characters, and joined to the
 // directory with a backslash: a longer path would name another file. It is
-// left out, and the screen says how many were.
+// left out, and the second run's screen says how many were.
 TEST(TrackerTrees, PathsTooLongForAListLineAreLeftOutAndCounted) {
   const std::string directory = "C:\\Program Files";
   Pc pc(treeSettings());
@@ -169,7 +169,26 @@ TEST(TrackerTrees, PathsTooLongForAListLineAreLeftOutAndCounted) {
   RunResult second = pc.run("VELTRANE", "<Enter>");
 
   EXPECT_EQ(pc.lines(saved("PROGDIR.003")), (Lines{folder + "\\", fits}));
-  EXPECT_TRUE(second.shows("2 entries not listed: path longer than 255 characters.")) << second.output;
+  EXPECT_TRUE(second.shows("2 entries not listed, left where they are:")) << second.output;
+}
+
+// The first run counts the entries left out for their length; the second
+// names each, the reason first, as it names the added entries the remover
+// could not take, whether it was there before the installation or not.
+TEST(TrackerTrees, EachPathTooLongIsNamedAtTheSecondRun) {
+  const std::string directory = "C:\\Program Files\\";
+  Pc pc(treeSettings());
+  writeProgramFiles(pc);
+  pc.write(directory + std::string(240, 'L'), "x");  // 240 characters: 17 + 240 > 255
+  RunResult first = pc.run("VELTRANE", firstRunKeys("Long"));
+  EXPECT_TRUE(first.shows("1 entries not listed: path longer than 255 characters.")) << first.output;
+
+  pc.write(directory + std::string(239, 'M') + "\\X", "x");  // the folder's line alone has 240
+  RunResult second = pc.run("VELTRANE", "<Enter>");
+  EXPECT_TRUE(second.shows("2 entries not listed, left where they are:")) << second.output;
+  EXPECT_TRUE(second.shows("path longer than 255 characters: C:\\Program Files\\LLLLLLLLLL")) << second.output;
+  EXPECT_TRUE(second.shows("path longer than 255 characters: C:\\Program Files\\MMMMMMMMMM")) << second.output;
+  EXPECT_FALSE(second.shows("entries not listed: path longer")) << second.output;
 }
 
 }  // namespace

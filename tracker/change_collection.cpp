@@ -199,7 +199,7 @@ bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, 
 /// whether the lists differ (a created configuration file always does).
 /// `keptNone`: the lines written to it are none of the new ones (checked).
 bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMode mode, ComparisonInputs& inputs,
-                 const BeforeLines* beforeRead, AddedLinesCheck* check, bool& keptNone) {
+                 const BeforeLines* beforeRead, AddedLinesCheck* check, const ListedChanges* listed, bool& keptNone) {
   // The result is written quietly: a result cut by a full disk is deleted
   // before the run stops, so that it does not stand in the next run's way.
   uint16_t written;
@@ -219,13 +219,23 @@ bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMod
     // again for every after line would find, in linear time.
     BeforeLines readHere;
     if (!inputs.created) {
-      if (!beforeRead) readLines(inputs.before, readHere);
+      if (!beforeRead && !listed) readLines(inputs.before, readHere);
       platform::closeText(inputs.before);
     }
     const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
 
     std::vector<std::string> added;
-    if (writeAfterLines(inputs.after, beforeLines, mode, result, check ? &added : nullptr)) differs = true;
+    if (listed) {
+      // The indicator moves as a reading of the after lines would move it.
+      for (uint64_t step = 0; step < listed->lineCount / (linesPerSpinnerStep + 1); ++step) advanceSpinner();
+      if (!listed->added.empty()) differs = changesFound = true;
+      if (check)
+        added = listed->added;
+      else
+        for (const std::string& line : listed->added) platform::writeFileLine(result, line);
+    } else if (writeAfterLines(inputs.after, beforeLines, mode, result, check ? &added : nullptr)) {
+      differs = true;
+    }
     platform::closeText(inputs.after);
     keptNone = false;
     if (check) {
@@ -295,17 +305,28 @@ void collectChanges() {
     // A name in the before list is never an added file, whatever its
     // attributes are now: the second run's listing reads the stored bits of
     // the other names only, and the comparison takes the same lines.
+    // A tree's second run reads its before list beside the walk instead.
+    const Text255 beforePath = savingsPath(pair.listName, common::savingsSuffix(currentNumber - 1));
     BeforeLines before;
-    std::vector<std::string> unnamed;
+    bool known = false;
+    std::vector<std::string> unnamed, tooLong;
     std::vector<std::string>* naming = secondRun() ? &unnamed : nullptr;
-    const bool known = secondRun() && readBeforeLines(savingsPath(pair.listName, common::savingsSuffix(currentNumber - 1)), before);
+    std::vector<std::string>* naming255 = secondRun() ? &tooLong : nullptr;
+    ListedChanges listed;
     uint32_t leftOut = 0;
-    if (pair.tree)
-      leftOut = writeTreeList(directory, listPath, known ? &before : nullptr, naming);
-    else if (const MarkedListing* marked = unchangedMarkedListing(k))
-      writeMarkedList(*marked, listPath);
-    else
-      writeDirectoryList(directory, listPath, known ? &before : nullptr, naming);
+    const bool streamed =
+        pair.tree && secondRun() && writeTreeChanges(directory, listPath, beforePath, listed, leftOut, naming, naming255);
+    if (!streamed) {
+      unnamed.clear();
+      tooLong.clear();
+      known = secondRun() && readBeforeLines(beforePath, before);
+      if (pair.tree)
+        leftOut = writeTreeList(directory, listPath, known ? &before : nullptr, naming, naming255);
+      else if (const MarkedListing* marked = unchangedMarkedListing(k))
+        writeMarkedList(*marked, listPath);
+      else
+        writeDirectoryList(directory, listPath, known ? &before : nullptr, naming);
+    }
     // The marking's names have served (a folder of a million files gives
     // megabytes of them, and the first run waits for the installation next).
     if (static_cast<std::size_t>(k) < markedListings.size())
@@ -314,12 +335,15 @@ void collectChanges() {
     platform::setForeground(common::colourBlack);
     platform::writeLine(common::catalogueText(msgListingEnd));
     platform::setForeground(common::colourWhite);
-    if (leftOut > 0) reportLeftOut(leftOut);
+    // A second run names each entry left out, under the comparison.
+    if (leftOut > 0 && !secondRun()) reportLeftOut(leftOut);
 
     if (!secondRun()) continue;
     AddedLinesCheck check{pair.directory, {}};
     for (const std::string& name : unnamed) check.leftOut.push_back({name, LeftOutReason::noDosName});
-    const bool goOn = compareLists(pair.listName, CompareMode::watchedDirectory, known ? &before : nullptr, &check);
+    for (const std::string& path : tooLong) check.leftOut.push_back({path, LeftOutReason::pathTooLong});
+    const bool goOn = compareLists(pair.listName, CompareMode::watchedDirectory, known ? &before : nullptr, &check,
+                                   streamed ? &listed : nullptr);
     reportLeftOutEntries(pair.directory, check.leftOut);
     if (!goOn) return;
   }
@@ -362,15 +386,47 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
 }
 
 uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known,
-                       std::vector<std::string>* unnamed) {
+                       std::vector<std::string>* unnamed, std::vector<std::string>* tooLong) {
   // The savings directory, which receives this run's lists, is no part of a
   // tree: its files would be recorded as the installation's, and removed.
   uint32_t leftOut = 0;
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
     platform::findAllTreeNames(directory, longestTreeLine(directory), write, known, leftOut, config.saveDir,
-                               unnamed);
+                               unnamed, tooLong);
   });
   return leftOut;
+}
+
+bool writeTreeChanges(const Text255& directory, const Text255& listPath, const Text255& beforePath,
+                      ListedChanges& listed, uint32_t& leftOut, std::vector<std::string>* unnamed,
+                      std::vector<std::string>* tooLong) {
+  platform::TextFile before;
+  if (!openInput(before, beforePath)) return false;
+  bool inOrder = true;
+  // Read within the list's quiet stretch: a before list that fails to be
+  // read fails the list, which is dropped, and the comparison then stops
+  // the run for its missing input.
+  writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
+    const std::function<bool(std::string&)> nextKnown = [&](std::string& line) {
+      if (platform::atEnd(before)) return false;
+      line = platform::readLine(before, Text255::capacity);
+      return true;
+    };
+    platform::findTreeChanges(
+        directory, longestTreeLine(directory), nextKnown,
+        [&](std::string_view path, bool known) {
+          write(path);
+          ++listed.lineCount;
+          if (!known) listed.added.emplace_back(path);
+        },
+        leftOut, inOrder, config.saveDir, unnamed, tooLong);
+  });
+  platform::QuietIo quiet;
+  platform::closeText(before);
+  platform::ioStatus();
+  if (inOrder) return true;
+  listed = ListedChanges();
+  return false;
 }
 
 void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {
@@ -382,7 +438,7 @@ void writeMarkedList(const MarkedListing& marked, const Text255& listPath) {
 }
 
 bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead,
-                  AddedLinesCheck* check) {
+                  AddedLinesCheck* check, const ListedChanges* listed) {
   spinnerIndex = 1;
   platform::writeLine();
 
@@ -399,7 +455,7 @@ bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* 
     return false;
   }
   bool keptNone = false;
-  const bool differs = writeResult(baseName, files, mode, inputs, beforeRead, check, keptNone);
+  const bool differs = writeResult(baseName, files, mode, inputs, beforeRead, check, listed, keptNone);
   removeCompared(files, mode, differs, differs && keptNone);
 
   platform::writeLine("OK.");

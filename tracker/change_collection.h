@@ -49,8 +49,30 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
 /// characters is left out (a folder with all it holds); returns how many
 /// were. The lines of `known` cost no read of their hidden and system bits.
 /// `unnamed` as for writeDirectoryList, each with its path below the directory.
+/// `tooLong`, when given, receives the path of each entry left out (a
+/// folder's with its backslash).
 uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr,
-                       std::vector<std::string>* unnamed = nullptr);
+                       std::vector<std::string>* unnamed = nullptr, std::vector<std::string>* tooLong = nullptr);
+
+/// What a listing has found of the comparison of its lines with the before
+/// list already: the lines the before list lacks, in their order, and how
+/// many lines it wrote.
+struct ListedChanges {
+  std::vector<std::string> added;
+  uint64_t lineCount = 0;
+};
+
+/// Writes the list of the tree as writeTreeList does with the lines of the
+/// before list at `beforePath` known, comparing as it goes: the before list
+/// is read line by line beside the walk, never held whole, and `listed`
+/// receives what the comparison of the two lists finds. Returns the entries
+/// left out through `leftOut`, `unnamed` and `tooLong` as writeTreeList
+/// does. False, with nothing written or found, when the before list cannot
+/// be opened; false too when its lines are not in tree order (edited since),
+/// and the list the walk began is then written anew by the caller.
+bool writeTreeChanges(const Text255& directory, const Text255& listPath, const Text255& beforePath,
+                      ListedChanges& listed, uint32_t& leftOut, std::vector<std::string>* unnamed,
+                      std::vector<std::string>* tooLong);
 
 /// The marking's listing of watched directory k (0-based), when this is a
 /// first run and the list may be written from it: the marking could read the
@@ -91,7 +113,9 @@ struct AddedLinesCheck {
 /// stopRequested, and no file is written or deleted, but the step goes on
 /// (true) to its next list. With `check`, a watched directory's added lines
 /// are checked: a list that keeps none of them is deleted like an unchanged one.
+/// `listed`, for a watched directory, is what its listing found already: the
+/// inputs are still opened (their absence stops the run as before), not read.
 bool compareLists(const Text255& baseName, CompareMode mode, const BeforeLines* beforeRead = nullptr,
-                  AddedLinesCheck* check = nullptr);
+                  AddedLinesCheck* check = nullptr, const ListedChanges* listed = nullptr);
 
 }  // namespace tracker

@@ -215,6 +215,34 @@ TEST(ChangeCollection, ABeforeListInAnotherOrderGivesTheSameAddedNames) {
   }
 }
 
+// A tree's before list is read beside the walk; one in another order (or
+// with a line twice) gives the same added lines and the same after list, the
+// walk then done anew with the list held whole.
+TEST(ChangeCollection, ATreesBeforeListInAnyOrderGivesTheSameAddedLines) {
+  const std::string inOrder = "A.TXT\r\nSUB\\\r\nSUB\\B.TXT\r\nSUB\\DEEP\\\r\nSUB\\DEEP\\C.TXT\r\n";
+  for (const std::string& before :
+       {inOrder, std::string("SUB\\DEEP\\C.TXT\r\nA.TXT\r\nSUB\\\r\nSUB\\B.TXT\r\nSUB\\DEEP\\\r\n"),
+        inOrder + "SUB\\DEEP\\C.TXT\r\n"}) {
+    StepTestPc pc;
+    make(pc, "C:\\WATCH", {{"A.TXT"}});
+    make(pc, "C:\\WATCH\\SUB", {{"B.TXT"}});
+    make(pc, "C:\\WATCH\\SUB\\DEEP", {{"C.TXT"}});
+    StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+    config.dirLists[0].tree = true;
+    runPhase(false);
+    ASSERT_EQ(pc.pc.read("C:\\SAVE\\WATCH.001"), inOrder);
+    pc.pc.write("C:\\SAVE\\WATCH.001", before);
+    make(pc, "C:\\WATCH\\SUB", {{"N.TXT"}, {"HID.TXT", 0x02}});
+    make(pc, "C:\\WATCH\\NEW", {{"X.TXT"}});
+    make(pc, "C:\\WATCH\\SUB\\DEEP", {{"0.TXT"}});
+    runPhase(true);
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), "NEW\\\r\nNEW\\X.TXT\r\nSUB\\N.TXT\r\nSUB\\DEEP\\0.TXT\r\n")
+        << before;
+    EXPECT_TRUE(changesFound);
+    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\WATCH.002"));
+  }
+}
+
 TEST(ChangeCollection, NothingAddedLeavesNothing) {
   struct Case {
     const char* what;

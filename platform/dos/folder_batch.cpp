@@ -66,7 +66,8 @@ uint8_t readFilterBits(const FolderReading& reading, std::string_view hostName, 
   if (!typeOf(reading, hostName, type, directory, ownFolder, device)) return entryMissing;
   attribute = directory ? attrDirectory : device ? attrDevice : 0;
   if (hiddenByName(hostName)) attribute |= attrHidden;
-  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) &&
+  const bool bitsLeft = directory && reading.options.walking && reading.options.folderBitsLeft;
+  if ((attribute & maskedBits & ~reading.mask) == 0 && (~reading.mask & (attrHidden | attrSystem)) && !bitsLeft &&
       !isKnown(reading, dosName, directory, key)) {
     host += hostName;
     attribute |= storedHiddenAndSystem(host);

@@ -358,12 +358,20 @@ bool readFolderEntries(const std::string& host, int folderFd, std::string_view n
   };
   if (!readBatches(host, folderFd, namePattern, mask, options, known, setAside, batches, order)) return false;
   std::size_t next = 0;
+  std::string key;
   auto takeOthersBefore = [&](std::string_view name) {
     for (; next < order.size(); ++next) {
       const Batch& batch = batches[order[next] / batchSize];
       const std::size_t at = order[next] % batchSize;
       if (!name.empty() && compareInSearchOrder(batch.dosName(at), name) >= 0) return;
-      if (kept(batch, at, mask)) take(entryOf(batch, at));
+      if (!kept(batch, at, mask)) continue;
+      FolderEntry entry = entryOf(batch, at);
+      // A known name read from the folder: a link, or one that came twice.
+      if (!(entry.attribute & attrDirectory)) {
+        key.assign(known->prefix).append(entry.name);
+        entry.known = containsName(set, key);
+      }
+      take(entry);
     }
   };
   for (uint32_t place = 0; place < count; ++place) {
@@ -371,6 +379,7 @@ bool readFolderEntries(const std::string& host, int folderFd, std::string_view n
     FolderEntry entry;
     entry.name = nameAt(set, first + place).substr(known->prefix.size());
     entry.attribute = hiddenByName(entry.name) ? attrHidden : 0;
+    entry.known = true;
     takeOthersBefore(entry.name);
     take(entry);
   }

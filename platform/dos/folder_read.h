@@ -54,6 +54,10 @@ struct ReadOptions {
   std::atomic<bool>* unstoredGuess = nullptr;
   /// Tells the folders of their own from links to folders (FolderEntry::ownFolder).
   bool walking = false;
+  /// Walking, without details: the stored hidden and system bits of a folder
+  /// are not read (a dot name still reads hidden); the caller reads them
+  /// where it needs them.
+  bool folderBitsLeft = false;
   /// When given, receives (shownDosName) each entry whose host name has no
   /// DOS form, in the host's order: no dot name, and a folder only when the
   /// mask asks for folders. Filled by the thread that reads the names.
@@ -67,6 +71,9 @@ struct FolderEntry {
   uint8_t attribute = 0;
   uint32_t size = 0;       ///< with details and sizes
   bool ownFolder = false;  ///< walking: a folder reached through no link
+  /// A file among the known names, when they are ordered and merged (see
+  /// readFolderEntries); false otherwise.
+  bool known = false;
 };
 
 /// Hands `take` the entries of the host folder `host` (neither "." nor "..")

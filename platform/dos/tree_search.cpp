@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/attributes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/folder_read.h"
 #include "platform/dos_errors.h"
@@ -81,10 +82,53 @@ struct Job {
   FolderContents contents;              ///< read ahead
 };
 
+// The lines of an earlier listing of the tree, read one by one as a second
+// run's walk goes, in tree order: the first line the walk has not passed.
+struct KnownCursor {
+  const std::function<bool(std::string& line)>& next;
+  std::string line;
+  bool have = false;  ///< there is such a line
+  std::string previous;
+  bool inOrder = true;  ///< every line so far came after the one before it
+};
+
+// Goes on to the next known line; one that does not come after the line
+// before it ends the lines (and their order).
+void advance(KnownCursor& cursor) {
+  cursor.previous.swap(cursor.line);
+  cursor.have = cursor.next(cursor.line);
+  if (cursor.have && compareInTreeOrder(cursor.previous, cursor.line) >= 0) cursor.inOrder = cursor.have = false;
+}
+
+// Passes the known lines before `path` in tree order; true when the next one
+// is `path` itself, which is passed too.
+bool passKnownUpTo(KnownCursor& cursor, std::string_view path) {
+  while (cursor.have && compareInTreeOrder(cursor.line, path) < 0) advance(cursor);
+  if (!cursor.have || cursor.line != path) return false;
+  advance(cursor);
+  return true;
+}
+
+// The known files of the folder at `prefix` into `files`, by their names in
+// it: the lines from the cursor on that name files directly in the folder.
+// In tree order they follow the folder's own line, before any other.
+void takeKnownFiles(KnownCursor& cursor, std::string_view prefix, NameSet& files) {
+  clearNames(files);
+  while (cursor.have && cursor.line.size() > prefix.size() && std::string_view(cursor.line).starts_with(prefix) &&
+         cursor.line.find('\\', prefix.size()) == std::string::npos) {
+    addName(files, std::string_view(cursor.line).substr(prefix.size()));
+    advance(cursor);
+  }
+  sealNames(files);
+}
+
+// What a walk hands on of each path: its attribute byte, and whether the
+// known lines hold it (told in a second run's walk only).
+using TakePath = std::function<void(std::string_view path, uint8_t attribute, bool known)>;
+
 // One walk of a tree.
 struct Walk {
-  Walk(bool marking, std::size_t longest, const NameSet* known,
-       const std::function<void(std::string_view path, uint8_t attribute)>& take)
+  Walk(bool marking, std::size_t longest, const NameSet* known, const TakePath& take)
       : marking(marking),
         longest(longest),
         known(known),
@@ -102,8 +146,14 @@ struct Walk {
   /// known names reads little more than the folders themselves, which is
   /// quicker on this thread than handed from others.
   bool readingAhead;
-  const std::function<void(std::string_view path, uint8_t attribute)>& take;
+  const TakePath& take;
   uint32_t leftOut = 0;
+  /// Receives the paths counted in leftOut, when given.
+  std::vector<std::string>* tooLong = nullptr;
+  /// A second run's walk: the known lines come one by one, and only the
+  /// known files of the folder being read are held, in knownFiles.
+  KnownCursor* cursor = nullptr;
+  NameSet knownFiles;
   /// Receives the paths of the entries without a DOS name, when given.
   std::vector<std::string>* unnamed = nullptr;
   /// The marking's guess whether the next files have attributes stored, from
@@ -121,6 +171,17 @@ struct Walk {
 };
 
 bool isFolderLine(std::string_view line) { return !line.empty() && line.back() == '\\'; }
+
+void countLeftOut(Walk& walk, std::string_view path) {
+  ++walk.leftOut;
+  if (walk.tooLong) walk.tooLong->emplace_back(path);
+}
+
+// A second run's walk reads a folder's stored bits only when the known lines
+// lack it, as it comes to it.
+bool hiddenOrSystemStored(const std::string& host) {
+  return storedHiddenAndSystem(host) & (attrHidden | attrSystem);
+}
 
 // The known names of the folder at `prefix`: when the known lines are in tree
 // order, its files are the lines after its own and before the next folder's.
@@ -144,18 +205,29 @@ KnownNames knownOf(const Walk& walk, std::string_view prefix) {
 }
 
 // Reads the folder of the job, handing each entry the walk hands on to
-// `hand` and keeping the folders to walk. Any thread.
-void readJob(Walk& walk, Job& job, const std::function<void(std::string_view name, uint8_t attribute)>& hand) {
-  const KnownNames known = knownOf(walk, job.prefix);
+// `hand` and keeping the folders to walk. Any thread; with a cursor, the
+// walking one.
+void readJob(Walk& walk, Job& job,
+             const std::function<void(std::string_view name, uint8_t attribute, bool known)>& hand) {
+  KnownNames known;
+  if (walk.cursor) {
+    takeKnownFiles(*walk.cursor, job.prefix, walk.knownFiles);
+    known.set = &walk.knownFiles;
+    known.ordered = true;
+    known.last = nameCount(walk.knownFiles);
+  } else {
+    known = knownOf(walk, job.prefix);
+  }
   ReadOptions options;
   options.walking = true;
+  options.folderBitsLeft = walk.cursor != nullptr;
   options.details = walk.marking;
   options.clearArchive = walk.clearing;
   options.sizes = false;
   options.unstoredGuess = &walk.unstoredGuess;
   if (walk.unnamed) options.unnamed = &job.contents.unnamed;
   const uint8_t mask = walk.marking ? attrAnyEntry : static_cast<uint8_t>(attrArchive | attrDirectory);
-  readFolderEntries(job.host, job.folder->fd, "*.*", mask, options, walk.known ? &known : nullptr,
+  readFolderEntries(job.host, job.folder->fd, "*.*", mask, options, known.set ? &known : nullptr,
                     [&](const FolderEntry& entry) {
                       const bool folder = entry.attribute & attrDirectory;
                       if (folder && entry.ownFolder && !(entry.attribute & (attrHidden | attrSystem))) {
@@ -167,7 +239,7 @@ void readJob(Walk& walk, Job& job, const std::function<void(std::string_view nam
                       // part of the tree's list; the marking meets it as a
                       // search would.
                       if (folder && !walk.marking) return;
-                      hand(entry.name, entry.attribute);
+                      hand(entry.name, entry.attribute, entry.known);
                     });
 }
 
@@ -184,7 +256,7 @@ void readAheadJobs(Walk& walk) {
       job->state = Job::State::reading;
     }
     FolderContents& contents = job->contents;
-    readJob(walk, *job, [&](std::string_view name, uint8_t attribute) {
+    readJob(walk, *job, [&](std::string_view name, uint8_t attribute, bool) {
       contents.names.append(name);
       contents.ends.push_back(static_cast<uint32_t>(contents.names.size()));
       contents.attributes.push_back(attribute);
@@ -247,15 +319,15 @@ void queueAhead(Walk& walk, std::deque<std::unique_ptr<Job>>& pending) {
 // before every other folder still to walk. The job's folder has been opened.
 void walkJob(Walk& walk, Job& job, std::deque<std::unique_ptr<Job>>& pending) {
   std::string path;
-  auto hand = [&](std::string_view name, uint8_t attribute) {
+  auto hand = [&](std::string_view name, uint8_t attribute, bool known) {
     path.assign(job.prefix);
     path.append(name);
     if (attribute & attrDirectory) path += '\\';
     if (path.size() > walk.longest) {
-      ++walk.leftOut;
+      countLeftOut(walk, path);
       return;
     }
-    walk.take(path, attribute);
+    walk.take(path, attribute, known);
   };
   bool readHere = false;
   {
@@ -275,7 +347,7 @@ void walkJob(Walk& walk, Job& job, std::deque<std::unique_ptr<Job>>& pending) {
     const FolderContents& contents = job.contents;
     for (std::size_t i = 0; i < contents.ends.size(); ++i) {
       const uint32_t start = i == 0 ? 0 : contents.ends[i - 1];
-      hand(std::string_view(contents.names).substr(start, contents.ends[i] - start), contents.attributes[i]);
+      hand(std::string_view(contents.names).substr(start, contents.ends[i] - start), contents.attributes[i], false);
     }
   }
   if (walk.unnamed)
@@ -284,11 +356,12 @@ void walkJob(Walk& walk, Job& job, std::deque<std::unique_ptr<Job>>& pending) {
   for (const FolderContents::Subfolder& subfolder : job.contents.subfolders) {
     auto child = std::make_unique<Job>();
     child->prefix = job.prefix + subfolder.name + '\\';
+    child->host = (job.host == "/" ? "" : job.host) + "/" + subfolder.hostName;
     if (child->prefix.size() > walk.longest) {
-      ++walk.leftOut;
+      // Not walked either way; a hidden or system one is not counted.
+      if (!walk.cursor || !hiddenOrSystemStored(child->host)) countLeftOut(walk, child->prefix);
       continue;
     }
-    child->host = (job.host == "/" ? "" : job.host) + "/" + subfolder.hostName;
     child->hostName = subfolder.hostName;
     child->attribute = subfolder.attribute;
     child->parent = job.folder;
@@ -323,15 +396,17 @@ uint16_t walkTree(std::string_view directory, std::string_view leftAlone, Walk& 
   std::deque<std::unique_ptr<Job>> pending;
   walkJob(walk, *rootJob, pending);
   rootJob.reset();
-  while (!pending.empty()) {
-    if (walk.readingAhead)
-      queueAhead(walk, pending);
-    else if (pending.front()->state == Job::State::waiting)
-      openJob(walk, *pending.front());
+  while (!pending.empty() && (!walk.cursor || walk.cursor->inOrder)) {
+    if (walk.readingAhead) queueAhead(walk, pending);
     std::unique_ptr<Job> job = std::move(pending.front());
     pending.pop_front();
+    // A folder the known lines lack is walked unless its stored bits say
+    // hidden or system; one they hold is walked whatever it has become.
+    const bool known = walk.cursor && passKnownUpTo(*walk.cursor, job->prefix);
+    if (walk.cursor && !known && hiddenOrSystemStored(job->host)) continue;
+    if (job->state == Job::State::waiting) openJob(walk, *job);
     if (job->skipped) continue;
-    walk.take(job->prefix, job->attribute);
+    walk.take(job->prefix, job->attribute, known);
     walkJob(walk, *job, pending);
   }
   {
@@ -356,28 +431,54 @@ std::string_view nextPart(std::string_view path, std::size_t& at) {
 
 uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
                           const std::function<void(std::string_view path)>& take, const NameSet* known,
-                          uint32_t& leftOut, std::string_view leftAlone, std::vector<std::string>* unnamed) {
-  const std::function<void(std::string_view, uint8_t)> takePath = [&](std::string_view path, uint8_t) {
-    take(path);
-  };
+                          uint32_t& leftOut, std::string_view leftAlone, std::vector<std::string>* unnamed,
+                          std::vector<std::string>* tooLong) {
+  const TakePath takePath = [&](std::string_view path, uint8_t, bool) { take(path); };
   Walk walk(false, longest, known, takePath);
   walk.unnamed = unnamed;
+  walk.tooLong = tooLong;
   const uint16_t code = walkTree(directory, leftAlone, walk);
   leftOut = walk.leftOut;
+  return code;
+}
+
+uint16_t findTreeChanges(std::string_view directory, std::size_t longest,
+                         const std::function<bool(std::string& line)>& nextKnown,
+                         const std::function<void(std::string_view path, bool known)>& take, uint32_t& leftOut,
+                         bool& knownInOrder, std::string_view leftAlone, std::vector<std::string>* unnamed,
+                         std::vector<std::string>* tooLong) {
+  const TakePath takePath = [&](std::string_view path, uint8_t, bool known) { take(path, known); };
+  KnownCursor cursor{nextKnown, {}, false, {}, true};
+  advance(cursor);
+  Walk walk(false, longest, nullptr, takePath);
+  walk.cursor = &cursor;
+  walk.readingAhead = false;
+  walk.unnamed = unnamed;
+  walk.tooLong = tooLong;
+  const uint16_t code = walkTree(directory, leftAlone, walk);
+  leftOut = walk.leftOut;
+  knownInOrder = cursor.inOrder;
   return code;
 }
 
 uint16_t clearArchiveBitsInTree(std::string_view directory, std::size_t longest,
                                 const std::function<void(std::string_view path, uint8_t attribute)>& take,
                                 uint32_t& leftOut, std::string_view leftAlone) {
-  Walk walk(true, longest, nullptr, take);
+  const TakePath takePath = [&](std::string_view path, uint8_t attribute, bool) { take(path, attribute); };
+  Walk walk(true, longest, nullptr, takePath);
   const uint16_t code = walkTree(directory, leftAlone, walk);
   leftOut = walk.leftOut;
   return code;
 }
 
 int compareInTreeOrder(std::string_view a, std::string_view b) {
-  std::size_t atA = 0, atB = 0;
+  // The parts before the first byte that differs are the same: the
+  // comparison starts at the part that holds it.
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t same = 0;
+  while (same < common && a[same] == b[same]) ++same;
+  const std::size_t lastBackslash = a.substr(0, same).rfind('\\');
+  std::size_t atA = lastBackslash == std::string_view::npos ? 0 : lastBackslash + 1, atB = atA;
   for (;;) {
     if (atA == a.size() || atB == b.size()) return (atA == a.size() ? 0 : 1) - (atB == b.size() ? 0 : 1);
     std::string_view partA = nextPart(a, atA);

@@ -39,10 +39,27 @@ namespace platform {
 /// root keeps the walk's own lists). `unnamed`, when given, receives the path
 /// of each entry of a walked folder whose name has no DOS form, its folder
 /// part and its name as shownDosName shows it (such a folder is not walked).
+/// `tooLong`, when given, receives the path of each entry counted in
+/// `leftOut` (a folder's with its backslash).
 uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
                           const std::function<void(std::string_view path)>& take, const NameSet* known,
                           uint32_t& leftOut, std::string_view leftAlone = {},
-                          std::vector<std::string>* unnamed = nullptr);
+                          std::vector<std::string>* unnamed = nullptr, std::vector<std::string>* tooLong = nullptr);
+
+/// As findAllTreeNames with known lines, for a listing compared with an
+/// earlier one as it goes: the earlier listing's lines come one by one from
+/// `nextKnown` (false after the last), in tree order, and are merged with
+/// the walk, so that only the known files of the folder being read are held
+/// at a time. `take` is told of every path whether those lines hold it; a
+/// path they hold costs no read of its hidden and system bits. A line that
+/// does not come after the line before it (a list in another order, as an
+/// editor may leave it) stops the walk there with `knownInOrder` false: the
+/// caller then lists the tree anew with the lines held whole.
+uint16_t findTreeChanges(std::string_view directory, std::size_t longest,
+                         const std::function<bool(std::string& line)>& nextKnown,
+                         const std::function<void(std::string_view path, bool known)>& take, uint32_t& leftOut,
+                         bool& knownInOrder, std::string_view leftAlone = {},
+                         std::vector<std::string>* unnamed = nullptr, std::vector<std::string>* tooLong = nullptr);
 
 /// Clears the archive bit of every entry of every folder of the tree at
 /// `directory` (hidden and system ones too), as findFirstFileClearingArchive

@@ -31,6 +31,28 @@ Lines treeNames(std::string_view directory, const NameSet* known = nullptr, std:
   return lines;
 }
 
+// The walk of findTreeChanges with `known` as the earlier listing's lines:
+// the lines it lists, and into `added` those it was told are not known.
+Lines treeChanges(std::string_view directory, const Lines& known, Lines& added, bool& inOrder) {
+  Lines lines;
+  added.clear();
+  std::size_t next = 0;
+  uint32_t leftOut = 0;
+  findTreeChanges(
+      directory, 255,
+      [&](std::string& line) {
+        if (next == known.size()) return false;
+        line = known[next++];
+        return true;
+      },
+      [&](std::string_view path, bool isKnown) {
+        lines.emplace_back(path);
+        if (!isKnown) added.emplace_back(path);
+      },
+      leftOut, inOrder);
+  return lines;
+}
+
 NameSet setOf(const Lines& lines) {
   NameSet set;
   for (const std::string& line : lines) addName(set, line);
@@ -162,6 +184,12 @@ TEST(TreeSearch, PathsLongerThanTheLimitAreLeftOutAndCounted) {
     EXPECT_EQ(treeNames("C:\\APPS", nullptr, c.longest, &leftOut), expected) << c.longest;
     EXPECT_EQ(leftOut, c.leftOut) << c.longest;
   }
+  // Each entry counted is named, a folder by its line.
+  Lines lines, tooLong;
+  uint32_t leftOut = 0;
+  findAllTreeNames("C:\\APPS", 10, [&](std::string_view path) { lines.emplace_back(path); }, nullptr, leftOut, {},
+                   nullptr, &tooLong);
+  EXPECT_EQ(tooLong, (Lines{"Vendor\\README", "Vendor\\App\\"}));
 }
 
 TEST(TreeSearch, AnEarlierListingGivesTheSameLines) {
@@ -192,6 +220,41 @@ TEST(TreeSearch, AnEarlierListingGivesTheSameLines) {
   Lines unknown = now;
   unknown.erase(std::find(unknown.begin(), unknown.end(), "Vendor\\README"));
   EXPECT_EQ(treeNames("C:\\APPS"), unknown) << "without the earlier listing the hidden file stays out";
+
+  // Read line by line beside the walk, the earlier listing gives the same
+  // lines, and tells the new ones; in another order it stops the walk.
+  Lines added;
+  bool inOrder = false;
+  EXPECT_EQ(treeChanges("C:\\APPS", sampleLines, added, inOrder), now);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(added, (Lines{"AAA", "Vendor\\App\\NEW.DLL", "Vendor\\New\\", "Vendor\\New\\Sub\\",
+                          "Vendor\\New\\Sub\\N.BIN"}));
+  treeChanges("C:\\APPS", shuffled, added, inOrder);
+  EXPECT_FALSE(inOrder);
+  Lines twice = sampleLines;
+  twice.insert(twice.begin() + 3, sampleLines[2]);
+  treeChanges("C:\\APPS", twice, added, inOrder);
+  EXPECT_FALSE(inOrder) << "a line twice is out of order";
+}
+
+// Beside the walk, a folder of the earlier listing is walked whatever it has
+// become, as its files are listed; a new folder that is hidden or system
+// stays out with all it holds, and so does every line of a folder gone.
+TEST(TreeSearch, AnEarlierListingReadBesideTheWalkKeepsItsFolders) {
+  SampleTree tree;
+  if (!tree.hide()) GTEST_SKIP() << "no user extended attributes here";
+  storeHidden(tree.pc.hostPath("C:\\APPS\\Vendor\\App\\Data"));
+  tree.pc.write("C:\\APPS\\Vendor\\Sys\\S.BIN", "x");
+  storeSystem(tree.pc.hostPath("C:\\APPS\\Vendor\\Sys"));
+  fs::remove_all(tree.pc.hostPath("C:\\APPS\\Empty"));
+  Lines expected;
+  for (const std::string& line : sampleLines)
+    if (line != "Empty\\") expected.push_back(line);
+  Lines added;
+  bool inOrder = false;
+  EXPECT_EQ(treeChanges("C:\\APPS", sampleLines, added, inOrder), expected);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(added, Lines{});
 }
 
 TEST(TreeSearch, TreeOrder) {
