@@ -111,18 +111,27 @@ std::vector<uint32_t> nameOrder(const std::deque<Batch>& batches) {
   return order;
 }
 
-// Opens the folder for its listing: `host`, or when `folderFd` is not -1 a
-// copy of it, read from its start (the caller's descriptor stays open). Null
-// when the folder cannot be read.
-DIR* openListing(const std::string& host, int folderFd) {
-  if (folderFd < 0) return opendir(host.c_str());
-  DIR* dir = nullptr;
-  if (int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0); own >= 0) {
-    dir = fdopendir(own);
-    if (!dir) close(own);
-    if (dir) rewinddir(dir);
+// The folder's entries as the host gives them, a block at a time: one
+// getdents64 call a block, on the descriptor itself (no stream over a copy
+// of it, which would cost the folder calls of its own).
+struct HostEntries {
+  int fd;
+  alignas(8) char block[32768];
+  long size = 0;
+  long at = 0;
+};
+
+// The next entry, or null at the end; a host failure ends the entries, as
+// it ends a readdir.
+const dirent64* nextHostEntry(HostEntries& entries) {
+  if (entries.at >= entries.size) {
+    entries.size = getdents64(entries.fd, entries.block, sizeof entries.block);
+    entries.at = 0;
+    if (entries.size <= 0) return nullptr;
   }
-  return dir;
+  const auto* entry = reinterpret_cast<const dirent64*>(entries.block + entries.at);
+  entries.at += entry->d_reclen;
+  return entry;
 }
 
 // Starts the threads that read the entries of the queued batches.
@@ -167,13 +176,20 @@ struct BatchFilling {
   BatchQueue& queue;
   std::vector<std::thread>& workers;
   Batch batch;
+  std::size_t costly = 0;  ///< entries so far that need calls of their own
 };
 
 void addEntry(BatchFilling& filling, std::string_view hostName, std::string_view dosName, uint8_t type) {
   if (filling.batch.size() == batchSize) {
     handOver(filling.queue, filling.batch);
-    if (filling.workers.empty()) startWorkers(filling.reading, filling.queue, filling.workers);
+    // Threads only once a batch's worth of entries needs calls of its own.
+    if (filling.workers.empty() && filling.costly >= batchSize)
+      startWorkers(filling.reading, filling.queue, filling.workers);
   }
+  // Without details a folder whose bits are left to the caller needs nothing read.
+  const bool costly = filling.reading.options.details || type != DT_DIR || !filling.reading.options.walking ||
+                      !filling.reading.options.folderBitsLeft;
+  filling.costly += costly;
   filling.batch.add(hostName, dosName, type);
 }
 
@@ -190,7 +206,8 @@ void noteUnnamed(const FolderReading& reading, std::string_view hostName, uint8_
 // match into the batches, the last one handed over too. With `setAside`,
 // the entries are offered to it a window at a time first, and those it
 // takes stay out.
-void listNames(DIR* dir, std::string_view namePattern, const SetAside& setAside, BatchFilling& filling) {
+void listNames(HostEntries& entries, std::string_view namePattern, const SetAside& setAside,
+               BatchFilling& filling) {
   std::vector<ListedEntry> window(setAside ? namesAtOnce : 1);
   std::vector<uint8_t> aside(window.size());
   std::size_t waiting = 0;
@@ -201,7 +218,7 @@ void listNames(DIR* dir, std::string_view namePattern, const SetAside& setAside,
     waiting = 0;
   };
   std::string dosName;
-  while (dirent* hostEntry = readdir(dir)) {
+  while (const dirent64* hostEntry = nextHostEntry(entries)) {
     std::string_view hostName = hostEntry->d_name;
     if (hostName == "." || hostName == "..") continue;
     if (!dosNameOf(hostName, dosName)) {
@@ -237,12 +254,14 @@ void listNames(DIR* dir, std::string_view namePattern, const SetAside& setAside,
 bool readBatches(const std::string& host, int folderFd, std::string_view namePattern, uint8_t mask,
                  const ReadOptions& options, const KnownNames* known, const SetAside& setAside,
                  std::deque<Batch>& batches, std::vector<uint32_t>& order) {
-  DIR* dir = openListing(host, folderFd);
-  if (!dir) return false;
+  const int fd = folderFd >= 0 ? folderFd : open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto entries = std::make_unique<HostEntries>();
+  entries->fd = fd;
   ReadOptions readingOptions = options;
   readingOptions.clearArchive = options.clearArchive && options.details;
   std::atomic<bool> ownGuess{false};
-  FolderReading reading{dirfd(dir),
+  FolderReading reading{fd,
                         host == "/" ? std::string() : host,
                         mask,
                         readingOptions,
@@ -252,13 +271,13 @@ bool readBatches(const std::string& host, int folderFd, std::string_view namePat
   BatchQueue queue;
   std::vector<std::thread> workers;
   BatchFilling filling{reading, queue, workers, Batch()};
-  listNames(dir, namePattern, setAside, filling);
+  listNames(*entries, namePattern, setAside, filling);
   completeQueue(queue);
   // Only the names are read here, the details are still being written.
   order = nameOrder(queue.batches);
   readQueuedEntries(reading, queue, ReadingThread::listing);
   for (std::thread& worker : workers) worker.join();
-  closedir(dir);
+  if (folderFd < 0) close(fd);
   for (Batch& batch : queue.batches) std::vector<uint8_t>().swap(batch.types);
   batches = std::move(queue.batches);
   return true;

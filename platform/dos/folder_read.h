@@ -80,7 +80,8 @@ struct FolderEntry {
 /// whose DOS names match `namePattern`, ordered by upper-case name byte by
 /// byte, then by name. A link that points nowhere is left out, and so are the
 /// hidden, system and directory entries whose bit is not in `mask`.
-/// `folderFd`, when not -1, is the folder open already (it stays open).
+/// `folderFd`, when not -1, is the folder open already and not read yet: it
+/// is read from where it stands, and stays open, read to its end.
 /// Without details, the names in `known` cost no read of their stored
 /// attributes: only their type and name count (a folder's name is looked up
 /// with a backslash after it when walking); when they are ordered, the
