@@ -1,5 +1,6 @@
 // The least work a second run must do on a watched folder or tree, as a
-// yardstick for the tracker's: the before list read into a hash set, one
+// yardstick for the tracker's: the before list read into a flat hash set
+// (views of its text, linear probing), one
 // open and one pass of getdents64 per folder, the stored attribute read only
 // for the paths the list lacks (a hidden or system one is no added file, nor
 // a name beginning with a dot), and the added paths written, a folder's with
@@ -19,8 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -32,7 +34,28 @@ struct LinuxDirent64 {
   char d_name[];
 };
 
-std::unordered_set<std::string_view> before;
+// A power of two of slots, at least twice the lines; an empty view is a free slot.
+std::vector<std::string_view> slots;
+
+void insertLine(std::string_view line) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>()(line) & mask;; at = (at + 1) & mask) {
+    if (slots[at].empty()) {
+      slots[at] = line;
+      return;
+    }
+    if (slots[at] == line) return;
+  }
+}
+
+bool contains(std::string_view line) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>()(line) & mask;; at = (at + 1) & mask) {
+    if (slots[at].empty()) return false;
+    if (slots[at] == line) return true;
+  }
+}
+
 std::string added;
 bool tree = false;
 
@@ -67,7 +90,7 @@ void walk(int fd, const std::string& host, const std::string& prefix) {
       path.assign(prefix).append(name);
       if (folder) path += '\\';
       entryHost.assign(host).append("/").append(name);
-      const bool known = before.count(path) != 0;
+      const bool known = contains(path);
       if (!known && hiddenOrSystem(entryHost)) continue;
       if (!known) added.append(path).append("\r\n");
       if (!folder) continue;
@@ -97,9 +120,13 @@ int main(int argc, char** argv) {
     text.append(chunk, static_cast<std::size_t>(got));
   }
   close(list);
-  before.reserve(text.size() / 16);
+  std::size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  std::size_t size = 16;
+  while (size < lines * 2) size *= 2;
+  slots.assign(size, {});
   for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    before.insert(std::string_view(text).substr(start, end - start));
+    if (end > start) insertLine(std::string_view(text).substr(start, end - start));
 
   const int root = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) fail(argv[2]);
