@@ -325,7 +325,7 @@ void collectChanges() {
       else if (const MarkedListing* marked = unchangedMarkedListing(k))
         writeMarkedList(*marked, listPath);
       else
-        writeDirectoryList(directory, listPath, known ? &before : nullptr, naming);
+        writeDirectoryList(directory, listPath, known ? &before : nullptr, naming, known ? &listed : nullptr);
     }
     // The marking's names have served (a folder of a million files gives
     // megabytes of them, and the first run waits for the installation next).
@@ -342,8 +342,11 @@ void collectChanges() {
     AddedLinesCheck check{pair.directory, {}};
     for (const std::string& name : unnamed) check.leftOut.push_back({name, LeftOutReason::noDosName});
     for (const std::string& path : tooLong) check.leftOut.push_back({path, LeftOutReason::pathTooLong});
+    // A listing with the before list known has compared as it went, but for
+    // a tree's walked anew (whose lines it held whole).
+    const bool compared = streamed || (known && !pair.tree);
     const bool goOn = compareLists(pair.listName, CompareMode::watchedDirectory, known ? &before : nullptr, &check,
-                                   streamed ? &listed : nullptr);
+                                   compared ? &listed : nullptr);
     reportLeftOutEntries(pair.directory, check.leftOut);
     if (!goOn) return;
   }
@@ -376,12 +379,17 @@ const MarkedListing* unchangedMarkedListing(int k) {
 }
 
 void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known,
-                        std::vector<std::string>* unnamed) {
+                        std::vector<std::string>* unnamed, ListedChanges* listed) {
   // The archive mask finds the plain files only (read-only and archive ones
   // included); hidden, system and directory entries stay out. Only the names
   // go into the list, so their sizes and archive bits are never read.
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
-    platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, write, known, unnamed);
+    const std::function<void(std::string_view)> counting = [&](std::string_view name) {
+      write(name);
+      ++listed->lineCount;
+    };
+    platform::findAllNames(entryPath(directory, "*.*"), platform::attrArchive, listed ? counting : write, known,
+                           unnamed, listed && known ? &listed->added : nullptr);
   });
 }
 

@@ -29,13 +29,23 @@ void collectChanges();
 /// list (second run).
 std::vector<Text255> listsThisRunWrites();
 
+/// What a listing has found of the comparison of its lines with the before
+/// list already: the lines the before list lacks, in their order, and how
+/// many lines it wrote.
+struct ListedChanges {
+  std::vector<std::string> added;
+  uint64_t lineCount = 0;
+};
+
 /// Writes the plain files of the directory (one name a line, search order) into
 /// listPath, replacing any file of that name. The names in `known` go in
 /// without a read of their hidden and system bits (see findAllNames).
 /// `unnamed`, when given, receives the shown names of the entries the list
 /// cannot hold, as their names have no DOS form.
+/// `listed`, when given with `known`, receives what the comparison of the
+/// list with `known` finds (ListedChanges).
 void writeDirectoryList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr,
-                        std::vector<std::string>* unnamed = nullptr);
+                        std::vector<std::string>* unnamed = nullptr, ListedChanges* listed = nullptr);
 
 /// Writes the list of the tree at `directory` into listPath, replacing any
 /// file of that name: one line for each plain file (hidden and system ones
@@ -53,14 +63,6 @@ void writeDirectoryList(const Text255& directory, const Text255& listPath, const
 /// folder's with its backslash).
 uint32_t writeTreeList(const Text255& directory, const Text255& listPath, const BeforeLines* known = nullptr,
                        std::vector<std::string>* unnamed = nullptr, std::vector<std::string>* tooLong = nullptr);
-
-/// What a listing has found of the comparison of its lines with the before
-/// list already: the lines the before list lacks, in their order, and how
-/// many lines it wrote.
-struct ListedChanges {
-  std::vector<std::string> added;
-  uint64_t lineCount = 0;
-};
 
 /// Writes the list of the tree as writeTreeList does with the lines of the
 /// before list at `beforePath` known, comparing as it goes: the before list

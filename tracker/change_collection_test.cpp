@@ -199,6 +199,24 @@ TEST(ChangeCollection, AFileFromBeforeThatBecameHiddenIsNoAddedFile) {
   EXPECT_TRUE(changesFound);
 }
 
+// The listing tells the comparison which names are new: one read from the
+// folder rather than taken from the before list (a link, which costs a stat)
+// is new only when the before list lacks it.
+TEST(ChangeCollection, ANameOfTheBeforeListReadFromTheFolderIsNoAddedName) {
+  StepTestPc pc;
+  make(pc, "C:\\WATCH", {{"A.TXT"}, {"B.TXT"}, {"C.TXT"}});
+  make(pc, "C:\\OTHER", {{"T.TXT"}});
+  StepTestPc::watch(0, "C:\\WATCH", "WATCH");
+  runPhase(false);
+  const std::filesystem::path watch = pc.pc.hostPath("C:\\WATCH");
+  std::filesystem::remove(watch / "B.TXT");
+  std::filesystem::create_symlink(pc.pc.hostPath("C:\\OTHER\\T.TXT"), watch / "B.TXT");
+  std::filesystem::create_symlink(pc.pc.hostPath("C:\\OTHER\\T.TXT"), watch / "BB.TXT");
+  make(pc, "C:\\WATCH", {{"0.TXT"}});
+  runPhase(true);
+  EXPECT_EQ(pc.pc.read("C:\\SAVE\\WATCH.003"), "0.TXT\r\nBB.TXT\r\n");
+}
+
 // A before list in another order than the listing's (as an editor may leave
 // it) gives the same added names, in the listing's order.
 TEST(ChangeCollection, ABeforeListInAnotherOrderGivesTheSameAddedNames) {

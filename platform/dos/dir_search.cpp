@@ -162,13 +162,19 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::s
 }
 
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
-                      const NameSet* known, std::vector<std::string>* unnamed) {
+                      const NameSet* known, std::vector<std::string>* unnamed, std::vector<std::string>* added) {
   ResolvedPath folder;
   std::string_view namePattern;
   uint16_t notFound;
   if (uint16_t code = searchPlace(pattern, mask, folder, namePattern, notFound)) return settle(code);
   // The dots go first, once the folder has been opened: a folder that cannot
   // be read hands on nothing.
+  KnownNames names;
+  if (known) {
+    names.set = known;
+    names.ordered = inSearchOrder(*known);
+    names.last = nameCount(*known);
+  }
   std::vector<std::string_view> dots = dotsOf(folder, namePattern, mask);
   bool reading = true;
   bool any = false;
@@ -179,13 +185,10 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::functio
     }
     any = true;
     take(entry.name);
+    // Merged with ordered known names, an entry tells whether it is one.
+    if (added && known && !(names.ordered ? entry.known : containsName(*known, entry.name)))
+      added->emplace_back(entry.name);
   };
-  KnownNames names;
-  if (known) {
-    names.set = known;
-    names.ordered = inSearchOrder(*known);
-    names.last = nameCount(*known);
-  }
   ReadOptions options;
   options.unnamed = unnamed;
   if (!readFolderEntries(folder.host, -1, namePattern, mask, options, known ? &names : nullptr, takeAfterDots))

@@ -108,8 +108,11 @@ uint16_t findAllNames(std::string_view pattern, uint8_t mask, std::vector<std::s
 /// gives (as an earlier listing of the folder wrote it), its names cost
 /// neither a copy nor a sort. `unnamed`, when given, receives the entries
 /// the search cannot give as their names have no DOS form (ReadOptions).
+/// `added`, when given with `known`, receives the names handed that `known`
+/// lacks, in their order.
 uint16_t findAllNames(std::string_view pattern, uint8_t mask, const std::function<void(std::string_view)>& take,
-                      const NameSet* known = nullptr, std::vector<std::string>* unnamed = nullptr);
+                      const NameSet* known = nullptr, std::vector<std::string>* unnamed = nullptr,
+                      std::vector<std::string>* added = nullptr);
 
 /// What the host keeps of a folder that moves whenever an entry is made,
 /// removed or renamed in it: which folder it is, and its modification and

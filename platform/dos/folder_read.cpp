@@ -218,6 +218,7 @@ void listNames(HostEntries& entries, std::string_view namePattern, const SetAsid
     waiting = 0;
   };
   std::string dosName;
+  const bool everyName = namePattern == "*.*";
   while (const dirent64* hostEntry = nextHostEntry(entries)) {
     std::string_view hostName = hostEntry->d_name;
     if (hostName == "." || hostName == "..") continue;
@@ -225,7 +226,7 @@ void listNames(HostEntries& entries, std::string_view namePattern, const SetAsid
       noteUnnamed(filling.reading, hostName, hostEntry->d_type);
       continue;
     }
-    if (!matchesPattern(dosName, namePattern)) continue;
+    if (!everyName && !matchesPattern(dosName, namePattern)) continue;
     if (!setAside) {
       addEntry(filling, hostName, dosName, hostEntry->d_type);
       continue;
