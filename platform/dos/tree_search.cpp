@@ -21,6 +21,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/folder_read.h"
+#include "platform/dos/known_lines.h"
 #include "platform/dos_errors.h"
 
 namespace platform {
@@ -82,46 +83,6 @@ struct Job {
   FolderContents contents;              ///< read ahead
 };
 
-// The lines of an earlier listing of the tree, read one by one as a second
-// run's walk goes, in tree order: the first line the walk has not passed.
-struct KnownCursor {
-  const std::function<bool(std::string& line)>& next;
-  std::string line;
-  bool have = false;  ///< there is such a line
-  std::string previous;
-  bool inOrder = true;  ///< every line so far came after the one before it
-};
-
-// Goes on to the next known line; one that does not come after the line
-// before it ends the lines (and their order).
-void advance(KnownCursor& cursor) {
-  cursor.previous.swap(cursor.line);
-  cursor.have = cursor.next(cursor.line);
-  if (cursor.have && compareInTreeOrder(cursor.previous, cursor.line) >= 0) cursor.inOrder = cursor.have = false;
-}
-
-// Passes the known lines before `path` in tree order; true when the next one
-// is `path` itself, which is passed too.
-bool passKnownUpTo(KnownCursor& cursor, std::string_view path) {
-  while (cursor.have && compareInTreeOrder(cursor.line, path) < 0) advance(cursor);
-  if (!cursor.have || cursor.line != path) return false;
-  advance(cursor);
-  return true;
-}
-
-// The known files of the folder at `prefix` into `files`, by their names in
-// it: the lines from the cursor on that name files directly in the folder.
-// In tree order they follow the folder's own line, before any other.
-void takeKnownFiles(KnownCursor& cursor, std::string_view prefix, NameSet& files) {
-  clearNames(files);
-  while (cursor.have && cursor.line.size() > prefix.size() && std::string_view(cursor.line).starts_with(prefix) &&
-         cursor.line.find('\\', prefix.size()) == std::string::npos) {
-    addName(files, std::string_view(cursor.line).substr(prefix.size()));
-    advance(cursor);
-  }
-  sealNames(files);
-}
-
 // What a walk hands on of each path: its attribute byte, and whether the
 // known lines hold it (told in a second run's walk only).
 using TakePath = std::function<void(std::string_view path, uint8_t attribute, bool known)>;
@@ -169,8 +130,6 @@ struct Walk {
   bool ending = false;
   std::vector<std::thread> readers;
 };
-
-bool isFolderLine(std::string_view line) { return !line.empty() && line.back() == '\\'; }
 
 void countLeftOut(Walk& walk, std::string_view path) {
   ++walk.leftOut;
@@ -418,15 +377,6 @@ uint16_t walkTree(std::string_view directory, std::string_view leftAlone, Walk& 
   return lastDosError = 0;
 }
 
-// The next part of a path from `at` on: up to and with its backslash, or the rest.
-std::string_view nextPart(std::string_view path, std::size_t& at) {
-  const std::size_t end = path.find('\\', at);
-  const std::size_t stop = end == std::string_view::npos ? path.size() : end + 1;
-  std::string_view part = path.substr(at, stop - at);
-  at = stop;
-  return part;
-}
-
 }  // namespace
 
 uint16_t findAllTreeNames(std::string_view directory, std::size_t longest,
@@ -469,34 +419,6 @@ uint16_t clearArchiveBitsInTree(std::string_view directory, std::size_t longest,
   const uint16_t code = walkTree(directory, leftAlone, walk);
   leftOut = walk.leftOut;
   return code;
-}
-
-int compareInTreeOrder(std::string_view a, std::string_view b) {
-  // The parts before the first byte that differs are the same: the
-  // comparison starts at the part that holds it.
-  const std::size_t common = std::min(a.size(), b.size());
-  std::size_t same = 0;
-  while (same < common && a[same] == b[same]) ++same;
-  const std::size_t lastBackslash = a.substr(0, same).rfind('\\');
-  std::size_t atA = lastBackslash == std::string_view::npos ? 0 : lastBackslash + 1, atB = atA;
-  for (;;) {
-    if (atA == a.size() || atB == b.size()) return (atA == a.size() ? 0 : 1) - (atB == b.size() ? 0 : 1);
-    std::string_view partA = nextPart(a, atA);
-    std::string_view partB = nextPart(b, atB);
-    const bool folderA = isFolderLine(partA), folderB = isFolderLine(partB);
-    if (folderA != folderB) return folderA ? 1 : -1;
-    if (folderA) {
-      partA.remove_suffix(1);
-      partB.remove_suffix(1);
-    }
-    if (int order = compareInSearchOrder(partA, partB)) return order;
-  }
-}
-
-bool inTreeOrder(const NameSet& lines) {
-  for (uint32_t i = 1; i < nameCount(lines); ++i)
-    if (compareInTreeOrder(nameAt(lines, i - 1), nameAt(lines, i)) >= 0) return false;
-  return true;
 }
 
 }  // namespace platform

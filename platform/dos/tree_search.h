@@ -9,7 +9,7 @@
 // with their folder part, "APP\DATA\FILE.BIN", a folder's path ending in a
 // backslash, "APP\DATA\". A walk gives them in tree order: a folder's own
 // path, then its other entries in search order, then its folders in search
-// order, each followed by all it holds (see compareInTreeOrder).
+// order, each followed by all it holds (platform/dos/tree_order.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/name_set.h"
+#include "platform/dos/tree_order.h"
 
 namespace platform {
 
@@ -72,15 +73,5 @@ uint16_t findTreeChanges(std::string_view directory, std::size_t longest,
 uint16_t clearArchiveBitsInTree(std::string_view directory, std::size_t longest,
                                 const std::function<void(std::string_view path, uint8_t attribute)>& take,
                                 uint32_t& leftOut, std::string_view leftAlone = {});
-
-/// The tree order of two paths as a walk gives them: part by part (a folder
-/// with its backslash, or a last part that is no folder), a path before every
-/// path below it, a part that is no folder before a folder, and parts of one
-/// kind in search order. Negative, 0 or positive as a comes before, with or
-/// after b.
-int compareInTreeOrder(std::string_view a, std::string_view b);
-
-/// True when the lines are in tree order, as a list written from a walk is.
-bool inTreeOrder(const NameSet& lines);
 
 }  // namespace platform

@@ -257,27 +257,6 @@ TEST(TreeSearch, AnEarlierListingReadBesideTheWalkKeepsItsFolders) {
   EXPECT_EQ(added, Lines{});
 }
 
-TEST(TreeSearch, TreeOrder) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int order;
-  } cases[] = {
-      {"A", "B", -1},           {"a", "B", -1},           {"B", "A\\", -1},       {"A\\", "A\\X", -1},
-      {"A\\X", "A\\B\\", -1},   {"A\\B\\Z", "A\\C\\", -1}, {"A\\B\\", "A-B\\", -1}, {"Z", "A\\", -1},
-      {"A\\", "A\\", 0},        {"AB\\", "A\\B", 1},      {"A\\B\\", "A\\B", 1},
-  };
-  for (const Case& c : cases) {
-    int order = compareInTreeOrder(c.a, c.b);
-    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " ~ " << c.b;
-    order = compareInTreeOrder(c.b, c.a);
-    EXPECT_EQ((order > 0) - (order < 0), -c.order) << c.b << " ~ " << c.a;
-  }
-  EXPECT_TRUE(inTreeOrder(setOf(sampleLines)));
-  EXPECT_FALSE(inTreeOrder(setOf({"A\\X", "A\\"})));
-  EXPECT_FALSE(inTreeOrder(setOf({"X", "X"})));
-}
-
 // A folder bound into itself would be a walk without end, and one bound to a
 // second place would be listed twice.
 TEST(TreeSearch, AFolderIsWalkedOnceWhereverItIsBound) {
