@@ -311,17 +311,17 @@ void collectChanges() {
     bool known = false;
     std::vector<std::string> unnamed, tooLong;
     std::vector<std::string>* naming = secondRun() ? &unnamed : nullptr;
-    std::vector<std::string>* naming255 = secondRun() ? &tooLong : nullptr;
+    std::vector<std::string>* namingLong = secondRun() ? &tooLong : nullptr;
     ListedChanges listed;
     uint32_t leftOut = 0;
     const bool streamed =
-        pair.tree && secondRun() && writeTreeChanges(directory, listPath, beforePath, listed, leftOut, naming, naming255);
+        pair.tree && secondRun() && writeTreeChanges(directory, listPath, beforePath, listed, leftOut, naming, namingLong);
     if (!streamed) {
       unnamed.clear();
       tooLong.clear();
       known = secondRun() && readBeforeLines(beforePath, before);
       if (pair.tree)
-        leftOut = writeTreeList(directory, listPath, known ? &before : nullptr, naming, naming255);
+        leftOut = writeTreeList(directory, listPath, known ? &before : nullptr, naming, namingLong);
       else if (const MarkedListing* marked = unchangedMarkedListing(k))
         writeMarkedList(*marked, listPath);
       else
