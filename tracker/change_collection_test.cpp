@@ -314,16 +314,19 @@ TEST(ChangeCollection, TheSystemPutsCriticalErrorsToTheUserWhileListing) {
 }
 
 TEST(ChangeCollection, AMissingBeforeListStopsTheRunButNotTheStep) {
-  StepTestPc pc;
-  firstRunOfTwo(pc);
-  std::filesystem::remove(pc.pc.hostPath("C:\\SAVE\\ONE.001"));
-  pc.pc.write("C:\\TWO\\NEW.TXT", "new");
-  runPhase(true);
-  EXPECT_TRUE(common::stopRequested);
-  EXPECT_NE(StepTestPc::rowWith("(file ONE.001 not found)"), 0) << StepTestPc::screen();
-  EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\ONE.003"));
-  EXPECT_EQ(pc.pc.read("C:\\SAVE\\TWO.003"), "NEW.TXT\r\n") << "the next directory is compared";
-  EXPECT_FALSE(platform::systemHandlersInForce());
+  for (bool trees : {false, true}) {
+    StepTestPc pc;
+    config.dirLists[0].tree = config.dirLists[1].tree = trees;
+    firstRunOfTwo(pc);
+    std::filesystem::remove(pc.pc.hostPath("C:\\SAVE\\ONE.001"));
+    pc.pc.write("C:\\TWO\\NEW.TXT", "new");
+    runPhase(true);
+    EXPECT_TRUE(common::stopRequested) << trees;
+    EXPECT_NE(StepTestPc::rowWith("(file ONE.001 not found)"), 0) << StepTestPc::screen();
+    EXPECT_FALSE(pc.pc.exists("C:\\SAVE\\ONE.003")) << trees;
+    EXPECT_EQ(pc.pc.read("C:\\SAVE\\TWO.003"), "NEW.TXT\r\n") << "the next directory is compared";
+    EXPECT_FALSE(platform::systemHandlersInForce()) << trees;
+  }
 }
 
 /// Writes the before and after copies of a configuration file and compares
