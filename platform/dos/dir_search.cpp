@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/dos/archive_clearing.h"
 #include "platform/dos/attributes.h"
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
@@ -204,10 +205,6 @@ uint16_t clearArchiveBits(std::string_view pattern, uint8_t mask,
   std::string_view namePattern;
   uint16_t notFound;
   if (uint16_t code = searchPlace(pattern, mask, folder, namePattern, notFound)) return settle(code);
-  ReadOptions options;
-  options.details = true;
-  options.clearArchive = !folder.writeProtected;
-  options.sizes = false;
   // The folder is read whole before its first entry is handed on, as a
   // search reads it: the dots then come first, as a search gives them.
   bool any = false;
@@ -221,7 +218,7 @@ uint16_t clearArchiveBits(std::string_view pattern, uint8_t mask,
     any = true;
     take(entry.name, entry.attribute);
   };
-  if (!readFolderEntries(folder.host, -1, namePattern, mask, options, nullptr, takeAfterDots))
+  if (!clearArchiveBitsInInodeOrder(folder.host, namePattern, mask, !folder.writeProtected, takeAfterDots))
     return settle(errPathNotFound);
   if (reading)
     for (std::string_view dot : dots) take(dot, attrDirectory);

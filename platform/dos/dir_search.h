@@ -77,9 +77,10 @@ uint16_t findFirstFile(std::string_view pattern, uint8_t mask, SearchRecord& rec
 uint16_t findFirstFileClearingArchive(std::string_view pattern, uint8_t mask, SearchRecord& record);
 
 /// Clears the archive bits of the entries a search for the pattern and mask
-/// finds, as findFirstFileClearingArchive does, and hands each entry to
-/// `take` in search order with its attribute byte as it is afterwards ("."
-/// and ".." as directories). No entry is kept as a record of its own: a
+/// finds, as findFirstFileClearingArchive does (the folder read whole first,
+/// its entries then written in the order of their inodes), and hands each
+/// entry to `take` in search order with its attribute byte as it is
+/// afterwards ("." and ".." as directories). No entry is kept as a record of its own: a
 /// folder of a million entries costs some twenty bytes a name while it is
 /// read, instead of a record each. Returns the code findFirstFile would, and
 /// sets lastDosError; entries are handed only when it is 0.
