@@ -10,7 +10,7 @@ TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 60
 # The tests of the code that runs threads: the marking, the listings, the
 # folder memo and the terminal's renderer.
-THREADED_TESTS ?= ^(Marking|ChangeCollection|DirSearch|TreeSearch|FolderNamesTest|TerminalTest)\.
+THREADED_TESTS ?= ^(Marking|ChangeCollection|DirSearch|ArchiveClearing|TreeSearch|FolderNamesTest|TerminalTest)\.
 
 .PHONY: all build programs test demo demo-install install-wine clean asan-build asan-test tsan-test fuzz
 

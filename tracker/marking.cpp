@@ -65,8 +65,9 @@ void markDirectory(const common::DirList& watched, MarkedListing& listing) {
         },
         leftOut, common::config.saveDir);
   } else {
-    // The platform reads the whole folder once, and clears the archive bits
-    // as it reads them, on several threads for a large folder. The names
+    // The platform reads the folder's names once, then clears the archive
+    // bits file by file in the order of their inodes, on several threads for
+    // a large folder, and hands the entries on in search order. The names
     // the list wants are kept on the way, with the folder's state from
     // before the reading.
     const platform::FolderState folder = platform::folderStateOf(entryPath(directory, ""));

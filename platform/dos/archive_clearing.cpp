@@ -71,7 +71,9 @@ void readInInodeOrder(DIR* dir, std::string_view namePattern, std::deque<Batch>&
     addEntry(listed, hostName, dosName, entry->d_type);
     inodes.push_back(entry->d_ino);
   }
-  for (uint32_t at : placesByKey(inodes)) {
+  const std::vector<uint32_t> places = placesByKey(inodes);
+  std::vector<uint64_t>().swap(inodes);  // before the copy, the moment the reading holds the most
+  for (uint32_t at : places) {
     const Batch& batch = batchOf(listed, at);
     addEntry(inodeOrder, batch.hostName(at % batchSize), batch.dosName(at % batchSize), batch.types[at % batchSize]);
   }
