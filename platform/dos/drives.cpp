@@ -19,21 +19,21 @@ namespace platform {
 
 namespace {
 
-// The dosdevices folder, read again after reloadDrives.
+// The prefix folder and its dosdevices folder, read again after reloadDrives.
+std::string prefixFolder;
 std::string deviceFolder;
 bool deviceFolderKnown = false;
 
 const std::string& dosDevices() {
   if (!deviceFolderKnown) {
     const char* prefix = std::getenv("WINEPREFIX");
-    std::string base;
     if (prefix && *prefix) {
-      base = prefix;
+      prefixFolder = prefix;
     } else {
       const char* home = std::getenv("HOME");
-      base = std::string(home ? home : "") + "/.wine";
+      prefixFolder = std::string(home ? home : "") + "/.wine";
     }
-    deviceFolder = base + "/dosdevices";
+    deviceFolder = prefixFolder + "/dosdevices";
     deviceFolderKnown = true;
   }
   return deviceFolder;
@@ -319,6 +319,11 @@ void reloadDrives() {
   deviceFolderKnown = false;
   for (KnownRoot& known : knownRoots) known = KnownRoot();
   forgetFolders();
+}
+
+const std::string& winePrefixFolder() {
+  dosDevices();
+  return prefixFolder;
 }
 
 std::string driveRoot(char letter) {

@@ -19,6 +19,10 @@ void reloadDrives();
 /// or a link that points nowhere).
 std::string driveRoot(char letter);
 
+/// The host folder of the prefix whose dosdevices give the drives: WINEPREFIX,
+/// or $HOME/.wine when it is unset or empty; as given, links not resolved.
+const std::string& winePrefixFolder();
+
 /// The outcome of resolving a DOS path.
 struct ResolvedPath {
   uint16_t error = 0;     ///< 0, 3 (folder missing on the way or ".." above the
