@@ -24,6 +24,7 @@
 #include "platform/dos/tree_search.h"
 #include "tracker/marking.h"
 #include "tracker/messages.h"
+#include "tracker/registry_marking.h"
 #include "tracker/savings_store.h"
 #include "tracker/state.h"
 
@@ -195,6 +196,16 @@ bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, 
   return anyNew;
 }
 
+/// Writes the marked copy of a registry file from its copies, read whole, and
+/// closes the inputs; returns whether the file changed, which sets
+/// changesFound.
+bool writeRegistryResult(const ComparedFiles& files, ComparisonInputs& inputs, platform::TextFile& result) {
+  closeInputs(inputs);
+  if (!writeMarkedRegistry(files.beforePath, inputs.created, files.afterPath, result)) return false;
+  changesFound = true;
+  return true;
+}
+
 /// Writes the result file from the open inputs and closes them; returns
 /// whether the lists differ (a created configuration file always does).
 /// `keptNone`: the lines written to it are none of the new ones (checked).
@@ -213,30 +224,34 @@ bool writeResult(const Text255& baseName, const ComparedFiles& files, CompareMod
     platform::writeLine(common::catalogueText(msgCompareLabel) + " " + baseName + "." +
                         files.beforeSuffix + " - " + baseName + "." + files.afterSuffix + "....");
 
-    // The before file is read once into a set: an after line is new exactly when
-    // no before line equals it (exactly, case and blanks included, both cut at
-    // 255 characters as they are read), which is what scanning the before file
-    // again for every after line would find, in linear time.
-    BeforeLines readHere;
-    if (!inputs.created) {
-      if (!beforeRead && !listed) readLines(inputs.before, readHere);
-      platform::closeText(inputs.before);
-    }
-    const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
-
     std::vector<std::string> added;
-    if (listed) {
-      // The indicator moves as a reading of the after lines would move it.
-      for (uint64_t step = 0; step < listed->lineCount / (linesPerSpinnerStep + 1); ++step) advanceSpinner();
-      if (!listed->added.empty()) differs = changesFound = true;
-      if (check)
-        added = listed->added;
-      else
-        for (const std::string& line : listed->added) platform::writeFileLine(result, line);
-    } else if (writeAfterLines(inputs.after, beforeLines, mode, result, check ? &added : nullptr)) {
-      differs = true;
+    if (mode == CompareMode::registryFile) {
+      if (writeRegistryResult(files, inputs, result)) differs = true;
+    } else {
+      // The before file is read once into a set: an after line is new exactly when
+      // no before line equals it (exactly, case and blanks included, both cut at
+      // 255 characters as they are read), which is what scanning the before file
+      // again for every after line would find, in linear time.
+      BeforeLines readHere;
+      if (!inputs.created) {
+        if (!beforeRead && !listed) readLines(inputs.before, readHere);
+        platform::closeText(inputs.before);
+      }
+      const BeforeLines& beforeLines = beforeRead ? *beforeRead : readHere;
+
+      if (listed) {
+        // The indicator moves as a reading of the after lines would move it.
+        for (uint64_t step = 0; step < listed->lineCount / (linesPerSpinnerStep + 1); ++step) advanceSpinner();
+        if (!listed->added.empty()) differs = changesFound = true;
+        if (check)
+          added = listed->added;
+        else
+          for (const std::string& line : listed->added) platform::writeFileLine(result, line);
+      } else if (writeAfterLines(inputs.after, beforeLines, mode, result, check ? &added : nullptr)) {
+        differs = true;
+      }
+      platform::closeText(inputs.after);
     }
-    platform::closeText(inputs.after);
     keptNone = false;
     if (check) {
       const std::vector<std::string> kept = linesTheRemoverTakes(check->directory, added, check->leftOut);

@@ -91,6 +91,8 @@ void writeMarkedList(const MarkedListing& marked, const Text255& listPath);
 enum class CompareMode {
   watchedDirectory,   ///< a watched directory's lists: the result lists the added lines
   configurationFile,  ///< a configuration file's copies: the result is the marked copy
+  registryFile,       ///< a Wine registry file's copies: the result is its marked copy
+                      ///< (tracker/registry_marking.h)
 };
 
 /// A watched directory's comparison, when its added lines are to be checked:
@@ -104,7 +106,9 @@ struct AddedLinesCheck {
 /// Compares saveDir\baseName.(n-1) with .n (n = currentNumber) and writes
 /// .(n+1): for a watched directory the after lines the before file lacks; for
 /// a configuration file every after line, "!" before those the before file
-/// lacks. Cleans up as the savings store requires; sets changesFound. For a
+/// lacks; for a registry file its marked copy, the file changed when that
+/// marks a line or a key or value has gone. Cleans up as the savings store
+/// requires; sets changesFound. For a
 /// configuration file a before file that does not exist is a file the
 /// installation created: every line is marked, and the change is kept.
 /// `beforeRead`, when given, holds the before file's lines read already: the
