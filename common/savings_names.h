@@ -1,8 +1,8 @@
 // The names of the savings store shared by the programs: the tracker writes
 // its files under three-digit suffixes, the remover and the consolidator find
 // them again by the same rule. The numbering, the names of the store's own
-// files and the savings file of a configured entry are set here and nowhere
-// else.
+// files, the savings file of a configured entry and the file that a
+// configuration file's entry names are set here and nowhere else.
 #pragma once
 #include <string_view>
 
@@ -76,11 +76,28 @@ Text255 savingsSuffix(int number);
 Text255 storeFilePath(const Text255& directory, std::string_view name);
 
 /// The savings file of a configured entry under a suffix: the entry's name (a
-/// watched directory's list name, a configuration file's name without its
-/// ".ini") + "." + the suffix. The name is taken as it is configured; the
-/// tracker refuses a configuration in which two entries have one name (in any
-/// case), whose savings files would be the same.
+/// watched directory's list name, a configuration file's savingsBaseOf) + "."
+/// + the suffix. The name is taken as it is configured; the tracker refuses a
+/// configuration in which two entries have one name (in any case), whose
+/// savings files would be the same.
 Text255 savingsName(const Text255& entryName, const Text255& suffix);
+
+/// True for a configuration file named in [NomiFile] by its whole DOS path
+/// (any extension): a line that holds a "\" or a ":". A plain base name, which
+/// never holds either, names winDir + "\" + name + ".ini".
+bool isWholePathEntry(const Text255& configName);
+
+/// The file that a configuration file's entry of [NomiFile] names: the whole
+/// path as configured, or winDir + "\" + name + ".ini".
+Text255 configFilePath(const Text255& winDir, const Text255& configName);
+
+/// The name that a configuration file's savings files carry before their
+/// suffix: a plain base name as it is ("WIN" saves WIN.001), the file name of
+/// a whole path with its extension ("Z:\HOME\U\.WINE\system.reg" saves
+/// system.reg.001), which the savings file of no plain base name holds but
+/// for one configured with that dot in it, refused as any two entries of one
+/// savings name are.
+Text255 savingsBaseOf(const Text255& configName);
 
 /// storeFilePath(directory, savingsName(entryName, suffix)).
 Text255 savingsPath(const Text255& directory, const Text255& entryName, const Text255& suffix);

@@ -27,5 +27,30 @@ TEST(SavingsNames, FirstNumbersFollowOneAnother) {
   }
 }
 
+TEST(SavingsNames, ConfigurationFilesByBaseNameOrWholePath) {
+  struct Case {
+    const char* configured;
+    bool wholePath;
+    const char* file;       // with the Windows directory C:\WINDOWS
+    const char* savedName;  // before the suffix
+  } cases[] = {
+      {"WIN", false, "C:\\WINDOWS\\WIN.ini", "WIN"},
+      {"system", false, "C:\\WINDOWS\\system.ini", "system"},
+      {"Z:\\home\\u\\.wine\\system.reg", true, "Z:\\home\\u\\.wine\\system.reg", "system.reg"},
+      {"Z:\\home\\u\\.wine\\user.reg", true, "Z:\\home\\u\\.wine\\user.reg", "user.reg"},
+      {"C:\\WINDOWS\\SYSTEM.INI", true, "C:\\WINDOWS\\SYSTEM.INI", "SYSTEM.INI"},
+      {"A:APP.CFG", true, "A:APP.CFG", "APP.CFG"},
+      {"\\ROOT.INI", true, "\\ROOT.INI", "ROOT.INI"},
+      {"dotted.name", false, "C:\\WINDOWS\\dotted.name.ini", "dotted.name"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isWholePathEntry(c.configured), c.wholePath) << c.configured;
+    EXPECT_EQ(configFilePath("C:\\WINDOWS", c.configured), c.file) << c.configured;
+    EXPECT_EQ(savingsBaseOf(c.configured), c.savedName) << c.configured;
+  }
+  // The registry's copies and SYSTEM.INI's are apart.
+  EXPECT_NE(savingsName(savingsBaseOf("Z:\\w\\system.reg"), "001"), savingsName(savingsBaseOf("system"), "001"));
+}
+
 }  // namespace
 }  // namespace common

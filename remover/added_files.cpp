@@ -69,7 +69,7 @@ bool scanListFile(const Text255& listPath, const Text255& directory, bool remove
 bool scanSavedCopies(const Text255& suffix, bool removeMode) {
   savedIniFound = false;
   for (int i = 0; i < config.iniCount; ++i) {
-    const Text255 path = common::savingsPath(config.saveDir, config.iniNames[i], suffix);
+    const Text255 path = common::savingsPath(config.saveDir, common::savingsBaseOf(config.iniNames[i]), suffix);
     if (!common::entryExists(path)) continue;
     savedIniFound = true;
     ++filesListed;

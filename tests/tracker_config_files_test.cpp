@@ -2,8 +2,14 @@
 // changed file keeps its old copy and a marked new one; an unchanged file, and
 // one rewritten with the same content, leave nothing; a read-only file is
 // never saved; a file the installation created leaves its marked copy alone.
+// A Wine registry file named by its whole path is kept the same way, its
+// marked copy marking keys and values, and the remover takes its copies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
+#include "tests/remover_store.h"
 #include "tests/support/installation.h"
 #include "tests/support/pc.h"
 #include "tests/support/session.h"
@@ -102,6 +108,112 @@ TEST(ConfigFileSettings, AFileNamesCountBeyondTheSectionIsReported) {
     EXPECT_FALSE(run.shows(line(58))) << "no run phase";
     EXPECT_EQ(pc.names(saveDir), Lines{});
     EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), text);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+/// Lines joined with LF ends, as Wine writes its registry files.
+std::string wineText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+const std::string longValue = "\"" + std::string(300, 'v') + "\"";
+/// The prefix's system.reg before the installation.
+const std::string registryBefore =
+    wineText({"WINE REGISTRY Version 2", ";; All keys relative to \\\\Machine", "", "#arch=win64", "",
+              "[Software\\\\Acme] 1700000000", "#time=1d9c0a1b2c3d4e5", "\"Path\"=\"C:\\\\Acme\"",
+              "\"Long\"=" + longValue, "", "[Software\\\\Wine] 1700000001", "#time=1d9c0a1b2c3d4e6",
+              "\"Version\"=\"win10\"", ""});
+
+std::string registryHost(const Pc& pc) { return pc.root + "/prefix/system.reg"; }
+
+/// Writes the prefix's system.reg and names it in [NomiFile] by its whole path
+/// through drive Z: (the host's root), beside WIN.
+void configureRegistryFile(const Pc& pc) {
+  std::string path = "Z:" + registryHost(pc);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  Settings s;
+  s.iniNames = {"WIN", path};
+  pc.writeSettings(s);
+  std::ofstream(registryHost(pc), std::ios::binary) << registryBefore;
+}
+
+/// Rewrites the file as Wine's server saves the registry: a new file in the
+/// prefix folder, renamed over the old one.
+void rewriteAsWine(const Pc& pc, const std::string& text) {
+  const std::string scratch = pc.root + "/prefix/reg3f2a1b.tmp";
+  std::ofstream(scratch, std::ios::binary) << text;
+  ASSERT_EQ(std::rename(scratch.c_str(), registryHost(pc).c_str()), 0);
+}
+
+TEST(RegistryFile, IsKeptBeforeAndAfterMarkedByKeyAndValueAndRemovedToA) {
+  Pc pc;
+  configureRegistryFile(pc);
+  pc.run("VELTRANE", firstRunKeys("Acme"));
+  EXPECT_EQ(pc.read(saved("system.reg.001")), registryBefore);
+
+  playInstaller(pc);
+  // New timestamps everywhere, the Wine key moved to the top; the installer's
+  // key added, a value changed past its 255th character.
+  const std::string changedLong = "\"" + std::string(299, 'v') + "w\"";
+  rewriteAsWine(pc, wineText({"WINE REGISTRY Version 2", ";; All keys relative to \\\\Machine", "", "#arch=win64", "",
+                          "[Software\\\\Wine] 1800000001", "#time=1dafffffffffff1", "\"Version\"=\"win10\"", "",
+                          "[Software\\\\Acme] 1800000000", "#time=1dafffffffffff0", "\"Path\"=\"C:\\\\Acme\"",
+                          "\"Long\"=" + changedLong, "",
+                          "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\AcmeTool] 1800000002",
+                          "#time=1dafffffffffff2", "\"DisplayName\"=\"Acme Tool\"", ""}));
+  RunResult second = pc.run("VELTRANE", "<Enter>");
+
+  const std::string marked = wineText(
+      {"WINE REGISTRY Version 2", ";; All keys relative to \\\\Machine", "", "#arch=win64", "",
+       "[Software\\\\Wine] 1800000001", "#time=1dafffffffffff1", "\"Version\"=\"win10\"", "",
+       "[Software\\\\Acme] 1800000000", "#time=1dafffffffffff0", "\"Path\"=\"C:\\\\Acme\"", "!\"Long\"=" + changedLong,
+       "", "![Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\AcmeTool] 1800000002",
+       "#time=1dafffffffffff2", "!\"DisplayName\"=\"Acme Tool\"", ""});
+  EXPECT_EQ(pc.names(saveDir), (Lines{"NOMEINST.DAT", "SYSDIR.003", "WIN.001", "WIN.003", "WINDIR.003",
+                                      "system.reg.001", "system.reg.003"}))
+      << second.output;
+  EXPECT_EQ(pc.read(saved("system.reg.001")), registryBefore) << "the old file, byte for byte";
+  EXPECT_EQ(pc.read(saved("system.reg.003")), marked);
+  EXPECT_TRUE(second.shows("system.reg.001 - system.reg.002")) << second.output;
+
+  RunResult removal = pc.run("Ripulo18", chooseKeys() + removeKeys() + quit());
+  EXPECT_EQ(pc.read("A:\\system.reg.001"), registryBefore) << removal.output;
+  EXPECT_EQ(pc.read("A:\\system.reg.003"), marked);
+  EXPECT_EQ(pc.read("A:\\WIN.003"), markedWinIni());
+  EXPECT_EQ(pc.names(saveDir), Lines{});
+}
+
+TEST(RegistryFile, OneThatOnlyGotNewTimestampsOrWasLeftAloneLeavesNothing) {
+  struct Case {
+    const char* what;
+    bool rewritten;
+  } cases[] = {{"left alone", false}, {"rewritten with new timestamps", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pc pc;
+    configureRegistryFile(pc);
+    pc.run("VELTRANE", firstRunKeys("Acme"));
+    playInstaller(pc);
+    if (c.rewritten) {
+      std::string text = registryBefore;
+      text.replace(text.find("1700000000"), 10, "1800000000");
+      text.replace(text.find("1d9c0a1b2c3d4e5"), 15, "1dafffffffffff0");
+      rewriteAsWine(pc, text);
+    }
+    RunResult second = pc.run("VELTRANE", "<Enter>");
+    EXPECT_EQ(pc.names(saveDir), (Lines{"NOMEINST.DAT", "SYSDIR.003", "WIN.001", "WIN.003", "WINDIR.003"}))
+        << second.output;
+    EXPECT_EQ(second.shows("system.reg.001 - system.reg.002"), c.rewritten)
+        << "compared only when its archive bit came back\n" << second.output;
   }
 }
 

@@ -49,7 +49,7 @@ TEST(TrackerPaths, SettingsThatWouldWriteTheWrongFileAreRefusedBeforeAnythingIsW
     Settings settings;
     std::string report;
   };
-  std::vector<Case> cases(6);
+  std::vector<Case> cases(8);
   cases[0] = {"savings directory", Settings(), "[SaveDir]" + tooLong};
   cases[0].settings.saveDir = deep;
   cases[1] = {"Windows directory", Settings(), "[WinDir]" + tooLong};
@@ -62,6 +62,12 @@ TEST(TrackerPaths, SettingsThatWouldWriteTheWrongFileAreRefusedBeforeAnythingIsW
   cases[4].settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\WINDOWS\\SYSTEM", "windir"}};
   cases[5] = {"a list name that is an .ini name", Settings(), "[NomiFile] con due voci di nome WIN."};
   cases[5].settings.dirLists = {{"C:\\WINDOWS", "WINDIR"}, {"C:\\WINDOWS\\SYSTEM", "Win"}};
+  // A file named by its whole path is saved under its name and extension.
+  cases[6] = {"a whole path's file name that is an .ini name", Settings(),
+              "[NomiFile] con due voci di nome system.reg."};
+  cases[6].settings.iniNames = {"WIN", "SYSTEM.REG", "Z:\\home\\u\\.wine\\system.reg"};
+  cases[7] = {"two whole paths of one file name", Settings(), "[NomiFile] con due voci di nome USER.REG."};
+  cases[7].settings.iniNames = {"WIN", "Z:\\home\\u\\.wine\\user.reg", "Z:\\home\\u\\other\\USER.REG"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pc pc(c.settings);

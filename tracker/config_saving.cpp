@@ -1,8 +1,11 @@
-// Saving the Windows configuration files: the first run keeps a copy of each,
-// the second run copies the ones whose archive attribute came back and keeps
-// the old copy beside a marked copy of the new version.
+// Saving the configuration files (the .ini files of the Windows directory, and
+// any file named by its whole path, Wine's registry files among them): the
+// first run keeps a copy of each, the second run copies the ones whose archive
+// attribute came back and keeps the old copy beside a marked copy of the new
+// version.
 #include "tracker/config_saving.h"
 
+#include "common/config_entries.h"
 #include "common/file_copy.h"
 #include "common/program_state.h"
 #include "common/savings_names.h"
@@ -25,16 +28,18 @@ constexpr uint8_t untouched = 0;
 /// The attribute byte of such a file after a change: the archive bit alone.
 constexpr uint8_t changed = platform::attrArchive;
 
-/// A configured file in the Windows directory as this run finds it.
+/// A configured file as this run finds it.
 struct ConfigFileFound {
-  Text255 source;  ///< winDir + "\" + name + ".ini"
+  Text255 source;     ///< its path (common::configFilePath)
+  Text255 savedName;  ///< the name of its savings files (common::savingsBaseOf)
   bool found = false;
   uint8_t attribute = 0;
 };
 
 ConfigFileFound lookUp(const Text255& name) {
   ConfigFileFound file;
-  file.source = config.winDir + "\\" + name + ".ini";
+  file.source = common::configFilePath(config.winDir, name);
+  file.savedName = common::savingsBaseOf(name);
   platform::SearchRecord entry;
   file.found = platform::findFirstFile(file.source, platform::attrAnyEntry, entry) == 0;
   file.attribute = entry.attribute;
@@ -47,6 +52,13 @@ ConfigFileFound lookUp(const Text255& name) {
 /// stays in the store.
 bool copiedThisRun(const ConfigFileFound& file) {
   return !secondRun() || (file.found && file.attribute == changed);
+}
+
+/// How the copies of a file are compared: a Wine registry file by its keys and
+/// values, any other by its lines.
+CompareMode compareModeOf(const ConfigFileFound& file) {
+  return common::configKindOf(file.source) == common::ConfigKind::registryFile ? CompareMode::registryFile
+                                                                               : CompareMode::configurationFile;
 }
 
 }  // namespace
@@ -66,16 +78,22 @@ void saveConfigFiles() {
     if (copiedThisRun(file)) {
       // The run has looked for all its savings files before writing any;
       // this look stays for one that has appeared since.
-      Text255 target = savingsPath(name, numberSuffix);
+      Text255 target = savingsPath(file.savedName, numberSuffix);
       if (warnIfSavingExists(target)) return;
       uint16_t result = 0;
       common::copyFile(file.source, target, false, config.language, result);
-      if (result == common::copyDone && secondRun() && !compareLists(name, CompareMode::configurationFile)) return;
+      // A file named by its whole path may lie outside the watched
+      // directories, whose marking clears the archive bits: its own is
+      // cleared here, so that the second run tells whether it changed.
+      if (result == common::copyDone && !secondRun() && common::isWholePathEntry(name))
+        platform::setFileAttributes(file.source, static_cast<uint8_t>(file.attribute & ~platform::attrArchive));
+      if (result == common::copyDone && secondRun() && !compareLists(file.savedName, compareModeOf(file)))
+        return;
     }
 
     if (secondRun() && file.found && file.attribute == untouched) {
       platform::QuietIo quiet;
-      platform::deleteFile(savingsPath(name, common::savingsSuffix(currentNumber - 1)));
+      platform::deleteFile(savingsPath(file.savedName, common::savingsSuffix(currentNumber - 1)));
       platform::ioStatus();  // an unchanged file may have no first-run copy
     }
   }
@@ -84,11 +102,11 @@ void saveConfigFiles() {
 std::vector<Text255> copiesThisRunWrites() {
   std::vector<Text255> paths;
   for (int i = 0; i < config.iniCount; ++i) {
-    const Text255& name = config.iniNames[i];
-    if (!copiedThisRun(lookUp(name))) continue;
-    paths.push_back(savingsPath(name, numberSuffix));
+    const ConfigFileFound file = lookUp(config.iniNames[i]);
+    if (!copiedThisRun(file)) continue;
+    paths.push_back(savingsPath(file.savedName, numberSuffix));
     // The second run's comparison writes the marked copy.
-    if (secondRun()) paths.push_back(savingsPath(name, common::savingsSuffix(currentNumber + 1)));
+    if (secondRun()) paths.push_back(savingsPath(file.savedName, common::savingsSuffix(currentNumber + 1)));
   }
   return paths;
 }

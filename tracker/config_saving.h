@@ -7,7 +7,9 @@
 
 namespace tracker {
 
-/// Copies (first run) or compares (second run) every configured .ini file.
+/// Copies (first run) or compares (second run) every configured file: the .ini
+/// files of the Windows directory named by their base names, and the files
+/// named by their whole paths.
 void saveConfigFiles();
 
 /// The savings files that saveConfigFiles would write now: every name's copy

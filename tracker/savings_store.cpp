@@ -75,7 +75,7 @@ bool savingsNamesFit(const Text255& directory) {
   for (int k = 0; k < config.dirCount; ++k)
     longest = std::max(longest, config.dirLists[k].listName.length() + suffixLength);
   for (int i = 0; i < config.iniCount; ++i)
-    longest = std::max(longest, config.iniNames[i].length() + suffixLength);
+    longest = std::max(longest, common::savingsBaseOf(config.iniNames[i]).length() + suffixLength);
   return fitsAfter(directory, longest);
 }
 
@@ -87,7 +87,9 @@ void checkConfiguredPaths() {
     return;
   }
   for (int i = 0; i < config.iniCount; ++i) {
-    if (!fitsAfter(config.winDir, config.iniNames[i].length() + std::string_view(".ini").size())) {
+    // A whole path is a text of 255 characters as it is configured.
+    if (!common::isWholePathEntry(config.iniNames[i]) &&
+        !fitsAfter(config.winDir, config.iniNames[i].length() + std::string_view(".ini").size())) {
       common::reportSection(common::sectionWinDir, tooLong);
       return;
     }
@@ -104,7 +106,7 @@ void checkSavingsNamesApart() {
   const common::ConfigFile& config = common::config;
   std::vector<Text255> names;
   for (int k = 0; k < config.dirCount; ++k) names.push_back(config.dirLists[k].listName);
-  for (int i = 0; i < config.iniCount; ++i) names.push_back(config.iniNames[i]);
+  for (int i = 0; i < config.iniCount; ++i) names.push_back(common::savingsBaseOf(config.iniNames[i]));
   std::unordered_set<std::string> seen;
   for (const Text255& name : names) {
     if (!seen.insert(platform::upperAsciiText(name)).second) {
@@ -122,7 +124,7 @@ std::vector<Text255> savingsOfInstallation(int first) {
       paths.push_back(common::savingsPath(common::config.saveDir, base, number));
   };
   for (int k = 0; k < common::config.dirCount; ++k) add(common::config.dirLists[k].listName);
-  for (int i = 0; i < common::config.iniCount; ++i) add(common::config.iniNames[i]);
+  for (int i = 0; i < common::config.iniCount; ++i) add(common::savingsBaseOf(common::config.iniNames[i]));
   return paths;
 }
 

@@ -34,13 +34,14 @@ bool savingsNamesFit(const Text255& directory);
 
 /// Start-up: refuses, with the configuration-file report naming the section,
 /// a [SaveDir] too long to hold its savings file names, a [WinDir] too long
-/// for the configured .ini names, or a watched directory too long for the
+/// for the .ini files configured by base name, or a watched directory too long for the
 /// 8.3 names in it. Sets stopRequested; nothing has been written yet.
 void checkConfiguredPaths();
 
 /// Start-up: refuses, with the configuration-file report naming [NomiFile]
 /// and the name, two entries whose savings files would be the same (two
-/// watched directories of one list name, a list name that is an .ini name),
+/// watched directories of one list name, a list name that is an .ini name,
+/// two configuration files whose savings names are one: common::savingsBaseOf),
 /// names that differ only in a-z case counting as one. Sets stopRequested;
 /// nothing has been written yet.
 void checkSavingsNamesApart();
