@@ -13,6 +13,7 @@
 #include "tests/support/installation.h"
 #include "tests/support/pc.h"
 #include "tests/support/session.h"
+#include "tests/support/wine_prefix.h"
 
 namespace e2e {
 namespace {
@@ -215,6 +216,88 @@ TEST(RegistryFile, OneThatOnlyGotNewTimestampsOrWasLeftAloneLeavesNothing) {
     EXPECT_EQ(second.shows("system.reg.001 - system.reg.002"), c.rewritten)
         << "compared only when its archive bit came back\n" << second.output;
   }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+/// A persistent Wine server for a PC's prefix, killed when it goes.
+struct WineServer {
+  const Pc& pc;
+  explicit WineServer(const Pc& forPc) : pc(forPc) {}
+  ~WineServer() { stop(); }
+  int run(const std::string& option) const {
+    // The server's own output goes nowhere: the process that stays would keep
+    // the command's output open, and runCommand would wait for its end.
+    Command command;
+    command.argv = {"sh", "-c", "exec \"$0\" \"$1\" >/dev/null 2>&1", wineTools().wineserver, option};
+    command.environment = {{"WINEPREFIX", pc.root + "/prefix"}};
+    return runCommand(command).status;
+  }
+  bool start() const { return run("-p") == 0; }
+  void stop() const {
+    run("-k");
+    run("-w");
+  }
+};
+
+const char* const refusal = "A Wine server is running for this prefix";
+
+TEST(RegistryFile, VeltraneRefusesToStartWhileAWineServerRunsForThePrefix) {
+  if (wineTools().wineserver.empty()) GTEST_SKIP() << "Wine is absent here: no wineserver (apt-get install wine64)";
+  Pc pc;
+  configureRegistryFile(pc);
+  const std::string settings = pc.read("C:\\VELTRANE\\UNINSTAL.INI");
+  const Lines programDir = pc.names("C:\\VELTRANE");
+  WineServer server(pc);
+  ASSERT_TRUE(server.start());
+
+  RunResult refused = pc.run("VELTRANE", firstRunKeys("Acme"));
+  EXPECT_TRUE(refused.shows(refusal)) << refused.output;
+  EXPECT_TRUE(refused.shows("prefix\\system.reg")) << "the file is named";
+  EXPECT_FALSE(refused.shows(line(firstRunPrompt))) << "no run phase";
+  EXPECT_EQ(refused.exitStatus, 2) << refused.output;
+  EXPECT_EQ(pc.read("C:\\VELTRANE\\UNINSTAL.INI"), settings);
+  EXPECT_EQ(pc.names("C:\\VELTRANE"), programDir) << "nothing written";
+  EXPECT_EQ(hostBytes(registryHost(pc)), registryBefore);
+
+  // With the server gone, the same start runs; the server has written the
+  // registry it held into the file as it ended.
+  server.stop();
+  RunResult first = pc.run("VELTRANE", firstRunKeys("Acme"));
+  EXPECT_FALSE(first.shows(refusal)) << first.output;
+  EXPECT_NE(hostBytes(registryHost(pc)), registryBefore);
+  EXPECT_EQ(pc.read(saved("system.reg.001")), hostBytes(registryHost(pc)));
+}
+
+TEST(RegistryFile, ASecondRunInTheSameProcessRefusesWhileAWineServerRuns) {
+  if (wineTools().wineserver.empty()) GTEST_SKIP() << "Wine is absent here: no wineserver (apt-get install wine64)";
+  Pc pc;
+  configureRegistryFile(pc);
+  WineServer server(pc);
+  Session session = pc.start("VELTRANE");
+  session.type(firstRunKeys("Acme"));
+  session.waitFor(line(pressKeyAfterFirst));
+  // The installation runs under Wine, whose server is still there when the
+  // user comes back.
+  playInstaller(pc);
+  ASSERT_TRUE(server.start());
+  session.type("<Enter>");
+  session.waitFor(line(secondRunPrompt));
+  session.type("<Enter>");
+  RunResult refused = session.finish();
+  EXPECT_TRUE(refused.shows(refusal)) << refused.output;
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(pc.names(saveDir), (Lines{"SYSDIR.001", "TEMP.DAT", "WIN.001", "WINDIR.001", "system.reg.001"}))
+      << "the first run's files, the second run due";
+
+  server.stop();
+  RunResult second = pc.run("VELTRANE", "<Enter>");
+  EXPECT_FALSE(second.shows(refusal)) << second.output;
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Acme\r\n");
 }
 
 }  // namespace

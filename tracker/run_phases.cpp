@@ -127,6 +127,10 @@ void runPhaseDialogue() {
     platform::setForeground(common::colourWhite);
     waitAtPrompt(helpSecondRun);
     if (common::stopRequested) return;
+    // A Wine installation made while the first run waited may have its
+    // server still running, with the registry not yet on the disk.
+    refuseWhileWineServerRuns();
+    if (common::stopRequested) return;
     common::readSection(common::sectionNameAsked);
   }
 }

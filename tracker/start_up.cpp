@@ -6,15 +6,18 @@
 #include <cstdint>
 
 #include "common/colours.h"
+#include "common/config_entries.h"
 #include "common/config_file.h"
 #include "common/message_catalogue.h"
 #include "common/program_state.h"
+#include "common/savings_names.h"
 #include "common/startup_checks.h"
 #include "conkit/framed_window.h"
 #include "conkit/text_format.h"
 #include "platform/console/console.h"
 #include "platform/console/screen_memory.h"
 #include "platform/program.h"
+#include "platform/wine_server.h"
 #include "tracker/run_end.h"
 #include "tracker/savings_store.h"
 #include "tracker/state.h"
@@ -65,6 +68,33 @@ void startUp() {
   // Any argument, help or not, means the tracker does no work.
   common::checkCommandLine();
   if (platform::argumentCount() > 0) endRun();
+  refuseWhileWineServerRuns();
+  endRunIfStopped();
+}
+
+void refuseWhileWineServerRuns() {
+  Text255 registryFile;
+  for (int i = 0; i < config.iniCount && registryFile.empty(); ++i) {
+    const Text255 path = common::configFilePath(config.winDir, config.iniNames[i]);
+    if (common::configKindOf(path) == common::ConfigKind::registryFile) registryFile = path;
+  }
+  if (registryFile.empty() || !platform::wineServerRuns()) return;
+
+  const bool italian = common::isItalian(config.language);
+  platform::setForeground(common::colourRed);
+  if (italian) {
+    platform::writeLine("Un server di Wine \x8a attivo per questo prefisso: il registro nel file");  // è
+    platform::writeLine(registryFile);
+    platform::writeLine("pu\x95 essere vecchio, e Wine riscriverebbe il file. Chiudere i programmi");  // può
+    platform::writeLine("di Wine (o: wineserver -k) e riavviare.");
+  } else {
+    platform::writeLine("A Wine server is running for this prefix: the registry in the file");
+    platform::writeLine(registryFile);
+    platform::writeLine("may be old, and Wine would write over the file. End the Wine programs");
+    platform::writeLine("(or: wineserver -k) and start again.");
+  }
+  platform::setForeground(common::colourWhite);
+  common::stopRequested = true;
 }
 
 void readWinDir() {
