@@ -41,6 +41,11 @@ TEST(ConsolidatorTransfer, RenumbersWithoutGapsInRegisterOrder) {
        "100 Far\r\n331 Farther\r\n",
        "1 Far\r\n4 Farther\r\n",
        {{"WIN.100", "WIN.001"}, {"WIN.102", "WIN.003"}, {"WINDIR.333", "WINDIR.006"}}},
+      {"registry files' copies, named with their extension",
+       "7 Wine app\r\n",
+       "1 Wine app\r\n",
+       {{"system.reg.007", "system.reg.001"}, {"system.reg.009", "system.reg.003"}, {"user.reg.009", "user.reg.003"},
+        {"WIN.009", "WIN.003"}}},
   };
   for (const TransferCase& c : cases) {
     SCOPED_TRACE(c.what);
