@@ -60,6 +60,8 @@ class WineInstall : public ::testing::Test {
     fs::create_directories(home());
     fs::create_directory_symlink(home(), prefix + "/drive_c/users/ada/Desktop");
     writeHost(prefix + "/drive_c/windows/win.ini", "[mail]\nmapi=1\n");
+    for (const char* registry : {"/system.reg", "/user.reg"})
+      writeHost(prefix + registry, "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n");
   }
 
   /// The home folder of the install's user, and its DOS path through drive Z:.
@@ -154,8 +156,9 @@ TEST_F(WineInstall, InstallsTheSuiteWithSettingsMadeForThePrefix) {
         << name << ", byte for byte";
   }
   Lines expected = {"[Lingua]", "english", "[SaveDir]", "C:\\VELTRANE\\SAVE", "[WinDir]", "C:\\windows",
-                    "[RichiestaNome]", "nonchiesto", "[Ripristina]", "si", "[NomiFile]", "Ini files: 2",
-                    "Watched dirs:   13", "win", "system", "C:\\windows", "WINDIR", "C:\\windows\\system32",
+                    "[RichiestaNome]", "nonchiesto", "[Ripristina]", "si", "[NomiFile]", "Ini files: 4",
+                    "Watched dirs:   13", "win", "system", dosPathOnZ(prefix + "/system.reg"),
+                    dosPathOnZ(prefix + "/user.reg"), "C:\\windows", "WINDIR", "C:\\windows\\system32",
                     "SYSDIR", "C:\\windows\\Installer /S", "MSICACHE", "C:\\Program Files /S", "PROGDIR", "C:\\Program Files (x86) /S", "PROGX86",
                     "C:\\ProgramData /S", "PROGDATA", "C:\\users\\ada\\AppData /S", "APPDATA",
                     // Wine's Desktop leads to the home folder, which is no tree.
@@ -163,11 +166,11 @@ TEST_F(WineInstall, InstallsTheSuiteWithSettingsMadeForThePrefix) {
   for (const std::string& menuLine : menuFolders()) expected.push_back(menuLine);
   EXPECT_EQ(settingLines(), expected);
   // What it watches, said in a line each.
-  for (std::size_t i = 15; i < expected.size(); i += 2) {
+  for (std::size_t i = 17; i < expected.size(); i += 2) {
     std::string directory = expected[i];
     const bool tree = directory.ends_with(" /S");
     if (tree) directory.resize(directory.size() - 3);
-    EXPECT_TRUE(contains(result.output, (i == 15 ? "watched: " : "         ") + directory +
+    EXPECT_TRUE(contains(result.output, (i == 17 ? "watched: " : "         ") + directory +
                                             (tree ? ", with its subfolders" : "")))
         << directory << " in\n" << result.output;
   }
@@ -182,6 +185,7 @@ TEST_F(WineInstall, InstallsTheSuiteWithSettingsMadeForThePrefix) {
   EXPECT_TRUE(fs::is_directory(prefix + "/drive_a"));
   EXPECT_TRUE(contains(result.output, prefix + "/drive_a")) << result.output;
   EXPECT_TRUE(contains(result.output, "drive A:")) << result.output;
+  EXPECT_TRUE(contains(result.output, dosPathOnZ(prefix + "/user.reg") + " (the registry)")) << result.output;
   for (const char* launcher : {"veltrane", "ripulo18", "tidy"})
     EXPECT_EQ(fs::status(bin + "/" + launcher).permissions() & fs::perms::owner_exec, fs::perms::owner_exec)
         << launcher;

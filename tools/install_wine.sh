@@ -15,7 +15,8 @@
 # - the programs and the language files in the prefix's C:\VELTRANE;
 # - C:\VELTRANE\UNINSTAL.INI made for the prefix: the real names of its
 #   Windows folder and system folder, the savings directory C:\VELTRANE\SAVE,
-#   the .ini files win and system, the watched directories (below), the
+#   the .ini files win and system, the prefix's registry files system.reg
+#   and user.reg by their DOS paths, the watched directories (below), the
 #   configuration put back by a removal, the language of the locale (italian
 #   for it_*, english otherwise);
 # - a drive A: where the prefix has none: the folder drive_a of the prefix,
@@ -168,6 +169,15 @@ dos_path_of() {
   printf '%s:\\%s\n' "${letter^^}" "${rest//\//\\}"
 }
 
+# The prefix's registry files, which Wine keeps as text: saved, and marked by
+# their keys and values, as the .ini files are by their lines.
+registry=()
+if prefix_dos=$(dos_path_of "$prefix"); then
+  for name in system.reg user.reg; do
+    if [ -f "$prefix/$name" ]; then registry+=("${prefix_dos%\\}\\$name"); fi
+  done
+fi
+
 # Watched directories: pairs of a directory line and a list name, and what
 # the install says of each. " /S" after a watched directory makes it a tree:
 # its subfolders are watched too.
@@ -277,14 +287,15 @@ write_settings() {
     "; Removing an installation puts back what it changed in the configuration"
     "; files: si (yes) or no."
     "[Ripristina]" si ""
-    "; The .ini files saved (base names in the Windows directory), then the"
-    "; watched directories, each followed by the base name of its list file."
+    "; The configuration files saved (an .ini file by its base name in the"
+    "; Windows directory, any other by its whole path), then the watched"
+    "; directories, each followed by the base name of its list file."
     "; A directory written with \" /S\" after it is a tree: its subfolders are"
     "; watched too, however deep."
     "[NomiFile]"
-    "Ini files: 2"
+    "Ini files: $((2 + ${#registry[@]}))"
     "Watched dirs:   $((${#watched[@]} / 2))"
-    win system
+    win system "${registry[@]}"
     "${watched[@]}"
     ""
     "; End of UNINSTAL.INI."
@@ -443,6 +454,7 @@ if [ -z "$settings" ] || [ -n "$proposed" ]; then
   done
   for said in "${unwatched[@]}"; do printf '                not watched: %s\n' "$said"; done
   printf '                saved: win.ini and system.ini of %s\n' "C:\\$windows"
+  for file in "${registry[@]}"; do printf '                       %s (the registry)\n' "$file"; done
 fi
 echo "  savings       $save_said"
 echo "  drive A:      $drive_a_said"
