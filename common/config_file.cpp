@@ -37,7 +37,7 @@ constexpr std::string_view treeSwitch = " /S";
 // The writer keeps every line whole, whatever its length.
 constexpr std::size_t wholeLine = std::numeric_limits<std::size_t>::max();
 
-enum class Section { unknown, fileNames, saveDir, nameAsked, language, winDir };
+enum class Section { unknown, fileNames, saveDir, nameAsked, language, winDir, putBack };
 
 struct KnownSection {
   const char* header;
@@ -50,7 +50,8 @@ constexpr KnownSection trackerSections[] = {
     {sectionWinDir, Section::winDir}};
 constexpr KnownSection removerSections[] = {{sectionFileNames, Section::fileNames},
                                             {sectionSaveDir, Section::saveDir},
-                                            {sectionLanguage, Section::language}};
+                                            {sectionLanguage, Section::language},
+                                            {sectionPutBack, Section::putBack}};
 constexpr KnownSection consolidatorSections[] = {{sectionSaveDir, Section::saveDir},
                                                  {sectionLanguage, Section::language}};
 
@@ -206,9 +207,13 @@ void readSection(const Text255& header) {
   platform::openTextRead(file, configFilePath());
   const Section section = sectionOf(header);
   // A section this program does not read is missing for it, even when the file has it.
-  if (section == Section::unknown || !findHeader(file, header)) {
+  const bool found = section != Section::unknown && findHeader(file, header);
+  // A file written before the put-back existed has no [Ripristina]: the
+  // removal it knew.
+  if (section == Section::putBack) config.putBack = false;
+  if (!found && section != Section::putBack) {
     reportSection(header, "non presente.");
-  } else {
+  } else if (found) {
     switch (section) {
       case Section::fileNames:
         if (!readFileNames(file)) reportSection(header, "non valida.");
@@ -225,6 +230,9 @@ void readSection(const Text255& header) {
         break;
       case Section::winDir:
         config.winDir = platform::readLine(file);
+        break;
+      case Section::putBack:
+        config.putBack = platform::readLine(file) == putBackValue;
         break;
       case Section::unknown:
         break;

@@ -16,6 +16,10 @@ inline constexpr const char* sectionLanguage = "[Lingua]";
 inline constexpr const char* sectionWinDir = "[WinDir]";
 inline constexpr const char* sectionNameAsked = "[RichiestaNome]";
 inline constexpr const char* sectionFileNames = "[NomiFile]";
+/// The remover's put-back of configuration files: on when its value line is
+/// "si"; a file without the section keeps the copies-only removal.
+inline constexpr const char* sectionPutBack = "[Ripristina]";
+inline constexpr std::string_view putBackValue = "si";
 
 /// programDir + "\UNINSTAL.INI".
 Text255 configFilePath();
@@ -31,7 +35,8 @@ bool headerMatches(const Text255& line, const Text255& header);
 /// section (or one this program does not know) writes the report in red and sets
 /// stopRequested, leaving the field as it was. A [NomiFile] count that is not a
 /// number or exceeds maxConfigEntries is reported the same way, naming the section, and the
-/// lists stay as they were. A watched directory whose line ends in " /S" (or
+/// lists stay as they were. [Ripristina] (remover) is never missing: without it
+/// config.putBack is false. A watched directory whose line ends in " /S" (or
 /// " /s") is a tree, the directory being the text before the blanks that
 /// precede the switch; such a line with nothing before it is reported too. The first occurrence of a header counts; a header
 /// on the file's last line gives an empty value. In the remover, reading

@@ -167,6 +167,43 @@ TEST_F(ConfigFileTest, NameAskedOnlyForExactlyChiesto) {
   }
 }
 
+TEST_F(ConfigFileTest, PutBackOnlyForSiAndAMissingSectionIsNoFault) {
+  struct Case {
+    Program program;
+    const char* file;
+    bool putBack;
+    bool reported;
+  };
+  const Case cases[] = {
+      {Program::remover, "[Ripristina]\r\nsi\r\n", true, false},
+      {Program::remover, "[SaveDir]\r\nC:\\S\r\n[ripristina]\r\nsi", true, false},
+      {Program::remover, "[Ripristina]\r\nSi\r\n", false, false},
+      {Program::remover, "[Ripristina]\r\nsi \r\n", false, false},
+      {Program::remover, "[Ripristina]\r\nno\r\n", false, false},
+      {Program::remover, "[Ripristina]\r\n", false, false},
+      // An older file: the removal that moves the copies only, and no report.
+      {Program::remover, "[SaveDir]\r\nC:\\S\r\n", false, false},
+      {Program::remover, "", false, false},
+      // The other programs do not read it: the field stays as it was.
+      {Program::tracker, "[Ripristina]\r\nno\r\n", true, true},
+      {Program::consolidator, "[Ripristina]\r\nno\r\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    use(c.program);
+    writeIni(c.file);
+    config.putBack = c.program == Program::remover ? !c.putBack : true;
+    stopRequested = true;
+    readSection(sectionPutBack);
+    EXPECT_EQ(config.putBack, c.putBack);
+    EXPECT_EQ(stopRequested, c.reported);
+    if (c.reported)
+      EXPECT_TRUE(reported("Sezione [Ripristina] non presente."));
+    else
+      EXPECT_EQ(platform::screenRowText(1), "");
+  }
+}
+
 TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {
   struct Case {
     const char* counts;  // the two count lines

@@ -42,6 +42,9 @@ struct ConfigFile {
   Text255 iniNames[maxConfigEntries];
   int dirCount = 0;
   DirList dirLists[maxConfigEntries];
+  /// The remover puts back what an installation changed in the configuration
+  /// files ([Ripristina] holds "si"); otherwise their copies only go to A:.
+  bool putBack = false;
 };
 extern ConfigFile config;
 
