@@ -51,6 +51,7 @@ constexpr KnownSection trackerSections[] = {
 constexpr KnownSection removerSections[] = {{sectionFileNames, Section::fileNames},
                                             {sectionSaveDir, Section::saveDir},
                                             {sectionLanguage, Section::language},
+                                            {sectionWinDir, Section::winDir},
                                             {sectionPutBack, Section::putBack}};
 constexpr KnownSection consolidatorSections[] = {{sectionSaveDir, Section::saveDir},
                                                  {sectionLanguage, Section::language}};

@@ -117,7 +117,6 @@ TEST_F(ConfigFileTest, HeaderMatchAndKnownSectionsPerProgram) {
       // Sections another program reads are missing for this one, present or not.
       {Program::consolidator, "[NomiFile]\r\nFile INI  :0\r\nDirectories    :0\r\n",
        sectionFileNames, "before"},
-      {Program::remover, "[WinDir]\r\nC:\\WIN\r\n", sectionWinDir, "before"},
       {Program::remover, "[RichiestaNome]\r\nchiesto\r\n", sectionNameAsked, "before"},
       {Program::consolidator, "[RichiestaNome]\r\nchiesto\r\n", sectionNameAsked, "before"},
   };
@@ -202,6 +201,12 @@ TEST_F(ConfigFileTest, PutBackOnlyForSiAndAMissingSectionIsNoFault) {
     else
       EXPECT_EQ(platform::screenRowText(1), "");
   }
+  // The put-back finds the .ini files in the Windows directory.
+  use(Program::remover);
+  writeIni("[WinDir]\r\nC:\\WIN\r\n");
+  readSection(sectionWinDir);
+  EXPECT_EQ(config.winDir, "C:\\WIN");
+  EXPECT_FALSE(stopRequested);
 }
 
 TEST_F(ConfigFileTest, FileNamesBodyAndItsCounts) {

@@ -13,6 +13,7 @@
 #include "common/message_catalogue.h"
 #include "conkit/line_list.h"
 #include "platform/console/console.h"
+#include "remover/config_put_back.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/state.h"
@@ -77,6 +78,7 @@ void askForRemoval() {
       return;
     }
   }
+  announcePutBack();
   platform::setForeground(common::colourRed);
   platform::writeLine(common::catalogueText(msgRemovalQuestion));
   platform::setForeground(common::colourYellow);

@@ -22,6 +22,7 @@
 #include "remover/browser.h"
 #include "remover/installation_choice.h"
 #include "remover/colours.h"
+#include "remover/config_put_back.h"
 #include "remover/key_answers.h"
 #include "remover/messages.h"
 #include "remover/register_rewrite.h"
@@ -172,7 +173,10 @@ void runPass() {
 
   browseLoop();
 
-  if (removeRequested) {
+  // The configuration files are put back before anything moves.
+  if (removeRequested && !putBackConfiguration()) {
+    userStopped = true;
+  } else if (removeRequested) {
     countFilesToMove();
     conkit::freeLines();
     scanInstallation();

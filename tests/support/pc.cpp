@@ -98,6 +98,10 @@ std::string configText(const Settings& settings) {
     lines.push_back(directory);
     lines.push_back(listName);
   }
+  if (settings.putBack) {
+    lines.push_back("[Ripristina]");
+    lines.push_back("si");
+  }
   lines.push_back("; end");
   return dosText(lines);
 }

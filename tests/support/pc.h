@@ -23,6 +23,8 @@ struct Settings {
   /// Pairs of a watched directory and its list name.
   std::vector<std::pair<std::string, std::string>> dirLists = {
       {"C:\\WINDOWS", "WINDIR"}, {"C:\\WINDOWS\\SYSTEM", "SYSDIR"}};
+  /// [Ripristina] si: a removal puts the configuration files back.
+  bool putBack = false;
 };
 
 /// The text of UNINSTAL.INI for the settings (CR LF lines).
