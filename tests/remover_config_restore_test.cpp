@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/remover_store.h"
+#include "tests/support/contract_support.h"
 
 namespace e2e {
 namespace {
@@ -95,6 +96,34 @@ TEST(RemoverConfigRestore, AReadOnlyWinIniStopsTheRemovalBeforeAnyMove) {
   EXPECT_EQ(pc.names("A:\\"), Lines{}) << "nothing moved, no record";
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), store) << "the installation stays recorded";
   for (const std::string& name : addedToWindows) EXPECT_TRUE(pc.exists("C:\\WINDOWS\\" + name)) << name;
+}
+
+TEST(RemoverConfigRestore, AWinIniThatDoesNotFitStopsTheRemovalWithTheFileAsItWas) {
+  // A WIN.INI larger than a process may write: its put-back is a short write.
+  Lines big;
+  for (int k = 0; k < 800; ++k) big.push_back("Font" + std::to_string(k) + "=" + std::string(40, 'f'));
+  big.insert(big.begin(), "[Fonts]");
+  big.push_back("");
+  const std::string fonts = dosText(big);
+  Pc pc(puttingBack(true));
+  record(pc, {1, "My App", {"MYAPP.HLP"}, {}, {}});
+  pc.write(saved("WIN.001"), fonts + originalWinIni());
+  pc.write(saved("WIN.003"), fonts + markedWinIni());
+  pc.write("C:\\WINDOWS\\WIN.INI", fonts + installedWinIni());
+  Launch launch;
+  launch.executable = "/bin/sh";
+  launch.workingDir = pc.host("C:\\VELTRANE");
+  // 40 blocks are 20 or 40 KiB, as the shell counts them: less than WIN.INI.
+  launch.arguments = {"-c", "ulimit -f 40 && exec \"$0\"", pc.host("C:\\VELTRANE\\Ripulo18")};
+  RunResult result = runLaunch(pc, launch, chooseKeys() + removeKeys() + quit());
+
+  EXPECT_TRUE(result.shows("Not put back: C:\\WINDOWS\\WIN.INI")) << result.output;
+  EXPECT_TRUE(result.shows(errorTextOf(101))) << result.output;
+  EXPECT_EQ(pc.read("C:\\WINDOWS\\WIN.INI"), fonts + installedWinIni());
+  EXPECT_EQ(pc.names("C:\\WINDOWS"), (Lines{"MYAPP.HLP", "NOTEPAD.EXE", "SYSTEM", "SYSTEM.INI", "WIN.COM", "WIN.INI"}))
+      << "no scratch file stays";
+  EXPECT_EQ(pc.names("A:\\"), Lines{});
+  EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 My App\r\n");
 }
 
 }  // namespace
