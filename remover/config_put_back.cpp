@@ -128,7 +128,7 @@ bool plan(const PutBackFile& file, Planned& planned) {
   const common::ConfigText old = common::readConfigText(common::readFileBytes(file.oldCopy), kind);
   const std::string installed = unmarkedText(common::readFileBytes(file.markedCopy), old, kind);
   planned.now = common::readFileBytes(file.path);
-  planned.result = putBackText(old, common::readConfigText(installed, kind), common::readConfigText(planned.now, kind));
+  planned.result = putBackText(old, common::readConfigText(installed, kind), common::readConfigText(planned.now, kind), kind);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "remover/config_restore.h"
 
 #include <iterator>
+#include <string>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,6 +49,12 @@ struct Block {
 };
 using Blocks = std::list<Block>;
 
+/// A note made before its turn in the file's order.
+struct PendingNote {
+  PutBackStep step;
+  std::string section, line, identity;
+};
+
 std::string_view withoutLeadingBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   return text;
@@ -76,8 +83,8 @@ std::string firstLineOf(const ConfigText& text, const ConfigEntry& entry) {
 
 class PutBackRun {
  public:
-  PutBackRun(const ConfigText& old, const ConfigText& installed, const ConfigText& now)
-      : old_(old), installed_(installed), now_(now), end_(common::lineEndOf(now)) {
+  PutBackRun(const ConfigText& old, const ConfigText& installed, const ConfigText& now, common::ConfigKind kind)
+      : old_(old), installed_(installed), now_(now), end_(common::lineEndOf(now)), kind_(kind) {
     readNow();
   }
 
@@ -116,7 +123,11 @@ class PutBackRun {
         ++k;
       }
       blocks_.push_back(std::move(block));
-      if (!blocks_.back().identity.empty()) placed_.emplace(blocks_.back().identity, std::prev(blocks_.end()));
+      if (blocks_.back().identity.empty()) continue;
+      placed_.emplace(blocks_.back().identity, std::prev(blocks_.end()));
+      const auto [base, occurrence] = splitIdentity(blocks_.back().identity);
+      unsigned long& last = lastOccurrence_[base];
+      if (occurrence > last) last = occurrence;
     }
   }
 
@@ -130,12 +141,20 @@ class PutBackRun {
     return touched_.contains(platform::upperAsciiText(section));
   }
 
-  /// The lines of an entry of the old text, with the current file's line end.
+  /// The lines of an entry of the old text as they were there; the old
+  /// text's last line gets the current file's line end when it had none.
+  /// (Another end would make another line of one that ends in a lone CR.)
   std::vector<std::string> oldLines(std::size_t first, std::size_t count) const {
-    std::vector<std::string> lines;
-    for (std::size_t k = first; k < first + count; ++k)
-      lines.push_back(std::string(common::lineWithoutEnd(old_.text.lines[k])) + std::string(end_));
+    std::vector<std::string> lines(old_.text.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                   old_.text.lines.begin() + static_cast<std::ptrdiff_t>(first + count));
+    if (!lines.empty()) giveEnd(lines.back());
     return lines;
+  }
+
+  /// A line without an end gets the file's; one that ends in a CR, which is
+  /// read as its end, only the LF that completes it.
+  void giveEnd(std::string& line) const {
+    if (!line.ends_with('\n')) line += line.ends_with('\r') ? std::string_view("\n") : end_;
   }
 
   /// Puts the block after `at` (at the file's start for blocks_.end()); the
@@ -143,7 +162,11 @@ class PutBackRun {
   Blocks::iterator insertAfter(Blocks::iterator at, Block block) {
     if (at == blocks_.end()) return blocks_.insert(blocks_.begin(), std::move(block));
     std::string& last = at->lines.back();
-    if (!last.ends_with('\n')) last += end_;
+    giveEnd(last);
+    // A registry value whose last line ends in a backslash would go on into
+    // the line put after it: a blank line ends it, and is read as its own.
+    if (kind_ == common::ConfigKind::registryFile && common::lineWithoutEnd(last).ends_with('\\'))
+      at->lines.push_back(std::string(end_));
     return blocks_.insert(std::next(at), std::move(block));
   }
 
@@ -158,9 +181,31 @@ class PutBackRun {
     return block;
   }
 
+  /// An identity without its occurrence (up to its last ":"), and the occurrence.
+  static std::pair<std::string, unsigned long> splitIdentity(const std::string& identity) {
+    const std::size_t colon = identity.rfind(':');
+    return {identity.substr(0, colon + 1), std::stoul(identity.substr(colon + 1))};
+  }
+
+  /// True when the file has a later occurrence of the entry, which taking
+  /// this one out would make this one.
+  bool laterOccurrencePlaced(const std::string& identity) const {
+    const auto [base, occurrence] = splitIdentity(identity);
+    auto last = lastOccurrence_.find(base);
+    if (last == lastOccurrence_.end()) return false;
+    for (unsigned long k = occurrence + 1; k <= last->second; ++k)
+      if (placed_.contains(base + std::to_string(k))) return true;
+    return false;
+  }
+
+  /// The entries the installation added or changed, from the last: an entry
+  /// is taken out only once no later occurrence of it is left, so that a
+  /// repeated key's copies go from the last one on and every one kept keeps
+  /// its place in the count.
   void undoAddedAndChanged() {
     const ConfigText& text = installed_.text;
-    for (std::size_t k = 0; k < text.entries.size(); ++k) {
+    std::vector<std::pair<std::size_t, PendingNote>> pending;
+    for (std::size_t k = text.entries.size(); k-- > 0;) {
       const ConfigEntry& entry = text.entries[k];
       const std::string& identity = installed_.identities[k];
       if (isHeader(text, entry)) continue;
@@ -170,18 +215,18 @@ class PutBackRun {
       auto at = placed_.find(identity);
       if (at == placed_.end()) {
         // Taken out since: for an added entry, what the put-back would do.
-        if (before) note(PutBackStep::leftAsItIs, entry.section, firstLineOf(text, entry), identity);
+        if (before) pending.push_back({k, {PutBackStep::leftAsItIs, entry.section, firstLineOf(text, entry), identity}});
         continue;
       }
       Block& block = *at->second;
-      if (block.value != entry.value) {
+      if (block.value != entry.value || (!before && laterOccurrencePlaced(identity))) {
         if (!before || block.value != before->value)
-          note(PutBackStep::leftAsItIs, entry.section, std::string(common::lineWithoutEnd(block.lines.front())),
-               identity);
+          pending.push_back({k, {PutBackStep::leftAsItIs, entry.section,
+                                 std::string(common::lineWithoutEnd(block.lines.front())), identity}});
         continue;
       }
       if (!before) {
-        note(PutBackStep::takenOut, entry.section, firstLineOf(text, entry), identity);
+        pending.push_back({k, {PutBackStep::takenOut, entry.section, firstLineOf(text, entry), identity}});
         blocks_.erase(at->second);
         placed_.erase(at);
         continue;
@@ -190,11 +235,17 @@ class PutBackRun {
       // lack of an end.
       const bool lastWithoutEnd = !block.lines.back().ends_with('\n');
       block.lines = oldLines(before->firstLine, before->lineCount);
-      if (lastWithoutEnd) block.lines.back() = std::string(common::lineWithoutEnd(block.lines.back()));
+      if (lastWithoutEnd) {
+        std::string& last = block.lines.back();
+        last.resize(last.size() - (last.ends_with("\r\n") ? 2 : last.ends_with('\n') ? 1 : 0));
+      }
       block.value = before->value;
       block.fromNow = false;
-      note(PutBackStep::oldTextBack, entry.section, firstLineOf(old_.text, *before), identity);
+      pending.push_back({k, {PutBackStep::oldTextBack, entry.section, firstLineOf(old_.text, *before), identity}});
     }
+    // Noted in the file's order.
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      note(it->second.step, it->second.section, it->second.line, it->second.identity);
   }
 
   /// The end of the section whose header block is `header`: its last block.
@@ -242,6 +293,28 @@ class PutBackRun {
     return true;
   }
 
+  /// True when the file has every earlier occurrence of the entry (an
+  /// identity ends in ":" and its occurrence).
+  bool earlierOccurrencesPlaced(const std::string& identity) const {
+    const auto [base, occurrence] = splitIdentity(identity);
+    for (unsigned long k = 1; k < occurrence; ++k)
+      if (!placed_.contains(base + std::to_string(k))) return false;
+    return true;
+  }
+
+  /// Moves the place of a repeated entry's occurrence after the one before
+  /// it, when the file has that one further down: it must stay the n-th.
+  void keepAfterEarlierOccurrence(const std::string& identity, Blocks::iterator& place) {
+    const auto [base, occurrence] = splitIdentity(identity);
+    if (occurrence < 2) return;
+    const Blocks::iterator earlier = placed_.at(base + std::to_string(occurrence - 1));
+    for (auto block = place == blocks_.end() ? blocks_.begin() : std::next(place); block != blocks_.end(); ++block)
+      if (block == earlier) {
+        place = earlier;
+        return;
+      }
+  }
+
   void bringBackRemoved() {
     const ConfigText& text = old_.text;
     std::unordered_set<std::string> broughtBack;
@@ -274,10 +347,13 @@ class PutBackRun {
         continue;
       }
       Blocks::iterator place;
-      if (!placeForEntry(k, place)) {
+      // An occurrence of a repeated entry put back before the ones ahead of
+      // it would be read as one of those, and put back again next time.
+      if (!earlierOccurrencesPlaced(identity) || !placeForEntry(k, place)) {
         note(PutBackStep::leftAsItIs, entry.section, firstLineOf(text, entry), identity);
         continue;
       }
+      keepAfterEarlierOccurrence(identity, place);
       auto placedAt = insertAfter(place, blockOfOld(entry, identity, entry.lineCount));
       placed_.emplace(identity, placedAt);
       note(PutBackStep::putBackIn, entry.section, firstLineOf(text, entry), identity);
@@ -291,7 +367,8 @@ class PutBackRun {
       const std::string& identity = installed_.identities[k];
       if (!isHeader(text, entry) || old_.find(identity)) continue;
       auto at = placed_.find(identity);
-      if (at == placed_.end()) continue;
+      // A key whose name is empty has a header's identity; it is no section.
+      if (at == placed_.end() || !at->second->header) continue;
       auto end = std::next(at->second);
       bool endsBlank = false;
       for (; end != blocks_.end() && !end->header; ++end) {
@@ -324,8 +401,10 @@ class PutBackRun {
 
   Reading old_, installed_, now_;
   std::string_view end_;
+  common::ConfigKind kind_;
   Blocks blocks_;
   std::unordered_map<std::string, Blocks::iterator> placed_;
+  std::unordered_map<std::string, unsigned long> lastOccurrence_;
   std::unordered_set<std::string> touched_;
   std::unordered_set<std::string> noted_;
   std::vector<PutBackNote> notes_;
@@ -352,8 +431,9 @@ std::string unmarkedText(std::string_view marked, const ConfigText& old, common:
   return text;
 }
 
-PutBack putBackText(const ConfigText& old, const ConfigText& installed, const ConfigText& now) {
-  return PutBackRun(old, installed, now).run();
+PutBack putBackText(const ConfigText& old, const ConfigText& installed, const ConfigText& now,
+                    common::ConfigKind kind) {
+  return PutBackRun(old, installed, now, kind).run();
 }
 
 }  // namespace remover

@@ -51,9 +51,10 @@ std::string unmarkedText(std::string_view marked, const common::ConfigText& old,
 /// section before it); a section it added that is then empty goes, with a
 /// blank line before it that it left alone at the end. Everything else stays
 /// as it is, and what changed since in a section the installation touched is
-/// noted leftAsItIs. Lines taken from the old text get the current file's
-/// line end. A file already put back gives its own bytes and no notes.
+/// noted leftAsItIs. Lines taken from the old text come back byte for byte.
+/// A file already put back gives its own bytes and no notes. `kind` is the
+/// kind the three were read as.
 PutBack putBackText(const common::ConfigText& old, const common::ConfigText& installed,
-                    const common::ConfigText& now);
+                    const common::ConfigText& now, common::ConfigKind kind);
 
 }  // namespace remover

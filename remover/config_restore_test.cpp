@@ -29,13 +29,13 @@ void runCases(const std::vector<Case>& cases, ConfigKind kind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PutBack result = putBackText(common::readConfigText(c.old, kind), common::readConfigText(c.installed, kind),
-                                       common::readConfigText(c.now, kind));
+                                       common::readConfigText(c.now, kind), kind);
     EXPECT_EQ(result.bytes, c.expected);
     EXPECT_EQ(shown(result.notes), c.notes);
     // Put back once more, the file is as it was and only the changes since
     // are named again.
     const PutBack again = putBackText(common::readConfigText(c.old, kind), common::readConfigText(c.installed, kind),
-                                      common::readConfigText(result.bytes, kind));
+                                      common::readConfigText(result.bytes, kind), kind);
     EXPECT_EQ(again.bytes, result.bytes);
     for (const PutBackNote& n : again.notes) EXPECT_EQ(n.step, PutBackStep::leftAsItIs) << n.line;
   }
@@ -86,9 +86,12 @@ TEST(ConfigRestore, IniThreeWay) {
        "[windows]\r\nload=\r\nrun=\r\n", {"left Desktop|Tile=0"}},
       {"a repeated key: the copy it added goes, the first stays", "[s]\r\nx=1\r\n", "[s]\r\nx=1\r\nX=2\r\n",
        "[s]\r\nx=1\r\nX=2\r\n", "[s]\r\nx=1\r\n", {"out s|X=2"}},
+      {"a repeated key it added twice: both copies go", "[386Enh]\r\ndevice=a\r\n",
+       "[386Enh]\r\ndevice=a\r\ndevice=b\r\ndevice=c\r\n", "[386Enh]\r\ndevice=a\r\ndevice=b\r\ndevice=c\r\n",
+       "[386Enh]\r\ndevice=a\r\n", {"out 386Enh|device=b", "out 386Enh|device=c"}},
       {"a repeated key it removed: back after the first", "[s]\r\nx=1\r\nx=2\r\ny=3\r\n", "[s]\r\nx=1\r\ny=3\r\n",
        "[s]\r\nx=1\r\ny=3\r\n", "[s]\r\nx=1\r\nx=2\r\ny=3\r\n", {"in s|x=2"}},
-      {"LF ends kept, and given to what comes back", "[windows]\r\nload=\r\nrun=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTile=0\r\n",
+      {"LF ends kept", lf,
        "[windows]\nload=\nrun=\n\n[Desktop]\nWallpaper=(None)\n", "[windows]\nload=\nrun=\n\n[Desktop]\nWallpaper=(None)\n", lf,
        {"in Desktop|Tile=0"}},
       {"a last line without its end gets one before a line after it", "[s]\r\na=1\r\nb=2", "[s]\r\na=1", "[s]\r\na=1",

@@ -2,7 +2,9 @@
 // back. Each program finds the first header by its own rule (the tracker and
 // the remover ignore a-z case, the consolidator does not) among the sections
 // it knows, and takes the line after it; a section it does not find is
-// reported and leaves its field alone. A value the tracker writes is read back
+// reported and leaves its field alone, except the remover's [Ripristina],
+// which is never missing: the put-back is on exactly when "si" follows its
+// header. A value the tracker writes is read back
 // as written, and every other line of the file stays as it was.
 //
 // Input: a byte choosing the section the tracker writes, a byte giving the
@@ -38,7 +40,8 @@ bool headerMatches(Program program, std::string_view line, std::string_view head
 
 bool knows(Program program, std::string_view header) {
   if (header == common::sectionSaveDir || header == common::sectionLanguage) return true;
-  if (header == common::sectionFileNames) return program != Program::consolidator;
+  if (header == common::sectionFileNames || header == common::sectionWinDir) return program != Program::consolidator;
+  if (header == common::sectionPutBack) return program == Program::remover;
   return program == Program::tracker;
 }
 
@@ -52,7 +55,7 @@ std::size_t headerLine(Program program, const std::vector<std::string>& lines, s
 void checkReading(Program program, const std::string& file) {
   const std::vector<std::string> lines = fuzz::textLines(file, Text255::capacity);
   for (const char* header : {common::sectionSaveDir, common::sectionLanguage, common::sectionWinDir,
-                             common::sectionNameAsked, common::sectionFileNames}) {
+                             common::sectionNameAsked, common::sectionFileNames, common::sectionPutBack}) {
     const std::string what = std::string("program ") + std::to_string(static_cast<int>(program)) +
                              ", section " + header + ": ";
     config = {};
@@ -64,6 +67,12 @@ void checkReading(Program program, const std::string& file) {
     platform::resetConsoleForTests();
 
     const std::size_t at = headerLine(program, lines, header);
+    if (knows(program, header) && std::string_view(header) == common::sectionPutBack) {
+      // Never missing: without the section (or "si" after it) the put-back is off.
+      const bool on = at != lines.size() && fuzz::lineOf(lines, at + 2) == common::putBackValue;
+      fuzz::expect(!common::stopRequested && config.putBack == on, what + "on exactly for si after the header");
+      continue;
+    }
     if (!knows(program, header) || at == lines.size()) {
       fuzz::expect(common::stopRequested, what + "a missing section is reported");
       fuzz::expect(config.saveDir == "untouched" && config.language == "untouched" &&
