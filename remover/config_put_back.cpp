@@ -25,6 +25,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/text_file.h"
 #include "platform/io_status.h"
+#include "platform/wine_server.h"
 #include "remover/config_restore.h"
 #include "remover/key_answers.h"
 #include "remover/removal.h"
@@ -116,6 +117,20 @@ bool stopFor(const Text255& path, uint16_t status) {
   return false;
 }
 
+/// A running Wine server keeps the registry in memory and writes it over
+/// its files: a registry file put back now would be undone.
+bool refuseWhileWineRuns(const Text255& path) {
+  platform::setForeground(common::colourLightRed);
+  // Lines that fit the list window.
+  platform::writeLine(italian() ? "Wine \x8a in funzione per questo prefisso:"  // è
+                                : "A Wine server runs for this prefix:");
+  platform::writeLine(italian() ? "il registro non si ripristina ora. Chiudere i"
+                                : "its registry cannot be put back now. End the");
+  platform::writeLine(italian() ? "programmi Wine (wineserver -k), poi rimuovere."
+                                : "Wine programs (wineserver -k), then remove again.");
+  return stopFor(path, 0);
+}
+
 bool plan(const PutBackFile& file, Planned& planned) {
   planned.file = file;
   if (uint16_t status = platform::getFileAttributes(file.path, planned.attribute)) return stopFor(file.path, status);
@@ -167,20 +182,25 @@ std::vector<PutBackFile> filesToPutBack() {
   std::vector<PutBackFile> files;
   common::readSection(common::sectionPutBack);
   if (!config.putBack) return files;
-  if (config.iniCount > 0) {
+  bool winDirKnown = false;
+  for (int i = 0; i < config.iniCount && !winDirKnown; ++i) {
+    if (common::isWholePathEntry(config.iniNames[i])) continue;
     common::readSection(common::sectionWinDir);
     // Without [WinDir] (reported) no .ini file is known.
     if (common::stopRequested) {
       common::stopRequested = false;
-      return files;
+      config.winDir = "";
     }
+    winDirKnown = true;
   }
   const int first = installNumber;
   for (int i = 0; i < config.iniCount; ++i) {
+    const Text255& name = config.iniNames[i];
+    if (!common::isWholePathEntry(name) && config.winDir.empty()) continue;
     PutBackFile file;
-    file.path = config.winDir + "\\" + config.iniNames[i] + ".INI";
-    file.oldCopy = common::savingsPath(config.saveDir, config.iniNames[i], first);
-    file.markedCopy = common::savingsPath(config.saveDir, config.iniNames[i], common::lastNumberOf(first));
+    file.path = common::configFilePath(config.winDir, name);
+    file.oldCopy = common::savingsPath(config.saveDir, common::savingsBaseOf(name), first);
+    file.markedCopy = common::savingsPath(config.saveDir, common::savingsBaseOf(name), common::lastNumberOf(first));
     if (common::entryExists(file.oldCopy) && common::entryExists(file.markedCopy) &&
         common::entryExists(file.path, platform::attrHidden | platform::attrSystem))
       files.push_back(file);
@@ -201,6 +221,9 @@ void announcePutBack() {
 bool putBackConfiguration() {
   const std::vector<PutBackFile> files = filesToPutBack();
   if (files.empty()) return true;
+  for (const PutBackFile& file : files)
+    if (common::configKindOf(file.path.view()) == common::ConfigKind::registryFile && platform::wineServerRuns())
+      return refuseWhileWineRuns(file.path);
   std::vector<Planned> planned(files.size());
   for (std::size_t k = 0; k < files.size(); ++k)
     if (!plan(files[k], planned[k])) return false;

@@ -22,9 +22,10 @@ struct PutBackFile {
 };
 
 /// The files the removal of the chosen installation puts back: none without
-/// [Ripristina] si; otherwise every configured file (the .ini files of
-/// [NomiFile] in [WinDir]) that exists and whose copy from before and marked
-/// copy are both in the store, in configuration order.
+/// [Ripristina] si; otherwise every configuration file of [NomiFile] (an
+/// .ini file of [WinDir], or a file named by its whole path, a Wine registry
+/// file among them) that exists and whose copy from before and marked copy
+/// are both in the store, in configuration order.
 std::vector<PutBackFile> filesToPutBack();
 
 /// The record of a put-back on A:: the old copy's name with ".TXT" after it
@@ -41,8 +42,9 @@ void announcePutBack();
 /// (from a removal cut short, which made the same plan); what was left as it
 /// is is named, and a key awaited. True when every file is put back (or
 /// there is none); false, with the reason shown, when a file cannot be (it
-/// is read-only, the disk is full, A: takes no record): nothing is moved then
-/// and the installation stays recorded.
+/// is read-only, the disk is full, A: takes no record, or it is a registry
+/// file while a Wine server runs for the prefix, which would write over it):
+/// nothing is moved then and the installation stays recorded.
 bool putBackConfiguration();
 
 }  // namespace remover

@@ -376,11 +376,10 @@ class PutBackRun {
         endsBlank = isBlankLine(*end);
       }
       if (end != blocks_.end() && !end->header) continue;
-      // A blank line before the section that nothing follows any more goes
-      // with it, as when the section was added after it.
+      // A section that ends without a blank line takes the blank line before
+      // it along, as it came after it: the lines around stay as they were.
       auto first = at->second;
-      if ((end == blocks_.end() || !endsBlank) && first != blocks_.begin() && isBlankLine(*std::prev(first)))
-        --first;
+      if (!endsBlank && first != blocks_.begin() && isBlankLine(*std::prev(first))) --first;
       note(PutBackStep::sectionTakenOut, entry.section, firstLineOf(text, entry), identity);
       blocks_.erase(first, end);
       placed_.erase(at);

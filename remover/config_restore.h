@@ -48,8 +48,8 @@ std::string unmarkedText(std::string_view marked, const common::ConfigText& old,
 /// gets the old text's lines again; one it removed that the file lacks comes
 /// back after the entry before it in the old text (the section's header when
 /// none of those is left; a whole section it removed comes back after the
-/// section before it); a section it added that is then empty goes, with a
-/// blank line before it that it left alone at the end. Everything else stays
+/// section before it); a section it added that is then empty goes, and the
+/// blank line before it too when the section ends without one. Everything else stays
 /// as it is, and what changed since in a section the installation touched is
 /// noted leftAsItIs. Lines taken from the old text come back byte for byte.
 /// A file already put back gives its own bytes and no notes. `kind` is the

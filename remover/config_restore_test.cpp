@@ -148,6 +148,9 @@ TEST(ConfigRestore, RegistryThreeWay) {
        {"out Software\\\\Acme\\\\Tool|\"Path\"=\"C:\\\\Acme\"", "out Software\\\\Acme\\\\Tool|\"Data\"=hex:01,02,\\",
         "section out Software\\\\Acme|[Software\\\\Acme] 1700000100",
         "section out Software\\\\Acme\\\\Tool|[Software\\\\Acme\\\\Tool] 1700000100"}},
+      {"a key added last in a file that ends in a blank line: the blank lines as they were", systemReg + "\n",
+       systemReg + "\n[Software\\\\Acme] 2\n#time=2\n@=\"x\"\n\n", systemReg + "\n[Software\\\\Acme] 3\n#time=3\n@=\"x\"\n\n",
+       systemReg + "\n", {"out Software\\\\Acme|@=\"x\"", "section out Software\\\\Acme|[Software\\\\Acme] 2"}},
       {"a file put back already: as it is, nothing named", systemReg, acme, systemReg, systemReg, {}},
   };
   runCases(cases, ConfigKind::registryFile);
