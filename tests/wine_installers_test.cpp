@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -358,12 +357,6 @@ INSTANTIATE_TEST_SUITE_P(RealInstallers, WineInstallers, ::testing::ValuesIn(rea
                          [](const ::testing::TestParamInfo<RealInstaller>& info) { return info.param.name; });
 
 // ---- A whole installation: the prefix and the home ----
-
-/// Whether a removal puts the configuration back: win.ini's section, the
-/// registry keys and values of the installation, and Wine's record of its
-/// menu files. The expectations on them hold once it does; until then they
-/// are shown, not asserted.
-constexpr bool removalPutsTheConfigurationBack = false;
 
 /// An installer that writes where Windows installers write: nested folders
 /// in Program Files with a read-only file, a DLL in the system folder, a
@@ -719,17 +712,11 @@ TEST_P(WholeInstallations, LeaveThePrefixAndTheHomeAsTheirUninstallerLeavesThemO
   EXPECT_EQ(seen.uninstalledConfiguration.winIni, Lines{});
   EXPECT_EQ(seen.uninstalledConfiguration.machine, std::vector<std::string>{});
   EXPECT_EQ(seen.uninstalledConfiguration.user, std::vector<std::string>{});
-  if (removalPutsTheConfigurationBack) {
-    EXPECT_EQ(linesOf(seen.removedWinIni), linesOf(seen.winIniBefore));
-    EXPECT_EQ(seen.removedConfiguration.machine, seen.uninstalledConfiguration.machine);
-    EXPECT_EQ(seen.removedConfiguration.user, seen.uninstalledConfiguration.user);
-  } else {
-    std::cout << "The configuration the removal leaves (to be put back):\n"
-              << listed(seen.removedConfiguration.winIni) << listed(seen.removedConfiguration.machine)
-              << listed(seen.removedConfiguration.user) << "and the uninstaller:\n"
-              << listed(seen.uninstalledConfiguration.winIni) << listed(seen.uninstalledConfiguration.machine)
-              << listed(seen.uninstalledConfiguration.user);
-  }
+  // The removal puts it back: win.ini's section, the installation's registry
+  // keys and values, and Wine's record of its menu files.
+  EXPECT_EQ(linesOf(seen.removedWinIni), linesOf(seen.winIniBefore));
+  EXPECT_EQ(seen.removedConfiguration.machine, seen.uninstalledConfiguration.machine);
+  EXPECT_EQ(seen.removedConfiguration.user, seen.uninstalledConfiguration.user);
 
   if (HasFailure()) showTheRemoversLastScreen(seen.removal);
 }
