@@ -9,6 +9,7 @@
 
 #include "common/colours.h"
 #include "common/config_file.h"
+#include "common/program_state.h"
 #include "common/help_viewer.h"
 #include "common/message_catalogue.h"
 #include "conkit/line_list.h"
@@ -71,8 +72,18 @@ bool askYesNoOrEscape() {
 /// The removal question, asked when the delete letter was typed.
 void askForRemoval() {
   if (savedIniFound) {
-    platform::writeLine(common::catalogueText(msgSavedCopiesWarning));
-    platform::writeLine(common::catalogueText(msgSavedCopiesQuestion));
+    if (filesToPutBack().empty()) {
+      platform::writeLine(common::catalogueText(msgSavedCopiesWarning));
+      platform::writeLine(common::catalogueText(msgSavedCopiesQuestion));
+    } else {
+      // The catalogue's lines ask the user to copy the files back by hand,
+      // which the removal does itself here.
+      const bool italian = common::isItalian(common::config.language);
+      platform::writeLine(italian ? "Anche le copie salvate vanno su A:, con una"
+                                  : "The saved copies go to drive A: too, with a");
+      platform::writeLine(italian ? "nota di quanto si rimette. Continuo? (S/N)"
+                                  : "record of what is put back. Go on? (Y/N)");
+    }
     if (!askYesNoOrEscape()) {
       userStopped = true;
       return;

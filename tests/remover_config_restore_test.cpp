@@ -86,6 +86,9 @@ TEST(RemoverConfigRestore, WithoutTheSettingWinIniStaysAsTheInstallationLeftIt) 
     EXPECT_EQ(pc.read("C:\\WINDOWS\\WIN.INI"), putBack ? originalWinIni() : installedWinIni()) << result.output;
     EXPECT_EQ(pc.exists("A:\\WIN.001.TXT"), putBack);
     EXPECT_EQ(result.shows("First the configuration files are put back:"), putBack);
+    // Only a removal that leaves the copying back to the user asks for it.
+    EXPECT_EQ(result.shows("copy them back by hand"), !putBack);
+    EXPECT_EQ(result.shows("record of what is put back"), putBack);
     EXPECT_FALSE(result.shows("left as it is")) << "nothing changed since";
     EXPECT_EQ(pc.read("A:\\WIN.001"), originalWinIni());
     EXPECT_EQ(pc.read("A:\\WIN.003"), markedWinIni());
