@@ -77,7 +77,11 @@ void deleteReporting(const Text255& path) {
 // The lines of an open text file into the set, each cut at 255 characters
 // as the comparison reads it.
 void readLines(platform::TextFile& file, BeforeLines& lines) {
-  while (!platform::atEnd(file)) platform::addName(lines, platform::readLine(file, Text255::capacity));
+  std::string line;
+  while (!platform::atEnd(file)) {
+    platform::readLineInto(file, line, Text255::capacity);
+    platform::addName(lines, line);
+  }
   platform::sealNames(lines);
 }
 
@@ -167,7 +171,7 @@ bool writeAfterLines(platform::TextFile& after, const BeforeLines& beforeLines, 
     if (next == waiting) {
       waiting = next = 0;
       while (waiting < window.size() && !platform::atEnd(after)) {
-        window[waiting] = platform::readLine(after, Text255::capacity);
+        platform::readLineInto(after, window[waiting], Text255::capacity);
         windowNames[waiting] = window[waiting];
         ++waiting;
       }
@@ -432,7 +436,8 @@ bool writeTreeChanges(const Text255& directory, const Text255& listPath, const T
   writeList(listPath, [&](const std::function<void(std::string_view)>& write) {
     const std::function<bool(std::string&)> nextKnown = [&](std::string& line) {
       if (platform::atEnd(before)) return false;
-      line = platform::readLine(before, Text255::capacity);
+      // Into the cursor's own string, which keeps its storage from line to line.
+      platform::readLineInto(before, line, Text255::capacity);
       return true;
     };
     platform::findTreeChanges(

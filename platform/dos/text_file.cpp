@@ -158,7 +158,13 @@ void appendText(TextFile& file, std::string_view path, std::source_location wher
 
 std::string readLine(TextFile& file, std::size_t maxLength, std::source_location where) {
   std::string line;
-  if (!ready(file, false, where)) return line;
+  readLineInto(file, line, maxLength, where);
+  return line;
+}
+
+void readLineInto(TextFile& file, std::string& line, std::size_t maxLength, std::source_location where) {
+  line.clear();
+  if (!ready(file, false, where)) return;
   uint16_t failure = 0;
   char c;
   while (peek(file, c, failure)) {
@@ -178,7 +184,6 @@ std::string readLine(TextFile& file, std::size_t maxLength, std::source_location
     file.position += run;
   }
   if (failure) ioFailed(failure, where);
-  return line;
 }
 
 char readChar(TextFile& file, std::source_location where) {

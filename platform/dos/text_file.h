@@ -38,6 +38,13 @@ void appendText(TextFile& file, std::string_view path,
 std::string readLine(TextFile& file, std::size_t maxLength = 255,
                      std::source_location where = std::source_location::current());
 
+/// Reads one line as readLine does into `line`, which it replaces, keeping
+/// the storage `line` already has: a reader that gives the same string to
+/// every read allocates only for a line longer than all before it. `line`
+/// is empty where readLine would give an empty line.
+void readLineInto(TextFile& file, std::string& line, std::size_t maxLength = 255,
+                  std::source_location where = std::source_location::current());
+
 /// Reads one character (CR and LF included); 26 (Ctrl-Z) at the end.
 char readChar(TextFile& file,
               std::source_location where = std::source_location::current());

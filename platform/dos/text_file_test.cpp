@@ -22,6 +22,20 @@ std::vector<std::string> readAll(const char* path, std::size_t maxLength = 255) 
   return lines;
 }
 
+// The same lines read into one string given to every read.
+std::vector<std::string> readAllIntoOne(const char* path, std::size_t maxLength) {
+  std::vector<std::string> lines;
+  TextFile file;
+  openTextRead(file, path);
+  std::string line = "left from before";
+  while (!atEnd(file)) {
+    readLineInto(file, line, maxLength);
+    lines.push_back(line);
+  }
+  closeText(file);
+  return lines;
+}
+
 TEST(TextFile, LineEnds) {
   TestPc pc;
   resetIoStatus();
@@ -43,6 +57,7 @@ TEST(TextFile, LineEnds) {
   for (const Case& c : cases) {
     pc.write("C:\\T.TXT", c.bytes);
     EXPECT_EQ(readAll("C:\\T.TXT", c.maxLength), c.lines) << c.bytes.substr(0, 20);
+    EXPECT_EQ(readAllIntoOne("C:\\T.TXT", c.maxLength), c.lines) << c.bytes.substr(0, 20);
   }
   EXPECT_EQ(ioStatus(), 0);
 }
@@ -63,6 +78,43 @@ TEST(TextFile, ReadingPastTheEndAndByCharacter) {
   EXPECT_EQ(readLine(file), "");
   closeText(file);
   EXPECT_EQ(ioStatus(), 0);
+}
+
+// A line read into a string replaces its text in the storage it has: a line
+// no longer than one before it gives the string no new storage, and a read
+// that fails leaves it empty.
+TEST(TextFile, ReadingIntoOneStringKeepsItsStorage) {
+  TestPc pc;
+  resetIoStatus();
+  pc.write("C:\\T.TXT", std::string(200, 'x') + "\r\nshort\r\n\r\n" + std::string(300, 'y') + "\r\nend\r\n");
+  TextFile file;
+  openTextRead(file, "C:\\T.TXT");
+  std::string line;
+  readLineInto(file, line, 255);
+  ASSERT_EQ(line, std::string(200, 'x'));
+  const char* storage = line.data();
+  std::size_t longest = line.size();
+  const std::string expected[] = {"short", "", std::string(255, 'y'), "end", ""};
+  for (const std::string& next : expected) {
+    readLineInto(file, line, 255);
+    EXPECT_EQ(line, next);
+    if (line.size() > longest) {
+      longest = line.size();
+      storage = line.data();
+    } else {
+      EXPECT_EQ(line.data(), storage) << next;
+    }
+  }
+  closeText(file);
+  EXPECT_EQ(ioStatus(), 0);
+
+  line = "not read";
+  {
+    QuietIo quiet;
+    readLineInto(file, line);
+    EXPECT_EQ(ioStatus(), errFileNotOpen);
+  }
+  EXPECT_EQ(line, "");
 }
 
 TEST(TextFile, WritingAndAppending) {
