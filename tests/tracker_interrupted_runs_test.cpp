@@ -139,17 +139,17 @@ TEST(TrackerInterrupted, ASecondRunThatLostItsBeforeListIsGivenUp) {
 
 TEST(TrackerInterrupted, AKillAfterTheRegisterLineKeepsThePendingName) {
   if (!straceTraces()) GTEST_SKIP() << "strace cannot trace here";
-  // The second run's replacements of whole files: [SaveDir] written back,
-  // the register, then [RichiestaNome]. A kill at the third leaves the
-  // installation recorded and its name still there for the run that is
-  // still due.
+  // The second run's replacements of whole files: the register, then
+  // [RichiestaNome] ([SaveDir] holds the savings directory already and is
+  // not written back). A kill at the second leaves the installation
+  // recorded and its name still there for the run that is still due.
   Pc pc;
   firstRunAndInstallation(pc, "Recorded");
 
   Work work;
   work.program = "VELTRANE";
   work.keys = "<Enter>";
-  runKilledAt(pc, work, "rename", 3);
+  runKilledAt(pc, work, "rename", 2);
 
   EXPECT_EQ(pc.read(saved("NOMEINST.DAT")), "1 Recorded\r\n");
   EXPECT_EQ(pc.section("[RichiestaNome]"), "chiesto");

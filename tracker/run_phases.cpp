@@ -32,6 +32,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos_errors.h"
 #include "platform/dos/dir_changes.h"
+#include "platform/dos/text_file.h"
 #include "platform/io_status.h"
 #include "platform/program.h"
 #include "tracker/change_collection.h"
@@ -56,6 +57,29 @@ using common::config;
 constexpr uint16_t endOfSecondRun = 255;
 
 const Text255& catalogue(int line) { return common::catalogueText(line); }
+
+/// Whether UNINSTAL.INI holds `value` already on the line after the first
+/// `header` (matched as its reader matches it), so that writing the value
+/// back would give every reader the same file. False when the file cannot
+/// be read.
+bool configHolds(const Text255& header, const Text255& value) {
+  platform::QuietIo quiet;
+  platform::TextFile file;
+  platform::openTextRead(file, common::configFilePath());
+  bool holds = false;
+  std::string line;
+  while (file.fd >= 0 && !platform::atEnd(file)) {
+    platform::readLineInto(file, line, std::string::npos);
+    if (!common::headerMatches(Text255(line), header)) continue;
+    if (!platform::atEnd(file)) {
+      platform::readLineInto(file, line, std::string::npos);
+      holds = line == value.view();
+    }
+    break;
+  }
+  if (file.fd >= 0) platform::closeText(file);
+  return platform::ioStatus() == 0 && holds;
+}
 
 /// The next key: the second byte of an extended key stands for it.
 uint8_t readPromptKey() {
@@ -327,7 +351,9 @@ void ensureSaveDir() {
     return savingsNamesFit(saveDir) && common::entryExists(saveDir, platform::attrDirectory);
   };
   if (usable()) {
-    common::writeSectionValue(common::sectionSaveDir, saveDir);
+    // The file that holds the directory already is left as it is: its
+    // rewrite would be two flushes to the disk at every start for nothing.
+    if (!configHolds(common::sectionSaveDir, saveDir)) common::writeSectionValue(common::sectionSaveDir, saveDir);
     return;
   }
 

@@ -2,6 +2,8 @@
 // and its ends run in the end-to-end tests (tests/).
 #include "tracker/run_phases.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +32,43 @@ TEST(EnsureSaveDir, AnExistingDirectoryIsWrittenBack) {
   ensureSaveDir();
   EXPECT_EQ(savedSaveDir(pc), "C:\\KEPT");
   EXPECT_EQ(StepTestPc::rowWith("M68"), 0) << "nothing to create";
+}
+
+// An existing directory that the file holds already leaves the file as it
+// is (its bytes, a lone LF included, and its inode: no replacement); one it
+// does not hold under the first header the reader matches is written back.
+TEST(EnsureSaveDir, AFileHoldingTheDirectoryIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    bool rewritten;
+  } cases[] = {
+      {"held", "[Lingua]\ntest\r\n[SaveDir]\r\nC:\\SAVE\r\n", false},
+      {"held under a header in other letters", "[savedir]\r\nC:\\SAVE", false},
+      {"another value", "[SaveDir]\r\nC:\\OTHER\r\n", true},
+      {"the value in other letters", "[SaveDir]\r\nc:\\save\r\n", true},
+      {"a blank after the value", "[SaveDir]\r\nC:\\SAVE \r\n", true},
+      {"held only under a second header", "[SaveDir]\r\nC:\\OTHER\r\n[SaveDir]\r\nC:\\SAVE\r\n", true},
+      {"a header on the last line", "[Lingua]\r\ntest\r\n[SaveDir]\r\n", true},
+      {"no header", "[Lingua]\r\ntest\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepTestPc pc;
+    pc.pc.write("C:\\VELTRANE\\UNINSTAL.INI", c.ini);
+    const std::string host = pc.pc.hostPath("C:\\VELTRANE\\UNINSTAL.INI");
+    struct stat before {};
+    ASSERT_EQ(::stat(host.c_str(), &before), 0);
+    ensureSaveDir();
+    struct stat after {};
+    ASSERT_EQ(::stat(host.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+    if (c.rewritten)
+      EXPECT_EQ(savedSaveDir(pc), "C:\\SAVE");
+    else
+      EXPECT_EQ(pc.pc.read("C:\\VELTRANE\\UNINSTAL.INI"), c.ini);
+    EXPECT_EQ(platform::ioStatus(), 0);
+  }
 }
 
 TEST(EnsureSaveDir, CreatesOrAsksAgain) {
