@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos/attributes.h"
@@ -50,6 +51,22 @@ bool peek(TextFile& file, char& c, uint16_t& failure) {
     return false;
   }
   return true;
+}
+
+// Where the bytes from `begin` first hold a CR, an LF or a Ctrl-Z, or `end`.
+// Eight bytes are tried at once: a byte equal to one of the three gives a
+// zero byte in the word xored with it, which the borrow of a subtraction shows.
+const char* plainRunEnd(const char* begin, const char* end) {
+  constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  auto anyZeroByte = [&](uint64_t word) { return (word - ones) & ~word & highs; };
+  const char* at = begin;
+  for (uint64_t word; end - at >= 8; at += 8) {
+    std::memcpy(&word, at, 8);
+    if (anyZeroByte(word ^ (ones * '\r')) | anyZeroByte(word ^ (ones * '\n')) | anyZeroByte(word ^ (ones * ctrlZ)))
+      break;
+  }
+  while (at < end && *at != '\r' && *at != '\n' && *at != ctrlZ) ++at;
+  return at;
 }
 
 // Writes out the pending output; 0 or 101 when not all of it was written.
@@ -176,8 +193,7 @@ void readLineInto(TextFile& file, std::string& line, std::size_t maxLength, std:
     // Take the run of plain bytes in the buffer at once.
     const char* begin = file.buffer.data() + file.position;
     const char* end = file.buffer.data() + file.buffer.size();
-    const char* stop = begin;
-    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != ctrlZ) ++stop;
+    const char* stop = plainRunEnd(begin, end);
     std::size_t room = maxLength > line.size() ? maxLength - line.size() : 0;
     std::size_t run = static_cast<std::size_t>(stop - begin);
     line.append(begin, run < room ? run : room);

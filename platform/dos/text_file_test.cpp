@@ -80,6 +80,29 @@ TEST(TextFile, ReadingPastTheEndAndByCharacter) {
   EXPECT_EQ(ioStatus(), 0);
 }
 
+// The reader looks for the end of a line eight bytes at a time: an end at
+// every place in such a word is found, and the bytes of code page 437 that
+// differ from CR, LF or Ctrl-Z in their top bit alone end nothing.
+TEST(TextFile, ALineEndAtEveryPlaceOfAWord) {
+  TestPc pc;
+  resetIoStatus();
+  const std::string plain = "\x8D\x8A\x9A" "ab\xFF" "cdefghijklmnopq";  // with bits of CR, LF, Ctrl-Z
+  struct Ending {
+    std::string bytes;
+    std::vector<std::string> after;  // the lines after the first
+  } endings[] = {{"\r\nz", {"z"}}, {"\nz", {"z"}}, {"\rz", {"z"}}, {"\x1Az\r\n", {}}};
+  for (std::size_t length = 0; length <= plain.size(); ++length)
+    for (const Ending& ending : endings) {
+      const std::string line = plain.substr(0, length);
+      pc.write("C:\\T.TXT", line + ending.bytes);
+      std::vector<std::string> expected = {line};
+      expected.insert(expected.end(), ending.after.begin(), ending.after.end());
+      if (line.empty() && ending.bytes[0] == '\x1A') expected.clear();
+      EXPECT_EQ(readAll("C:\\T.TXT"), expected) << length << " " << int(ending.bytes[0]);
+    }
+  EXPECT_EQ(ioStatus(), 0);
+}
+
 // A line read into a string replaces its text in the storage it has: a line
 // no longer than one before it gives the string no new storage, and a read
 // that fails leaves it empty.
