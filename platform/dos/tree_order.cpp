@@ -2,6 +2,8 @@
 #include "platform/dos/tree_order.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/dos/folder_read.h"
 
@@ -25,6 +27,13 @@ int compareInTreeOrder(std::string_view a, std::string_view b) {
   // comparison starts at the part that holds it.
   const std::size_t common = std::min(a.size(), b.size());
   std::size_t same = 0;
+  // Paths beside each other in a listing share most of their folders:
+  // their beginnings are compared eight bytes at a time.
+  for (uint64_t wordA, wordB; same + 8 <= common; same += 8) {
+    std::memcpy(&wordA, a.data() + same, 8);
+    std::memcpy(&wordB, b.data() + same, 8);
+    if (wordA != wordB) break;
+  }
   while (same < common && a[same] == b[same]) ++same;
   const std::size_t lastBackslash = a.substr(0, same).rfind('\\');
   std::size_t atA = lastBackslash == std::string_view::npos ? 0 : lastBackslash + 1, atB = atA;

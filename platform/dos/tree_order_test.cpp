@@ -28,6 +28,15 @@ TEST(TreeOrder, PathsPartByPart) {
       // a file and a folder that begin alike, a file and a folder of one name.
       {"D\\AB", "D\\ab", -1},   {"A\\B\\Z", "A\\b\\Y", -1}, {"DIR\\FILEA", "DIR\\FILE\\", -1},
       {"A\\B", "A\\B\\C", -1},  {"A\\B.TXT", "A\\B", 1},
+      // Beginnings longer than a word of eight bytes, the first byte that
+      // differs in the first, second or third word.
+      {"D0000000\\D0000001\\F0000123.TXT", "D0000000\\D0000001\\F0000124.TXT", -1},
+      {"D0000000\\D0000001\\F0000123.TXT", "D0000000\\D0000001\\F0000123.TXT", 0},
+      {"D0000000\\D0000001\\", "D0000000\\D0000001\\D0000002\\", -1},
+      {"LONGFOLDER\\sub\\B", "LONGFOLDER\\SUB\\A", 1},
+      {"LONGFOLDER\\SUB\\Z", "LONGFOLDER\\SUA\\", 1},
+      {"LONGFOLDERS\\", "LONGFOLDER\\X", 1},
+      {"LONG\\FOLDER\\", "LONG\\FOLDERFILE", 1},
   };
   for (const Case& c : cases) {
     int order = compareInTreeOrder(c.a, c.b);
