@@ -26,18 +26,12 @@ void appendUpper(std::string& out, std::string_view text) {
   for (char c : text) out += upperAscii(c);
 }
 
-ConfigEntry entryAt(std::size_t line, std::string_view section, std::string_view name, std::string_view value) {
-  ConfigEntry entry;
-  entry.section = section;
-  entry.name = name;
-  entry.value = value;
-  entry.firstLine = line;
-  entry.lineCount = 1;
-  return entry;
+ConfigEntryView entryAt(std::size_t line, std::string_view section, std::string_view name, std::string_view value) {
+  return ConfigEntryView{section, name, value, line, 1};
 }
 
-void readIniEntries(ConfigText& text) {
-  std::string section;
+void readIniEntries(ConfigTextView& text) {
+  std::string_view section;
   for (std::size_t k = 0; k < text.lines.size(); ++k) {
     const std::string_view line = lineWithoutEnd(text.lines[k]);
     const std::string_view trimmed = withoutBlanks(line);
@@ -79,17 +73,21 @@ std::string_view dataAfter(std::string_view rest) {
   return rest;
 }
 
-void readRegistryEntries(ConfigText& text) {
-  std::string section;
+void readRegistryEntries(ConfigTextView& text) {
+  std::string_view section;
   bool continued = false;  // the last entry's data goes on in the next line
+  bool joining = false;    // the last entry's value is text.joined.back()
   for (std::size_t k = 0; k < text.lines.size(); ++k) {
     const std::string_view line = lineWithoutEnd(text.lines[k]);
     if (continued) {
-      ConfigEntry& entry = text.entries.back();
+      ConfigEntryView& entry = text.entries.back();
       std::string_view more = withoutLeadingBlanks(line);
       continued = !more.empty() && more.back() == '\\';
       if (continued) more.remove_suffix(1);
-      entry.value += more;
+      if (!joining) text.joined.emplace_back(entry.value);
+      joining = true;
+      text.joined.back() += more;
+      entry.value = text.joined.back();
       ++entry.lineCount;
       continue;
     }
@@ -124,6 +122,7 @@ void readRegistryEntries(ConfigText& text) {
       continue;
     }
     continued = !data.empty() && data.back() == '\\';
+    joining = false;
     if (continued) data.remove_suffix(1);
     text.entries.push_back(entryAt(k, section, name, data));
   }
@@ -140,18 +139,29 @@ ConfigKind configKindOf(std::string_view path) {
   return ConfigKind::registryFile;
 }
 
-ConfigText readConfigText(std::string_view bytes, ConfigKind kind) {
-  ConfigText text;
+ConfigTextView readConfigTextView(std::string_view bytes, ConfigKind kind) {
+  ConfigTextView text;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
     const std::size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
-    text.lines.emplace_back(bytes.substr(0, length));
+    text.lines.push_back(bytes.substr(0, length));
     bytes.remove_prefix(length);
   }
   if (kind == ConfigKind::registryFile)
     readRegistryEntries(text);
   else
     readIniEntries(text);
+  return text;
+}
+
+ConfigText readConfigText(std::string_view bytes, ConfigKind kind) {
+  const ConfigTextView view = readConfigTextView(bytes, kind);
+  ConfigText text;
+  text.lines.assign(view.lines.begin(), view.lines.end());
+  text.entries.reserve(view.entries.size());
+  for (const ConfigEntryView& entry : view.entries)
+    text.entries.push_back(ConfigEntry{std::string(entry.section), std::string(entry.name), std::string(entry.value),
+                                       entry.firstLine, entry.lineCount});
   return text;
 }
 
@@ -200,6 +210,13 @@ bool sameConfigName(std::string_view a, std::string_view b) {
   for (std::size_t k = 0; k < a.size(); ++k)
     if (upperAscii(a[k]) != upperAscii(b[k])) return false;
   return true;
+}
+
+std::size_t configNameHash(std::string_view text, std::size_t seed) {
+  // FNV-1a over the letters in upper case.
+  std::size_t hash = seed ^ 14695981039346656037ull;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ull;
+  return hash;
 }
 
 }  // namespace common

@@ -5,6 +5,7 @@
 // readings entry by entry.
 #pragma once
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,29 @@ struct ConfigText {
 /// every byte sequence reads (a line that fits no form is an entry of its own).
 ConfigText readConfigText(std::string_view bytes, ConfigKind kind);
 
+/// One entry of a configuration file read in place: ConfigEntry's fields as
+/// views into the bytes read, or, for a value continued over lines, into its
+/// text's joined values.
+struct ConfigEntryView {
+  std::string_view section, name, value;
+  std::size_t firstLine = 0;
+  std::size_t lineCount = 1;
+};
+
+/// A configuration file's text read in place, as ConfigText reads it: its
+/// lines and views valid while the bytes read live. A move keeps the views
+/// into `joined` valid.
+struct ConfigTextView {
+  std::vector<std::string_view> lines;
+  std::vector<ConfigEntryView> entries;
+  /// The values continued over lines, each joined once.
+  std::deque<std::string> joined;
+};
+
+/// Reads `bytes` as readConfigText does, without a copy of its lines and
+/// entries.
+ConfigTextView readConfigTextView(std::string_view bytes, ConfigKind kind);
+
 /// A line without its line end.
 std::string_view lineWithoutEnd(std::string_view line);
 
@@ -75,5 +99,9 @@ std::vector<std::string> entryIdentities(const ConfigText& text);
 
 /// True when the two texts are equal without regard to ASCII letter case.
 bool sameConfigName(std::string_view a, std::string_view b);
+
+/// A hash of the text that two texts equal without regard to ASCII letter
+/// case share.
+std::size_t configNameHash(std::string_view text, std::size_t seed = 0);
 
 }  // namespace common

@@ -17,6 +17,14 @@ std::vector<std::string> entriesOf(const ConfigText& text) {
   return shown;
 }
 
+std::vector<std::string> entriesOf(const ConfigTextView& text) {
+  std::vector<std::string> shown;
+  for (const ConfigEntryView& e : text.entries)
+    shown.push_back(std::string(e.section) + "|" + std::string(e.name) + "|" + std::string(e.value) + "|" +
+                    std::to_string(e.firstLine) + "+" + std::to_string(e.lineCount));
+  return shown;
+}
+
 TEST(ConfigEntries, KindFollowsTheExtension) {
   struct Case {
     const char* path;
@@ -73,6 +81,11 @@ TEST(ConfigEntries, ReadsIniAndRegistryTexts) {
     const ConfigText text = readConfigText(c.bytes, c.kind);
     EXPECT_EQ(entriesOf(text), c.entries) << c.what;
     EXPECT_EQ(configTextBytes(text), c.bytes) << c.what;
+    // Read in place, and moved: its joined values stay where its views point.
+    ConfigTextView view = readConfigTextView(c.bytes, c.kind);
+    const ConfigTextView moved = std::move(view);
+    EXPECT_EQ(entriesOf(moved), c.entries) << c.what << ", in place";
+    EXPECT_EQ(moved.lines, std::vector<std::string_view>(text.lines.begin(), text.lines.end())) << c.what;
   }
 }
 
@@ -105,6 +118,8 @@ TEST(ConfigEntries, IdentitiesIgnoreCaseAndCountRepeats) {
   EXPECT_NE(entryIdentities(split)[1], entryIdentities(split)[3]);
   EXPECT_TRUE(sameConfigName("Software\\\\Acme", "SOFTWARE\\\\acme"));
   EXPECT_FALSE(sameConfigName("a", "ab"));
+  EXPECT_EQ(configNameHash("Software\\Acme", 3), configNameHash("SOFTWARE\\acme", 3));
+  EXPECT_NE(configNameHash("Software\\Acme"), configNameHash("Software\\Acmf"));
 }
 
 }  // namespace

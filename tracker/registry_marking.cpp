@@ -13,45 +13,85 @@ namespace tracker {
 
 namespace {
 
-using common::ConfigEntry;
+using common::ConfigEntryView;
 using common::ConfigKind;
-using common::ConfigText;
+using common::ConfigTextView;
 
 /// The bytes asked of one read.
 constexpr uint16_t readChunk = 32768;
 
+/// A key path and value name, compared without regard to ASCII letter case.
+struct EntryName {
+  std::string_view section, name;
+  bool operator==(const EntryName& other) const {
+    return common::sameConfigName(section, other.section) && common::sameConfigName(name, other.name);
+  }
+};
+
+struct EntryNameHash {
+  std::size_t operator()(const EntryName& key) const {
+    // The section's length in the seed, so that no section and name run into
+    // another pair's.
+    return common::configNameHash(key.name, common::configNameHash(key.section, key.section.size()));
+  }
+};
+
+constexpr std::size_t none = std::string_view::npos;
+
+/// The entries from before with one name, in file order: the next of them
+/// that an entry of that name in the file after meets (its first, second, ...
+/// occurrence meets the same occurrence from before), an index into the
+/// entries from before or none; and the last of them.
+struct Occurrences {
+  std::size_t next = none;
+  std::size_t last = none;
+};
+
 }  // namespace
 
 RegistryMarking markRegistryText(const std::string* before, std::string_view after) {
-  const ConfigText newText = common::readConfigText(after, ConfigKind::registryFile);
+  const ConfigTextView newText = common::readConfigTextView(after, ConfigKind::registryFile);
   std::vector<bool> marked(newText.lines.size(), false);
   RegistryMarking marking;
 
-  // The value of each entry from before, by identity; each entry found in the
-  // file after is taken out, so that what stays is what the installation took
-  // away.
-  std::unordered_map<std::string, const std::string*> old;
-  ConfigText oldText;
+  // The entries from before by name, each name's occurrences chained in file
+  // order; an entry of the file after takes its name's next one, so that what
+  // no entry takes is what the installation took away.
+  ConfigTextView oldText;
+  std::unordered_map<EntryName, Occurrences, EntryNameHash> old;
+  std::vector<std::size_t> laterOccurrence;
   if (before) {
-    oldText = common::readConfigText(*before, ConfigKind::registryFile);
-    const std::vector<std::string> identities = common::entryIdentities(oldText);
-    old.reserve(identities.size());
-    for (std::size_t k = 0; k < identities.size(); ++k) old.emplace(identities[k], &oldText.entries[k].value);
+    oldText = common::readConfigTextView(*before, ConfigKind::registryFile);
+    old.reserve(oldText.entries.size());
+    laterOccurrence.assign(oldText.entries.size(), none);
+    for (std::size_t k = 0; k < oldText.entries.size(); ++k) {
+      Occurrences& occurrences = old[EntryName{oldText.entries[k].section, oldText.entries[k].name}];
+      if (occurrences.last == none)
+        occurrences.next = k;
+      else
+        laterOccurrence[occurrences.last] = k;
+      occurrences.last = k;
+    }
   }
-  const std::vector<std::string> identities = common::entryIdentities(newText);
-  for (std::size_t k = 0; k < identities.size(); ++k) {
-    const ConfigEntry& entry = newText.entries[k];
-    const auto found = before ? old.find(identities[k]) : old.end();
-    const bool same = found != old.end() && *found->second == entry.value;
-    if (found != old.end()) old.erase(found);
-    if (same) continue;
+  std::size_t taken = 0;
+  for (const ConfigEntryView& entry : newText.entries) {
+    std::size_t found = none;
+    if (before) {
+      const auto slot = old.find(EntryName{entry.section, entry.name});
+      if (slot != old.end() && slot->second.next != none) {
+        found = slot->second.next;
+        slot->second.next = laterOccurrence[found];
+        ++taken;
+      }
+    }
+    if (found != none && oldText.entries[found].value == entry.value) continue;
     for (std::size_t line = entry.firstLine; line < entry.firstLine + entry.lineCount; ++line) marked[line] = true;
     marking.changed = true;
   }
-  if (!before || !old.empty()) marking.changed = true;
+  if (!before || taken < oldText.entries.size()) marking.changed = true;
 
   std::size_t size = 0;
-  for (const std::string& line : newText.lines) size += line.size() + 1;
+  for (const std::string_view line : newText.lines) size += line.size() + 1;
   marking.text.reserve(size);
   for (std::size_t line = 0; line < newText.lines.size(); ++line) {
     if (marked[line]) marking.text += '!';

@@ -85,6 +85,30 @@ TEST(RegistryMarking, MarksWhatTheInstallationAddedOrChanged) {
   }
 }
 
+TEST(RegistryMarking, RepeatedNamesMeetTheirOwnOccurrence) {
+  struct Case {
+    const char* what;
+    std::string before, after, marked;
+    bool changed;
+  } cases[] = {
+      {"a repeated value: the second copy changed, the first kept",
+       "[K] 1\n\"a\"=\"1\"\n\"A\"=\"2\"\n", "[K] 2\n\"a\"=\"1\"\n\"a\"=\"3\"\n",
+       "[K] 2\n\"a\"=\"1\"\n!\"a\"=\"3\"\n", true},
+      {"a third copy added", "[K] 1\n#class=\"c\"\n#class=\"c\"\n",
+       "[K] 1\n#class=\"c\"\n#class=\"c\"\n#class=\"c\"\n", "[K] 1\n#class=\"c\"\n#class=\"c\"\n!#class=\"c\"\n",
+       true},
+      {"a repeated key's copies, both kept", "[K] 1\n@=\"x\"\n[k] 1\n@=\"y\"\n",
+       "[k] 2\n@=\"x\"\n[K] 2\n@=\"y\"\n", "[k] 2\n@=\"x\"\n[K] 2\n@=\"y\"\n", false},
+      {"a key path and a value name never run into another pair's", "[ab] 1\n\"c\"=\"x\"\n",
+       "[a] 1\n\"bc\"=\"x\"\n", "![a] 1\n!\"bc\"=\"x\"\n", true},
+  };
+  for (const Case& c : cases) {
+    const RegistryMarking marking = markRegistryText(&c.before, c.after);
+    EXPECT_EQ(marking.text, c.marked) << c.what;
+    EXPECT_EQ(marking.changed, c.changed) << c.what;
+  }
+}
+
 TEST(RegistryMarking, ACreatedFileIsMarkedWholeAndKeepsItsLineEnds) {
   const std::string after = "WINE REGISTRY Version 2\r\n\r\n[K] 1\r\n#time=2\r\n\"v\"=\"x\"";
   const RegistryMarking marking = markRegistryText(nullptr, after);
