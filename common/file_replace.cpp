@@ -21,22 +21,25 @@ namespace {
 
 }  // namespace
 
-std::string readFileBytes(const Text255& path) {
+uint16_t readFileBytes(const Text255& path, std::string& bytes) {
+  bytes.clear();
   uint16_t handle = 0;
-  if (uint16_t code = platform::dosOpen(path, platform::openForReading, handle))
-    failWith(code, std::source_location::current());
-  std::string bytes;
-  char block[16384];
+  if (uint16_t code = platform::dosOpen(path, platform::openForReading, handle)) return code;
+  char block[32768];
+  uint16_t code = 0;
   for (;;) {
     uint16_t got = 0;
-    if (uint16_t code = platform::dosRead(handle, block, sizeof block, got)) {
-      platform::dosClose(handle);
-      failWith(code, std::source_location::current());
-    }
-    if (got == 0) break;
+    code = platform::dosRead(handle, block, sizeof block, got);
+    if (code != 0 || got == 0) break;
     bytes.append(block, got);
   }
-  platform::dosClose(handle);
+  const uint16_t closed = platform::dosClose(handle);
+  return code != 0 ? code : closed;
+}
+
+std::string readFileBytes(const Text255& path) {
+  std::string bytes;
+  if (uint16_t code = readFileBytes(path, bytes)) failWith(code, std::source_location::current());
   return bytes;
 }
 

@@ -13,8 +13,12 @@ namespace common {
 
 using conkit::Text255;
 
-/// Every byte of a file, Ctrl-Z and what follows it included. A file that
-/// cannot be opened or read is a fatal I/O error.
+/// Every byte of a file, Ctrl-Z and what follows it included, into `bytes`;
+/// 0, or the DOS code of the open or read that failed (`bytes` then holds
+/// what was read before it).
+uint16_t readFileBytes(const Text255& path, std::string& bytes);
+
+/// The same, a file that cannot be opened or read being a fatal I/O error.
 std::string readFileBytes(const Text255& path);
 
 /// What becomes of a `target` that is a symbolic link.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/config_entries.h"
-#include "platform/dos/file_handles.h"
+#include "common/file_replace.h"
 #include "platform/io_status.h"
 
 namespace tracker {
@@ -16,9 +16,6 @@ namespace {
 using common::ConfigEntryView;
 using common::ConfigKind;
 using common::ConfigTextView;
-
-/// The bytes asked of one read.
-constexpr uint16_t readChunk = 32768;
 
 /// A key path and value name, compared without regard to ASCII letter case.
 struct EntryName {
@@ -100,28 +97,11 @@ RegistryMarking markRegistryText(const std::string* before, std::string_view aft
   return marking;
 }
 
-uint16_t readWholeFile(const conkit::Text255& path, std::string& bytes) {
-  bytes.clear();
-  uint16_t handle = 0;
-  if (const uint16_t code = platform::dosOpen(path, platform::openForReading, handle); code != 0) return code;
-  uint16_t code = 0;
-  for (;;) {
-    const std::size_t start = bytes.size();
-    bytes.resize(start + readChunk);
-    uint16_t done = 0;
-    code = platform::dosRead(handle, bytes.data() + start, readChunk, done);
-    bytes.resize(start + (code == 0 ? done : 0));
-    if (code != 0 || done == 0) break;
-  }
-  const uint16_t closed = platform::dosClose(handle);
-  return code != 0 ? code : closed;
-}
-
 bool writeMarkedRegistry(const conkit::Text255& beforePath, bool created, const conkit::Text255& afterPath,
                          platform::TextFile& result) {
   std::string before, after;
-  uint16_t code = created ? 0 : readWholeFile(beforePath, before);
-  if (code == 0) code = readWholeFile(afterPath, after);
+  uint16_t code = created ? 0 : common::readFileBytes(beforePath, before);
+  if (code == 0) code = common::readFileBytes(afterPath, after);
   if (code != 0) {
     platform::ioFailed(code, std::source_location::current());
     return true;

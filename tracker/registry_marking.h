@@ -31,10 +31,6 @@ struct RegistryMarking {
 /// changed.
 RegistryMarking markRegistryText(const std::string* before, std::string_view after);
 
-/// Reads the file at `path` whole; returns 0, or the DOS error code of the
-/// open or read that failed.
-uint16_t readWholeFile(const conkit::Text255& path, std::string& bytes);
-
 /// The comparison's result for a registry file: reads the copy from before
 /// (unless `created`) and the copy after whole, writes the marked copy into
 /// `result` (open for writing) and returns whether the file changed. A file
